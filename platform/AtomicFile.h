@@ -1,0 +1,17 @@
+#pragma once
+// Replacing a file: write a temporary file in the same folder, flush it, rename it over the target.
+// A crash or a full disk never leaves a half-written target.
+#include <QByteArray>
+#include <QString>
+
+namespace qz {
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Renames `from` over `to` in one step (same folder, same file system).
+bool ReplaceFile(const QString& from, const QString& to);
+
+// Copies `from` to `to` through a temporary file in `to`'s folder, so `to` is complete or absent.
+bool CopyFileAtomically(const QString& from, const QString& to);
+
+}  // namespace qz

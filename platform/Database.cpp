@@ -1,0 +1,370 @@
+#include "platform/Database.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace qz {
+namespace {
+
+constexpr int kBusyTimeoutMs = 3000;
+
+QString Err(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no database"); }
+
+void ValFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_double(ctx, 0);
+    return;
+  }
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+    sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    return;
+  }
+  if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+    sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+    return;
+  }
+  const auto* txt = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  sqlite3_result_double(ctx, LeadingNumber(QString::fromUtf8(txt ? txt : "")));
+}
+
+bool Bind(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, QString* error) {
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  const int expected = sqlite3_bind_parameter_count(st);
+  if (expected != params.size()) {
+    if (error) *error = QStringLiteral("statement takes %1 values, %2 given").arg(expected).arg(params.size());
+    return false;
+  }
+  for (int i = 0; i < params.size(); ++i) {
+    const QVariant& v = params[i];
+    int rc = SQLITE_OK;
+    if (v.isNull()) {
+      rc = sqlite3_bind_null(st, i + 1);
+    } else {
+      switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::Bool:
+          rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+          break;
+        case QMetaType::Double:
+          rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+          break;
+        case QMetaType::QByteArray: {
+          const QByteArray b = v.toByteArray();
+          rc = sqlite3_bind_blob(st, i + 1, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        default: {
+          const QByteArray u = v.toString().toUtf8();
+          rc = sqlite3_bind_text(st, i + 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+        }
+      }
+    }
+    if (rc != SQLITE_OK) {
+      if (error) *error = Err(db);
+      return false;
+    }
+  }
+  return true;
+}
+
+sqlite3_stmt* PrepareRaw(sqlite3* db, const QString& sql, QString* error) {
+  sqlite3_stmt* st = nullptr;
+  const QByteArray u = sql.toUtf8();
+  if (sqlite3_prepare_v2(db, u.constData(), static_cast<int>(u.size()), &st, nullptr) != SQLITE_OK) {
+    if (error) *error = Err(db);
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  return st;
+}
+
+sqlite3* OpenRaw(const QString& path, int flags, QString* error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (error) *error = Err(db);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_create_function_v2(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ValFunction,
+                             nullptr, nullptr, nullptr);
+  return db;
+}
+
+bool ExecSimple(sqlite3* db, const char* sql, QString* error) {
+  char* msg = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+    if (error) *error = QString::fromUtf8(msg ? msg : "error");
+    sqlite3_free(msg);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+double LeadingNumber(const QString& text) {
+  QByteArray s;
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  auto blank = [&](qsizetype k) {
+    const QChar c = text.at(k);
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+  };
+  while (i < n && blank(i)) ++i;
+  if (i < n && (text.at(i) == '+' || text.at(i) == '-')) s += text.at(i++).toLatin1();
+  bool digits = false, dot = false, exp = false;
+  for (; i < n; ++i) {
+    const QChar c = text.at(i);
+    if (blank(i)) continue;
+    if (c >= '0' && c <= '9') {
+      s += c.toLatin1();
+      digits = true;
+    } else if (c == '.' && !dot && !exp) {
+      s += '.';
+      dot = true;
+    } else if ((c == 'e' || c == 'E' || c == 'd' || c == 'D') && digits && !exp) {
+      // An exponent counts only when digits follow (with an optional sign).
+      qsizetype j = i + 1;
+      if (j < n && (text.at(j) == '+' || text.at(j) == '-')) ++j;
+      if (j < n && text.at(j).isDigit() && text.at(j).unicode() < 128) {
+        s += 'e';
+        exp = true;
+        if (text.at(i + 1) == '+' || text.at(i + 1) == '-') s += text.at(++i).toLatin1();
+      } else {
+        break;
+      }
+    } else {
+      break;
+    }
+  }
+  if (!digits) return 0;
+  bool ok = false;
+  const double v = s.toDouble(&ok);
+  return ok && std::isfinite(v) ? v : 0;
+}
+
+std::unique_ptr<Database> Database::Open(const QString& path, Mode mode, QString* error) {
+  if (!QFileInfo(path).isFile()) {
+    if (error) *error = QStringLiteral("file not found: %1").arg(path);
+    return nullptr;
+  }
+  const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
+  sqlite3* db = OpenRaw(path, flags, error);
+  if (!db) return nullptr;
+  // Reading the schema proves that the file is a database.
+  if (!ExecSimple(db, "SELECT count(*) FROM sqlite_master", error)) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  if (mode != Mode::ReadOnly) {
+    // Rollback journal, never WAL: a closed file is complete by itself.
+    if (!ExecSimple(db, "PRAGMA journal_mode=DELETE", error)) {
+      sqlite3_close(db);
+      return nullptr;
+    }
+  }
+  if (mode == Mode::Exclusive) {
+    if (!ExecSimple(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", error)) {
+      sqlite3_close(db);
+      return nullptr;
+    }
+  }
+  return std::unique_ptr<Database>(new Database(db, path));
+}
+
+bool Database::CreateFromScript(const QString& path, const QString& script, QString* error) {
+  if (QFileInfo::exists(path) && !QFile::remove(path)) {
+    if (error) *error = QStringLiteral("cannot replace %1").arg(path);
+    return false;
+  }
+  sqlite3* db = OpenRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+  if (!db) return false;
+  const bool ok = ExecSimple(db, "PRAGMA journal_mode=DELETE", error) &&
+                  ExecSimple(db, script.toUtf8().constData(), error);
+  sqlite3_close(db);
+  if (!ok) QFile::remove(path);
+  return ok;
+}
+
+bool Database::Compact(const QString& source, const QString& target, QString* error) {
+  if (QFileInfo::exists(target)) {
+    if (error) *error = QStringLiteral("target exists: %1").arg(target);
+    return false;
+  }
+  auto src = Open(source, Mode::Shared, error);
+  if (!src) return false;
+  if (!src->Execute(QStringLiteral("VACUUM INTO ?"), {target}, error)) {
+    QFile::remove(target);
+    return false;
+  }
+  src.reset();
+  auto check = Open(target, Mode::ReadOnly, error);
+  if (!check) {
+    QFile::remove(target);
+    return false;
+  }
+  auto rs = check->Query(QStringLiteral("PRAGMA integrity_check"), {}, error);
+  const bool ok = rs && !rs->Eof() && rs->Text(0) == QLatin1String("ok");
+  rs.reset();
+  check.reset();
+  if (!ok) {
+    if (error && error->isEmpty()) *error = QStringLiteral("integrity check failed");
+    QFile::remove(target);
+  }
+  return ok;
+}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+bool Database::Execute(const QString& sql, const QVariantList& params, QString* error) {
+  sqlite3_stmt* st = PrepareRaw(db_, sql, error);
+  if (!st) return false;
+  bool ok = Bind(db_, st, params, error);
+  if (ok) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    ok = rc == SQLITE_DONE;
+    if (!ok && error) *error = Err(db_);
+  }
+  sqlite3_finalize(st);
+  return ok;
+}
+
+std::unique_ptr<RowSet> Database::Query(const QString& sql, const QVariantList& params, QString* error) {
+  sqlite3_stmt* st = PrepareRaw(db_, sql, error);
+  if (!st) return nullptr;
+  if (!Bind(db_, st, params, error)) {
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  return std::unique_ptr<RowSet>(new RowSet(db_, st));
+}
+
+std::unique_ptr<Statement> Database::Prepare(const QString& sql, QString* error) {
+  sqlite3_stmt* st = PrepareRaw(db_, sql, error);
+  if (!st) return nullptr;
+  return std::unique_ptr<Statement>(new Statement(db_, st));
+}
+
+bool Database::Begin() { return ExecSimple(db_, "BEGIN", nullptr); }
+bool Database::Commit() { return ExecSimple(db_, "COMMIT", nullptr); }
+void Database::Rollback() {
+  if (!sqlite3_get_autocommit(db_)) ExecSimple(db_, "ROLLBACK", nullptr);
+}
+qint64 Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+QString Database::LastError() const { return Err(db_); }
+
+Statement::~Statement() { sqlite3_finalize(st_); }
+
+bool Statement::Run(const QVariantList& params, QString* error) {
+  if (!Bind(db_, st_, params, error)) return false;
+  int rc;
+  while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
+  }
+  sqlite3_reset(st_);
+  if (rc != SQLITE_DONE) {
+    if (error) *error = Err(db_);
+    return false;
+  }
+  return true;
+}
+
+RowSet::RowSet(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {
+  const int n = sqlite3_column_count(st_);
+  for (int i = 0; i < n; ++i) columns_ << QString::fromUtf8(sqlite3_column_name(st_, i));
+  Step();
+  pos_ = 0;
+}
+
+RowSet::~RowSet() { sqlite3_finalize(st_); }
+
+void RowSet::Step() { eof_ = sqlite3_step(st_) != SQLITE_ROW; }
+
+void RowSet::MoveNext() {
+  if (eof_) return;
+  Step();
+  ++pos_;
+}
+
+void RowSet::MoveFirst() {
+  sqlite3_reset(st_);
+  pos_ = 0;
+  Step();
+}
+
+void RowSet::MoveTo(qint64 index) {
+  MoveFirst();
+  while (!eof_ && pos_ < index) MoveNext();
+  if (index < 0) eof_ = true;
+}
+
+void RowSet::MoveLast() {
+  const qint64 n = Count();
+  if (n == 0) {
+    MoveFirst();
+    return;
+  }
+  MoveTo(n - 1);
+}
+
+qint64 RowSet::Count() {
+  if (count_ >= 0) return count_;
+  const qint64 here = pos_;
+  const bool wasEof = eof_;
+  MoveFirst();
+  qint64 n = 0;
+  while (!eof_) {
+    ++n;
+    Step();
+  }
+  count_ = n;
+  // Back to where the caller was.
+  MoveFirst();
+  while (!eof_ && pos_ < here) MoveNext();
+  if (wasEof) {
+    eof_ = true;
+    pos_ = here;
+  }
+  return count_;
+}
+
+int RowSet::ColumnIndex(const QString& column) const {
+  for (int i = 0; i < columns_.size(); ++i)
+    if (QString::compare(columns_[i], column, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QVariant RowSet::Value(int i) const {
+  if (eof_ || i < 0 || i >= columns_.size()) return {};
+  switch (sqlite3_column_type(st_, i)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st_, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st_, i));
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char*>(sqlite3_column_blob(st_, i)), sqlite3_column_bytes(st_, i));
+    default: {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+      const int len = sqlite3_column_bytes(st_, i);
+      if (len == 0) return {};
+      return QString::fromUtf8(t, len);
+    }
+  }
+}
+
+QVariant RowSet::Value(const QString& column) const { return Value(ColumnIndex(column)); }
+QString RowSet::Text(int i) const {
+  const QVariant v = Value(i);
+  return v.isNull() ? QString() : v.toString();
+}
+QString RowSet::Text(const QString& column) const { return Text(ColumnIndex(column)); }
+
+}  // namespace qz

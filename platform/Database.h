@@ -1,0 +1,119 @@
+#pragma once
+// The program's database layer over SQLite.
+//
+// Files keep their ".mdb" names but are SQLite files in rollback-journal mode (never WAL), so a
+// closed file is complete by itself. Values always travel as bound parameters. The SQL function
+// val(x) reads the leading number of a text the way the original engine did ("  12ab" -> 12), so
+// "order by val(MyId)" sorts time keys as numbers. Table and column names may be written in
+// square brackets. Dates are compared as ISO text ("yyyy-mm-dd").
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qz {
+
+class RowSet;
+class Statement;
+
+class Database {
+ public:
+  enum class Mode {
+    Shared,     // read and write, others may open it too
+    ReadOnly,   // curves and reports
+    Exclusive,  // nobody else while it is open
+  };
+
+  // Opens an existing database file. Fails (nullptr, with a reason in *error) when the file is
+  // missing, locked, or not a database.
+  static std::unique_ptr<Database> Open(const QString& path, Mode mode, QString* error = nullptr);
+  // Creates a new database file from a script of statements (build-time generation, tests).
+  static bool CreateFromScript(const QString& path, const QString& script, QString* error = nullptr);
+  // Compacts `source` into `target` (which must not exist) and checks the result's integrity.
+  static bool Compact(const QString& source, const QString& target, QString* error = nullptr);
+
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Runs one statement that returns no rows.
+  bool Execute(const QString& sql, const QVariantList& params = {}, QString* error = nullptr);
+  // Opens a row set on a select statement; nullptr (with *error) when it cannot be prepared.
+  std::unique_ptr<RowSet> Query(const QString& sql, const QVariantList& params = {},
+                                QString* error = nullptr);
+  // A prepared statement for many executions (bulk inserts).
+  std::unique_ptr<Statement> Prepare(const QString& sql, QString* error = nullptr);
+
+  bool Begin();
+  bool Commit();
+  void Rollback();
+  qint64 LastInsertId() const;
+  QString LastError() const;
+  QString Path() const { return path_; }
+
+ private:
+  Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+  sqlite3* db_;
+  QString path_;
+};
+
+class Statement {
+ public:
+  ~Statement();
+  // Binds the values (in order) and runs the statement once; false on failure.
+  bool Run(const QVariantList& params, QString* error = nullptr);
+
+ private:
+  friend class Database;
+  Statement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+  sqlite3* db_;
+  sqlite3_stmt* st_;
+};
+
+// A cursor over the rows of a select, positioned on the first row when opened.
+class RowSet {
+ public:
+  ~RowSet();
+  bool Eof() const { return eof_; }
+  void MoveNext();
+  void MoveFirst();
+  void MoveLast();
+  // Positions on row `index` counted from 0; Eof() when there is no such row.
+  void MoveTo(qint64 index);
+  // Number of rows of the whole result.
+  qint64 Count();
+  // Index of the current row from 0.
+  qint64 Position() const { return pos_; }
+
+  QStringList Columns() const { return columns_; }
+  // Value of a column of the current row by name (ignoring case); null for NULL, an empty text or
+  // an unknown column.
+  QVariant Value(const QString& column) const;
+  QVariant Value(int index) const;
+  // The same as text; "" for null.
+  QString Text(const QString& column) const;
+  QString Text(int index) const;
+
+ private:
+  friend class Database;
+  RowSet(sqlite3* db, sqlite3_stmt* st);
+  void Step();
+  int ColumnIndex(const QString& column) const;
+  sqlite3* db_;
+  sqlite3_stmt* st_;
+  QStringList columns_;
+  bool eof_ = true;
+  qint64 pos_ = 0;
+  qint64 count_ = -1;
+};
+
+// The leading-number rule of val(): leading blanks skipped, an optional sign, digits with an
+// optional fraction and exponent; blanks inside the number are ignored; 0 when nothing reads.
+double LeadingNumber(const QString& text);
+
+}  // namespace qz

@@ -1,0 +1,64 @@
+#pragma once
+// Every message box, input box, file dialog, print dialog and shell action of the program goes
+// through this interface. The program installs the Qt implementation; tests install
+// ScriptedUiServices (platform/testing), which answers from a script and records every call.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace qz {
+
+// Buttons and icons of a message box, as the original's message-box styles combine them.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+struct MessageBoxRequest {
+  QString text;
+  QString title;
+  Buttons buttons = Buttons::Ok;
+  Icon icon = Icon::None;
+  int defaultButton = 0;  // 0-based index of the default button
+};
+
+class UiServices {
+ public:
+  virtual ~UiServices() = default;
+
+  virtual Answer MessageBox(const MessageBoxRequest& request) = 0;
+  // std::nullopt when cancelled.
+  virtual std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                          const QString& defaultText) = 0;
+  // Empty when cancelled. `filter` is in Qt's form ("文本文件 (*.txt *.TXT)").
+  virtual QString OpenFileName(const QString& title, const QString& startFolder,
+                               const QString& filter) = 0;
+  virtual QString SaveFileName(const QString& title, const QString& proposedPath,
+                               const QString& filter) = 0;
+  // Lets the user choose and set up a printer; false when cancelled.
+  virtual bool PrintDialog(QPrinter& printer) = 0;
+  // Opens a document, folder or URL with the desktop's default program; false when it failed.
+  virtual bool OpenDocument(const QString& pathOrUrl) = 0;
+  // Starts a program with an argument list (never a shell string); false when it did not start.
+  virtual bool StartProgram(const QString& program, const QStringList& args,
+                            const QString& workingFolder = {}) = 0;
+
+  // Shorthand for the common message box.
+  Answer Message(const QString& text, const QString& title = {}, Buttons b = Buttons::Ok,
+                 Icon i = Icon::None, int defaultButton = 0) {
+    return MessageBox({text, title, b, i, defaultButton});
+  }
+};
+
+// The services in force.
+UiServices& Ui();
+// Installs `s` (not owned); nullptr restores the Qt implementation.
+void SetUi(UiServices* s);
+
+// Parent widget for dialogs shown by the Qt implementation (the active window when not set).
+void SetDialogParent(QWidget* w);
+
+}  // namespace qz

@@ -1,0 +1,31 @@
+#pragma once
+// Program-wide values shared by the windows and modules.
+#include <QString>
+
+namespace qz {
+
+// True when the last confirmed log-in password was the access word.
+inline bool ServiceMode = false;
+
+// File name (no folder) of the dataset selected in the main list; full path of the dataset being opened.
+inline QString CurMdbName;
+inline QString CurMdbPath;
+
+// Channel count of the dataset that a report opened last.
+inline int SensorCount = 0;
+
+// GSM reception state shared by the main window and the reception engine.
+inline bool IsGsmReceiving = false;
+inline bool IsGsmSetting = false;
+inline int GsmSignalQuality = 0;
+// Port number of the GSM modem, copied from "GSM_Port" by the SMS sending routine.
+inline int GsmComPort = 0;
+
+// One character per sensor check box of the curve window: "1" ticked, "0" not.
+inline QString CurveSensorFlags;
+
+// The program's command line after its name: the arguments joined by single blanks.
+QString CommandLine();
+void SetCommandLine(const QString& line);
+
+}  // namespace qz

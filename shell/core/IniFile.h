@@ -1,0 +1,41 @@
+#pragma once
+// The settings file "AppSetting.ini" in the program folder.
+//
+// Every read goes to the file (nothing is cached). A missing or empty key is written with the
+// caller's default and the default is returned. Values come through a 255-character buffer: a
+// longer one is cut to 254 bytes of GBK, never inside a character. Sections and keys match
+// ignoring letter case. Other sections, comments and keys are kept when the file is rewritten,
+// and the file is replaced atomically. The application-name argument is ignored.
+#include <QString>
+#include <QVariant>
+
+namespace qz {
+
+inline const QString kIniSection = QStringLiteral("设置");
+inline const QString kIniApp = QStringLiteral("Qvne_QZ");
+
+QString IniFileName();
+
+QString GetIniSetting(const QString& app, const QString& section, const QString& key,
+                      const QVariant& defaultValue);
+void SaveIniSetting(const QString& app, const QString& section, const QString& key,
+                    const QVariant& value);
+
+// The read-or-store step on an explicit file.
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue,
+                      const QString& file);
+// Reads without storing anything; nullopt-like empty QString() when absent.
+QString PeekIniString(const QString& section, const QString& key, const QString& file);
+// One write of a key; false when the file could not be written.
+bool WriteIniString(const QString& section, const QString& key, const QString& value,
+                    const QString& file);
+
+// Shorthands for section "设置".
+inline QString Setting(const QString& key, const QVariant& def) {
+  return GetIniSetting(kIniApp, kIniSection, key, def);
+}
+inline void SaveSetting(const QString& key, const QVariant& value) {
+  SaveIniSetting(kIniApp, kIniSection, key, value);
+}
+
+}  // namespace qz

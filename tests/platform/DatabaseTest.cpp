@@ -1,0 +1,103 @@
+#include "platform/Database.h"
+
+#include "tests/support/AppFolder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+TEST(LeadingNumber, ReadsTheLeadingNumberLikeVal) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"20250131140500", 20250131140500.0}, {"  12ab", 12}, {"-3.5x", -3.5}, {"1 2 3", 123},
+      {"abc", 0}, {"", 0}, {"1e3", 1000}, {"2e", 2}, {"+.5", 0.5}, {"--1", 0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString path = dir.filePath("SN_12345678_SD202501311408.mdb");
+  void SetUp() override {
+    ASSERT_TRUE(QFile::copy(testing::BuiltFile(QStringLiteral("砼温QZ_记录2K.mdb")), path));
+  }
+};
+
+TEST_F(DatabaseTest, OrdersTimeKeysByValueAndComparesDatesAsText) {
+  auto db = Database::Open(path, Database::Mode::Shared);
+  ASSERT_TRUE(db);
+  const char* ids[] = {"20250201000000", "9", "20250131235900", "100"};
+  const char* dates[] = {"2025-02-01", "2024-01-01", "2025-01-31", "2023-12-31"};
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(db->Execute("insert into [测量数据] ([MyId],[接收日期],[t1]) values (?,?,?)",
+                            {QString(ids[i]), QString(dates[i]), QStringLiteral("it's")}));
+  auto rs = db->Query("select * from [测量数据] order by val(MyId)");
+  ASSERT_TRUE(rs);
+  QStringList order;
+  for (; !rs->Eof(); rs->MoveNext()) order << rs->Text("myid");
+  EXPECT_EQ(order, QStringList({"9", "100", "20250131235900", "20250201000000"}));
+  EXPECT_EQ(rs->Count(), 4);
+
+  auto later = db->Query("select [MyId] from [测量数据] where [接收日期] > ? order by val(MyId)", {QString("2025-01-01")});
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->Text(0), "20250131235900");
+  later->MoveTo(1);
+  EXPECT_EQ(later->Text(0), "20250201000000");
+  later->MoveTo(2);
+  EXPECT_TRUE(later->Eof());
+}
+
+TEST_F(DatabaseTest, EmptyCellReadsAsNullAndQuotesStayInsideValues) {
+  auto db = Database::Open(path, Database::Mode::Shared);
+  ASSERT_TRUE(db->Execute("insert into [测量数据] ([MyId],[t1],[t2]) values (?,?,?)",
+                          {QString("1"), QString("x'); drop table [测量数据]; --"), QString("")}));
+  auto rs = db->Query("select * from [测量数据]");
+  EXPECT_EQ(rs->Text("t1"), "x'); drop table [测量数据]; --");
+  EXPECT_TRUE(rs->Value("t2").isNull());
+  EXPECT_TRUE(rs->Value("t3").isNull());
+}
+
+TEST_F(DatabaseTest, OpenFailsForMissingAndForeignFilesAndReadOnlyRefusesWrites) {
+  QString error;
+  EXPECT_FALSE(Database::Open(dir.filePath("none.mdb"), Database::Mode::Shared, &error));
+  QFile junk(dir.filePath("junk.mdb"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray(4096, 'x'));
+  junk.close();
+  EXPECT_FALSE(Database::Open(junk.fileName(), Database::Mode::Shared, &error));
+  auto ro = Database::Open(path, Database::Mode::ReadOnly);
+  ASSERT_TRUE(ro);
+  EXPECT_FALSE(ro->Execute("delete from [测量数据]"));
+}
+
+TEST_F(DatabaseTest, CompactWritesACheckedCopyAndRefusesAnExistingTarget) {
+  {
+    auto db = Database::Open(path, Database::Mode::Shared);
+    db->Begin();
+    for (int i = 0; i < 50; ++i) db->Execute("insert into [测量数据] ([MyId]) values (?)", {QString::number(i)});
+    db->Commit();
+  }
+  const QString out = dir.filePath("compact.mdb");
+  ASSERT_TRUE(Database::Compact(path, out));
+  auto db = Database::Open(out, Database::Mode::ReadOnly);
+  EXPECT_EQ(db->Query("select * from [测量数据]")->Count(), 50);
+  EXPECT_FALSE(Database::Compact(path, out));
+}
+
+TEST_F(DatabaseTest, ExclusiveOpenKeepsOthersOut) {
+  auto ex = Database::Open(path, Database::Mode::Exclusive);
+  ASSERT_TRUE(ex);
+  QString error;
+  auto other = Database::Open(path, Database::Mode::Shared, &error);
+  EXPECT_FALSE(other);
+}
+
+}  // namespace
+}  // namespace qz

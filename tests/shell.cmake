@@ -1,0 +1,1 @@
+qz_test(test_shell shell qz_shell)
