@@ -1,0 +1,1 @@
+qz_test(test_launchers launchers qz_guide qz_pathrun)
