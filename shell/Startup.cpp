@@ -1,23 +1,69 @@
 #include "shell/Startup.h"
 
 #include "platform/Paths.h"
+#include "platform/UiServices.h"
+#include "shell/MainWindowFactory.h"
+#include "shell/LoginRules.h"
+#include "shell/SingleInstance.h"
+#include "shell/frmLogin.h"
+#include "shell/frmSplash.h"
 #include "shell/core/Globals.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QFont>
 
 namespace qz {
+namespace {
+
+// Chinese text needs a CJK font with simplified-Chinese glyph shapes.
+void SetApplicationFont(QApplication& app) {
+  QFont f = app.font();
+  QStringList families = f.families();
+  if (families.isEmpty()) families << f.family();
+  families.prepend(QStringLiteral("Noto Sans CJK SC"));
+  f.setFamilies(families);
+  app.setFont(f);
+}
+
+}  // namespace
 
 int Main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Calvorin"));
+  app.setApplicationVersion(QStringLiteral(QZ_VERSION_TEXT));
+  SetApplicationFont(app);
+
+  // 1. A second running instance is refused.
+  SingleInstance instance;
+  if (!instance.TryAcquire()) {
+    Ui().Message(QStringLiteral("内存中已经有一个该程序的实例在运行！"), QStringLiteral("Calvorin"), Buttons::Ok);
+    return 0;
+  }
+
+  // 2. The program folder.
   InitAppPath();
   QStringList args = app.arguments();
   args.removeFirst();
   SetCommandLine(args.join(' '));
-  QMainWindow w;
-  w.setObjectName(QStringLiteral("frmMain"));
-  w.show();
+
+  // 3. The splash, painted at once so it is seen while the log-in waits.
+  auto splash = std::make_unique<frmSplash>();
+  splash->show();
+  splash->repaint();
+  app.processEvents();
+
+  // 4.-6. The log-in inside the splash's lower-right corner; the program ends unless accepted.
+  {
+    frmLogin login;
+    login.move(LoginDialogPosition(splash->frameGeometry(), frmLogin::DesignSize()));
+    login.exec();
+    if (!login.OK) return 0;
+  }
+
+  // 7.-8. The main window loads while the splash is still up; then the splash goes.
+  std::unique_ptr<QWidget> mainWindow = CreateMainWindow();
+  splash.reset();
+  mainWindow->show();
   return app.exec();
 }
 

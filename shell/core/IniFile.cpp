@@ -80,6 +80,18 @@ QString ReadIniString(const QString& section, const QString& key, const QString&
   return v;
 }
 
+QStringList IniKeys(const QString& section, const QString& file) {
+  const Parsed p = Parse(file, section, QString());
+  QStringList keys;
+  if (p.sectionLine < 0) return keys;
+  for (int i = p.sectionLine + 1; i < p.sectionEnd; ++i) {
+    const QString& l = p.lines[i];
+    const qsizetype eq = l.indexOf('=');
+    if (eq > 0 && !l.trimmed().startsWith(';')) keys << l.left(eq).trimmed();
+  }
+  return keys;
+}
+
 bool WriteIniString(const QString& section, const QString& key, const QString& value, const QString& file) {
   QString clean = value;
   clean.replace('\r', ' ').replace('\n', ' ');

@@ -7,6 +7,7 @@
 // ignoring letter case. Other sections, comments and keys are kept when the file is rewritten,
 // and the file is replaced atomically. The application-name argument is ignored.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace qz {
@@ -26,6 +27,8 @@ QString ReadIniString(const QString& section, const QString& key, const QString&
                       const QString& file);
 // Reads without storing anything; nullopt-like empty QString() when absent.
 QString PeekIniString(const QString& section, const QString& key, const QString& file);
+// The keys of a section, in file order (empty when the file or section is missing).
+QStringList IniKeys(const QString& section, const QString& file);
 // One write of a key; false when the file could not be written.
 bool WriteIniString(const QString& section, const QString& key, const QString& value,
                     const QString& file);

@@ -2,6 +2,7 @@
 
 #include "platform/Twips.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -27,7 +28,9 @@ void StyleLabel(QLabel* l) {
 }
 }  // namespace
 
-Frm_Station_Show::Frm_Station_Show() : QWidget(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+Frm_Station_Show::Frm_Station_Show()
+    : QWidget(nullptr, Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Frm_Station_Show"));
   setWindowTitle(QStringLiteral("操作状态显示："));
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -68,33 +71,37 @@ void Frm_Station_Show::resizeEvent(QResizeEvent* e) {
   Label1->setGeometry(0, 0, width(), height());
 }
 
+void Frm_Station_Show::closeEvent(QCloseEvent* e) {
+  // Closing the window unloads it, as the operation's own unload does.
+  e->accept();
+  if (g_window == this) UnloadStationShow();
+}
+
 void Frm_Station_Show::BringToFront() {
   if (!isVisible()) show();
   raise();
 }
 
-void Frm_Station_Show::Timer1_Timer() {
-  BringToFront();
-  const QRect s = ScreenRect();
+void Frm_Station_Show::MoveToCentre(bool oneHeightAbove) {
   // In whole twips, halved with the remainder dropped.
+  const QRect s = ScreenRect();
   const int sw = PxToTw(s.width()), sh = PxToTw(s.height());
   const int ww = PxToTw(frameGeometry().width()), wh = PxToTw(frameGeometry().height());
-  move(s.x() + Tw((sw - ww) / 2), s.y() + Tw((sh - wh) / 2 - wh));
+  move(s.x() + Tw((sw - ww) / 2), s.y() + Tw((sh - wh) / 2 - (oneHeightAbove ? wh : 0)));
+}
+
+void Frm_Station_Show::Timer1_Timer() {
+  BringToFront();
+  MoveToCentre(true);
 }
 
 bool Frm_Station_Show::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) {
-    const bool r = QWidget::event(e);
-    if (e->type() == QEvent::WindowActivate) {
-      raise();
-      const QRect s = ScreenRect();
-      const int sw = PxToTw(s.width()), sh = PxToTw(s.height());
-      const int ww = PxToTw(frameGeometry().width()), wh = PxToTw(frameGeometry().height());
-      move(s.x() + Tw((sw - ww) / 2), s.y() + Tw((sh - wh) / 2));
-    }
-    return r;
+  const bool r = QWidget::event(e);
+  if (e->type() == QEvent::WindowActivate) {
+    raise();
+    MoveToCentre(false);
   }
-  return QWidget::event(e);
+  return r;
 }
 
 Frm_Station_Show* StationShow() {
@@ -110,7 +117,8 @@ void UnloadStationShow() {
   g_window = nullptr;
   w->Timer1->stop();
   w->hide();
-  delete w;
+  // Deleted once control is back in the event loop: the caller may be one of its own handlers.
+  w->deleteLater();
 }
 
 void ShowBusy() {

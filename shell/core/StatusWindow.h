@@ -31,9 +31,11 @@ class Frm_Station_Show : public QWidget {
  protected:
   bool event(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void BringToFront();
+  void MoveToCentre(bool oneHeightAbove);
 };
 
 // The window, loaded (not shown) when it is not.

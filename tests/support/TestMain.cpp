@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+// Sanitizer builds: leaks inside the desktop libraries (fontconfig and the like) are not ours to
+// fix, so leak reports are off for the test programs.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);

@@ -1,0 +1,112 @@
+#include "shell/core/IniFile.h"
+
+#include "platform/GbkText.h"
+#include "tests/support/AppFolder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  testing::TempAppFolder app{false};
+  QString file = app.File("AppSetting.ini");
+
+  QByteArray Bytes() const {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  void Put(const QByteArray& bytes) const {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+};
+
+// "[设置]" in GBK.
+const QByteArray kSection = QByteArray("[\xC9\xE8\xD6\xC3]\r\n");
+
+TEST_F(IniFileTest, MissingKeyIsStoredWithTheFirstReadersDefault) {
+  EXPECT_EQ(GetIniSetting("Qvne_QZ", "设置", "GSM_Port", "1"), "1");
+  EXPECT_EQ(Bytes(), kSection + "GSM_Port=1\r\n");
+  // A later reader with another default gets the stored value, and the file stays as it is.
+  EXPECT_EQ(GetIniSetting("Qvne_QZ", "设置", "GSM_Port", "0"), "1");
+  EXPECT_EQ(Bytes(), kSection + "GSM_Port=1\r\n");
+}
+
+TEST_F(IniFileTest, ReadOrStoreRule) {
+  const struct {
+    const char* name;
+    QByteArray before;
+    QVariant def;
+    QString result;
+    QByteArray after;
+  } cases[] = {
+      {"empty value takes the default", kSection + "GsmSmsShow=\r\n", 0, "0", kSection + "GsmSmsShow=0\r\n"},
+      {"numeric default stored as text", QByteArray(), 15, "15", kSection + "GsmSmsShow=15\r\n"},
+      {"empty default written again and still missing", kSection + "GsmSmsShow=\r\n", "", "",
+       kSection + "GsmSmsShow=\r\n"},
+      {"stored value wins", kSection + "GsmSmsShow=1\r\n", 0, "1", kSection + "GsmSmsShow=1\r\n"},
+      {"key and section ignore letter case", "[\xC9\xE8\xD6\xC3]\r\ngsmsmsshow = 7 \r\n", 0, "7",
+       "[\xC9\xE8\xD6\xC3]\r\ngsmsmsshow = 7 \r\n"},
+      {"Chinese default in GBK", QByteArray(), "在此输入手机号", "在此输入手机号",
+       kSection + "GsmSmsShow=\xD4\xDA\xB4\xCB\xCA\xE4\xC8\xEB\xCA\xD6\xBB\xFA\xBA\xC5\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(file);
+    if (!c.before.isEmpty()) Put(c.before);
+    EXPECT_EQ(Setting("GsmSmsShow", c.def), c.result);
+    EXPECT_EQ(Bytes(), c.after);
+  }
+}
+
+TEST_F(IniFileTest, ApplicationNameIsIgnored) {
+  SaveIniSetting("Qvne_QZ", "设置", "FwGsmFun", 1);
+  EXPECT_EQ(GetIniSetting("AnotherApp", "设置", "FwGsmFun", 0), "1");
+  SaveIniSetting("", "设置", "FwGsmFun", 0);
+  EXPECT_EQ(GetIniSetting("Qvne_QZ", "设置", "FwGsmFun", 1), "0");
+  EXPECT_EQ(Bytes(), kSection + "FwGsmFun=0\r\n");
+}
+
+TEST_F(IniFileTest, LongValuesComeBackCutTo254BytesWithoutSplittingACharacter) {
+  const QString ascii(300, 'a');
+  SaveSetting("FwGsmCode", ascii);
+  EXPECT_EQ(Setting("FwGsmCode", ""), QString(254, 'a'));
+  // "a" + 200 two-byte characters: 127 of them would need 255 bytes, so 126 come back.
+  const QString mixed = "a" + QString(200, QChar(0x8BBE));
+  SaveSetting("FwGsmCode", mixed);
+  const QString back = Setting("FwGsmCode", "");
+  EXPECT_EQ(back, "a" + QString(126, QChar(0x8BBE)));
+  EXPECT_EQ(EncodeGbk(back).size(), 253);
+  // The file itself keeps the whole value.
+  EXPECT_TRUE(Bytes().contains(EncodeGbk(mixed)));
+}
+
+TEST_F(IniFileTest, RewriteKeepsOtherSectionsCommentsAndKeys) {
+  Put("; written by hand\r\n[\xC6\xE4\xCB\xFB]\r\nk=v\r\n\r\n[\xC9\xE8\xD6\xC3]\r\nA=1\r\n; note\r\n\r\n[End]\r\nz=9\r\n");
+  SaveSetting("B", "2");
+  SaveSetting("a", "3");
+  EXPECT_EQ(Bytes(),
+            "; written by hand\r\n[\xC6\xE4\xCB\xFB]\r\nk=v\r\n\r\n[\xC9\xE8\xD6\xC3]\r\nA=3\r\n; note\r\nB=2\r\n\r\n"
+            "[End]\r\nz=9\r\n");
+  EXPECT_EQ(ReadIniString("end", "Z", "0", file), "9");
+  EXPECT_EQ(IniKeys("设置", file), QStringList({"A", "B"}));
+}
+
+TEST_F(IniFileTest, LineBreaksInAValueBecomeBlanks) {
+  SaveSetting("TestPhoneCode", "138\r\n[设置]\nX=1");
+  EXPECT_EQ(Bytes(), kSection + "TestPhoneCode=138  [\xC9\xE8\xD6\xC3] X=1\r\n");
+  EXPECT_EQ(Setting("X", "0"), "0");
+}
+
+TEST_F(IniFileTest, FileWithBareLineFeedsIsRead) {
+  Put("[\xC9\xE8\xD6\xC3]\nGsmUseCheck=1\n");
+  EXPECT_EQ(Setting("GsmUseCheck", "0"), "1");
+}
+
+}  // namespace
+}  // namespace qz

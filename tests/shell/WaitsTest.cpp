@@ -1,0 +1,83 @@
+#include "shell/core/Waits.h"
+
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+// A manual clock that also counts its sleeps and how many posted calls ran between them.
+class CountingClock : public ManualClock {
+ public:
+  void SleepMs(int ms) override {
+    ManualClock::SleepMs(ms);
+    ++sleeps;
+  }
+  int sleeps = 0;
+};
+
+TEST(Waits, ZeroOrLessReturnsWithoutSleepingOrPumping) {
+  CountingClock clock;
+  ScopedClock use(&clock);
+  for (int n : {0, -1}) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    WaitMs(n);
+    WaitSecs(n);
+    EXPECT_FALSE(ran) << n;
+    EXPECT_EQ(clock.sleeps, 0) << n;
+    PumpEvents();
+    EXPECT_TRUE(ran);
+  }
+}
+
+TEST(Waits, StepsAreCountedAsDesignedAndEventsRunAfterTheFirstStep) {
+  const struct {
+    bool secs;
+    int n;
+    int sleeps;
+    qint64 sleptMs;
+  } cases[] = {{false, 1, 1, 1}, {false, 100, 100, 100}, {true, 1, 100, 1000}, {true, 3, 300, 3000}};
+  for (const auto& c : cases) {
+    CountingClock clock;
+    ScopedClock use(&clock);
+    int sleepsBeforeRun = -1;
+    QTimer::singleShot(0, [&] { sleepsBeforeRun = clock.sleeps; });
+    c.secs ? WaitSecs(c.n) : WaitMs(c.n);
+    EXPECT_EQ(clock.sleeps, c.sleeps);
+    EXPECT_EQ(clock.TotalSleptMs(), c.sleptMs);
+    EXPECT_EQ(sleepsBeforeRun, 1) << "pumped after the first sleep";
+  }
+}
+
+TEST(Waits, ATimerOfAnotherWindowFiresDuringAWait) {
+  // Real clock, short: a 1 ms timer must fire inside 20 one-millisecond steps.
+  int fired = 0;
+  QTimer t;
+  t.setInterval(1);
+  QObject::connect(&t, &QTimer::timeout, [&] { ++fired; });
+  t.start();
+  WaitMs(20);
+  t.stop();
+  EXPECT_GT(fired, 0);
+}
+
+TEST(Waits, AHandlerInsideTheWaitMayStartAnotherWait) {
+  CountingClock clock;
+  ScopedClock use(&clock);
+  bool inner = false;
+  QTimer::singleShot(0, [&] {
+    WaitMs(5);
+    inner = true;
+  });
+  WaitMs(2);
+  EXPECT_TRUE(inner);
+  EXPECT_EQ(clock.sleeps, 7);
+}
+
+}  // namespace
+}  // namespace qz
