@@ -52,9 +52,10 @@ int Main(int argc, char** argv) {
   splash->repaint();
   app.processEvents();
 
-  // 4.-6. The log-in inside the splash's lower-right corner; the program ends unless accepted.
+  // 4.-6. The log-in inside the splash's lower-right corner (kept above it); the program ends
+  // unless accepted.
   {
-    frmLogin login;
+    frmLogin login(splash.get());
     login.move(LoginDialogPosition(splash->frameGeometry(), frmLogin::DesignSize()));
     login.exec();
     if (!login.OK) return 0;
