@@ -42,7 +42,6 @@ frmSplash::frmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("frmSplash"));
   setFixedSize(Tw(10665), Tw(7095));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
 
   lblVersion = WhiteLabel(this, QStringLiteral("lblVersion"), VersionText(), 7680, 360, 2700, 330, 10.5);
   lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
