@@ -1,11 +1,24 @@
 #include "device/DatasetFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Database.h"
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace qz {
+namespace {
+
+bool IsAsciiLetterOrDigit(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+}  // namespace
 
 QString DataFolder() { return AppPath() + QStringLiteral("dat/"); }
 
@@ -22,5 +35,107 @@ int ChannelCountFromFile(const QString& fileName) {
 }
 
 QString TwoDigitCount(int n) { return n < 10 && n >= 0 ? QStringLiteral("0%1").arg(n) : QString::number(n); }
+
+bool IsSafeSerial(const QString& serial) {
+  for (QChar c : serial)
+    if (!IsAsciiLetterOrDigit(c)) return false;
+  return true;
+}
+
+bool IsSafeStamp(const QString& stamp) {
+  for (QChar c : stamp)
+    if (!IsAsciiLetterOrDigit(c) && c != '-') return false;
+  return true;
+}
+
+QString SdDatasetName(const QString& serial, const QString& stamp, int channels) {
+  return QStringLiteral("SN_") + serial + QStringLiteral("_SD") + stamp + TwoDigitCount(channels) +
+         QStringLiteral(".mdb");
+}
+
+QString SmsDatasetName(const QString& serial) {
+  return QStringLiteral("SN_") + serial + QStringLiteral("_SM000000000000.mdb");
+}
+
+bool CreateDatasetFromTemplate(const QString& target) {
+  if (!QFileInfo::exists(target)) {
+    // A journal left beside a missing file by an interrupted writer would be played back into
+    // the fresh copy.
+    QFile::remove(target + QStringLiteral("-journal"));
+    CopyFileAtomically(TemplatePath(), target);
+  }
+  return QFileInfo::exists(target);
+}
+
+QStringList MeasurementColumns(int channelColumns) {
+  QStringList c = {QStringLiteral("MyId"), QStringLiteral("站点编号"), QStringLiteral("接收日期"),
+                   QStringLiteral("接收时间"), QStringLiteral("主地址")};
+  for (int i = 1; i <= channelColumns; ++i) c << QStringLiteral("t%1").arg(i);
+  return c;
+}
+
+std::unique_ptr<DatasetWriter> DatasetWriter::Open(const QString& path, bool emptyFirst,
+                                                   int channelColumns, QString* error) {
+  std::unique_ptr<DatasetWriter> w(new DatasetWriter());
+  w->channelColumns_ = std::clamp(channelColumns, 0, kMaxChannels);
+  w->db_ = Database::Open(path, Database::Mode::Shared, error);
+  if (!w->db_) return nullptr;
+  if (!w->db_->Begin()) {
+    if (error) *error = w->db_->LastError();
+    return nullptr;
+  }
+  if (emptyFirst && !w->db_->Execute(QStringLiteral("DELETE FROM [测量数据]"), {}, error)) return nullptr;
+  const QStringList cols = MeasurementColumns(w->channelColumns_);
+  QStringList names, marks;
+  for (const QString& c : cols) {
+    names << QLatin1Char('[') + c + QLatin1Char(']');
+    marks << QStringLiteral("?");
+  }
+  w->insert_ = w->db_->Prepare(QStringLiteral("INSERT INTO [测量数据] (%1) VALUES (%2)")
+                                   .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                               error);
+  if (!w->insert_) return nullptr;
+  return w;
+}
+
+DatasetWriter::~DatasetWriter() { Rollback(); }
+
+bool DatasetWriter::Add(const MeasurementRow& row, QString* error) {
+  if (!insert_) {
+    if (error) *error = QStringLiteral("database closed");
+    return false;
+  }
+  QVariantList v;
+  v.reserve(5 + channelColumns_);
+  v << row.myId << row.stationNo << row.date << row.time << row.address;
+  for (int i = 0; i < channelColumns_; ++i) v << row.t[static_cast<size_t>(i)];
+  if (!insert_->Run(v, error)) return false;
+  ++added_;
+  return true;
+}
+
+bool DatasetWriter::Commit(QString* error) {
+  if (!db_) {
+    if (error) *error = QStringLiteral("database closed");
+    return false;
+  }
+  insert_.reset();
+  const bool ok = db_->Commit();
+  if (!ok) {
+    if (error) *error = db_->LastError();
+    db_->Rollback();
+    added_ = 0;
+  }
+  db_.reset();
+  return ok;
+}
+
+void DatasetWriter::Rollback() {
+  insert_.reset();
+  if (!db_) return;
+  db_->Rollback();
+  db_.reset();
+  added_ = 0;
+}
 
 }  // namespace qz

@@ -1,12 +1,20 @@
 #pragma once
-// Dataset database files: the data folder, the template, and what readers take from a file name.
+// Dataset database files: the data folder, the template, the file names, the measurement table
+// 测量数据 and the channel markers. Every writer and reader of datasets goes through this module.
 //
 // A dataset is one SQLite file in AppPath() + "dat/", copied from the shipped template
 // "砼温QZ_记录2K.mdb". Names: "SN_" + serial + "_SD" + yyyymmddhh + NN + ".mdb" for USB and
 // SD-card read-outs, "SN_" + serial + "_SM000000000000.mdb" for SMS datasets.
 #include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
 
 namespace qz {
+
+class Database;
+class Statement;
 
 // AppPath() + "dat/".
 QString DataFolder();
@@ -23,5 +31,74 @@ int ChannelCountFromFile(const QString& fileName);
 
 // "0" + n below 10, else n's decimal text.
 QString TwoDigitCount(int n);
+
+// A dataset has at most this many channel columns (t1 ... t32).
+constexpr int kMaxChannels = 32;
+
+// Channel markers: what a channel cell may hold besides a temperature.
+inline const QString kBeyondChannelCount = QStringLiteral("---");  // channel beyond the count
+inline const QString kFault2009 = QStringLiteral("202");           // sensor fault, oldest card format
+inline const QString kFaultSms = QStringLiteral("241");            // sensor fault reported by SMS
+// A fault as the USB conversion writes it is "E" + one digit and passes through unchanged.
+
+// File names are built from values read out of files and messages, so they are accepted only
+// when they cannot reach outside the data folder or carry anything but the name's own parts:
+// a serial of ASCII letters and digits (empty when the file had none), a stamp of digits, or for
+// a stamp that is not a date, of ASCII letters, digits and "-".
+bool IsSafeSerial(const QString& serial);
+bool IsSafeStamp(const QString& stamp);
+
+// "SN_" + serial + "_SD" + stamp + NN + ".mdb". The caller checks the parts with the rules above.
+QString SdDatasetName(const QString& serial, const QString& stamp, int channels);
+// "SN_" + serial + "_SM000000000000.mdb".
+QString SmsDatasetName(const QString& serial);
+
+// Copies the template to `target` (through a temporary file, so the target is complete or
+// absent) unless a file of that name exists. True when the target exists afterwards.
+bool CreateDatasetFromTemplate(const QString& target);
+
+// The columns of 测量数据 in insert order: MyId, 站点编号, 接收日期, 接收时间, 主地址, t1 ... t32.
+QStringList MeasurementColumns(int channelColumns = kMaxChannels);
+
+// One row of 测量数据; every value is text.
+struct MeasurementRow {
+  QString myId;       // yyyymmddhhnnss
+  QString stationNo;  // 站点编号
+  QString date;       // 接收日期 yyyy-mm-dd
+  QString time;       // 接收时间 hh:nn:ss
+  QString address;    // 主地址: the logger's serial
+  std::array<QString, kMaxChannels> t;
+};
+
+// Writes rows into 测量数据 of one dataset, all in one transaction that Commit() ends.
+// Values are bound parameters, so a quote inside a value stays inside it.
+// Destroying the writer without Commit() rolls the rows back.
+class DatasetWriter {
+ public:
+  // Opens `path` for writing; `emptyFirst` deletes all rows of 测量数据 first (inside the same
+  // transaction); `channelColumns` is how many of t1 ... t32 the insert names (32 for read-outs,
+  // 16 for SMS datasets). nullptr with a reason in *error when it cannot be opened.
+  static std::unique_ptr<DatasetWriter> Open(const QString& path, bool emptyFirst,
+                                             int channelColumns, QString* error);
+  ~DatasetWriter();
+  DatasetWriter(const DatasetWriter&) = delete;
+  DatasetWriter& operator=(const DatasetWriter&) = delete;
+
+  bool Add(const MeasurementRow& row, QString* error);
+  // Makes the rows added so far permanent and closes the database. False (with the reason) when
+  // the database refused; nothing of this transaction is kept then.
+  bool Commit(QString* error);
+  // Drops the rows of this transaction and closes the database.
+  void Rollback();
+  // Rows added in this transaction.
+  int Added() const { return added_; }
+
+ private:
+  DatasetWriter() = default;
+  std::unique_ptr<Database> db_;
+  std::unique_ptr<Statement> insert_;
+  int channelColumns_ = kMaxChannels;
+  int added_ = 0;
+};
 
 }  // namespace qz

@@ -1,0 +1,287 @@
+#include "device/SdImport.h"
+
+#include "device/DatasetFile.h"
+#include "device/SdCardFormat.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/GbkText.h"
+#include "platform/Paths.h"
+#include "platform/UiServices.h"
+#include "shell/core/StatusWindow.h"
+#include "shell/core/Waits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <memory>
+
+namespace qz {
+namespace {
+
+const QString kErrorTitle = QStringLiteral("错误发生：");
+const QString kUnreadableFile = QStringLiteral("SD卡被移走，或指定文件有错误。");
+
+bool ReadFileLines(const QString& path, QStringList* lines) {
+  if (ReadGbkLines(path, lines)) return true;
+  Ui().Message(kUnreadableFile, kErrorTitle, Buttons::Ok);
+  return false;
+}
+
+// The shared status window's first line; the window is prepared once and kept armed.
+void StatusText(const QString& text) {
+  if (!StationShowLoaded() || !StationShow()->Timer1->isActive()) ShowBusy();
+  StationShow()->Label1->setText(text);
+}
+
+// Progress of the record part: the texts and the event pump run at most once per time slice,
+// which keeps the windows as responsive as once per line at a fraction of the cost.
+class Progress {
+ public:
+  Progress(SdImportView* view, bool statusWindow) : view_(view), statusWindow_(statusWindow) {}
+  void Line(int k) {
+    const qint64 now = TheClock().ElapsedMs();
+    if (started_ && now - last_ < kImportPumpSliceMs) return;
+    started_ = true;
+    last_ = now;
+    Show(QStringLiteral("正在处理%1条").arg(k));
+    PumpEvents();
+  }
+  void Show(const QString& text) {
+    if (view_) view_->ShowProgress(text);
+    if (statusWindow_) StatusText(text);
+  }
+
+ private:
+  SdImportView* view_;
+  bool statusWindow_;
+  bool started_ = false;
+  qint64 last_ = 0;
+};
+
+// The work file of an overwrite: beside the datasets, under a name no dataset pattern matches.
+QString WorkPathFor(const QString& datasetName) {
+  return DataFolder() + QStringLiteral("~") + datasetName + QStringLiteral(".tmp");
+}
+
+void RemoveWorkFile(const QString& work) {
+  QFile::remove(work);
+  QFile::remove(work + QStringLiteral("-journal"));
+}
+
+// One import, the same for every kind once the kind and N are known.
+class Import {
+ public:
+  Import(const QStringList& lines, SdKind kind, int channels, SdImportView* view)
+      : lines_(lines), kind_(kind), channels_(std::clamp(channels, 0, kMaxChannels)), view_(view) {}
+
+  SdImportResult Run();
+
+ private:
+  SdImportResult& Fail(int fileLine, const QString& reason);
+
+  const QStringList& lines_;
+  SdKind kind_;
+  int channels_;
+  SdImportView* view_;
+  SdImportResult r_;
+  bool overwrite_ = false;
+  QString writePath_;
+  std::unique_ptr<DatasetWriter> writer_;
+};
+
+SdImportResult Import::Run() {
+  using O = SdImportResult::Outcome;
+  const SdHeader header = ScanSdHeader(lines_);
+  if (header.formatLine < 0) {
+    r_.outcome = O::NoFormatLine;
+    return r_;
+  }
+  if (!IsSafeSerial(header.serial) || !IsSafeStamp(header.stamp)) {
+    Ui().Message(QStringLiteral("文件中的序列编号“%1”或转存开始时间“%2”不能用作数据库文件名，该文件没有导入。")
+                     .arg(header.serial, header.stamp),
+                 kErrorTitle, Buttons::Ok, Icon::Critical);
+    r_.outcome = O::UnsafeName;
+    return r_;
+  }
+  const QString name = SdDatasetName(header.serial, header.stamp, channels_);
+  EnsureDataFolder();
+  const QString target = FindFileIgnoringCase(DataFolder(), name);
+  r_.datasetPath = target;
+  overwrite_ = QFileInfo::exists(target);
+  writePath_ = target;
+  if (overwrite_) {
+    UnloadStationShow();
+    if (Ui().Message(QStringLiteral("计算机中已经存在同名数据库文件，是否覆盖？"), QStringLiteral("提示："),
+                     Buttons::YesNo) != Answer::Yes) {
+      r_.outcome = O::Declined;
+      return r_;
+    }
+    writePath_ = WorkPathFor(name);
+    RemoveWorkFile(writePath_);
+    const QString source = QFileInfo::exists(TemplatePath()) ? TemplatePath() : target;
+    if (!CopyFileAtomically(source, writePath_))
+      return Fail(0, QStringLiteral("不能在数据文件夹中建立工作文件"));
+  } else if (!CreateDatasetFromTemplate(target)) {
+    r_.outcome = O::NoTemplate;
+    return r_;
+  }
+
+  QString error;
+  writer_ = DatasetWriter::Open(writePath_, true, kMaxChannels, &error);
+  if (!writer_) return Fail(0, QStringLiteral("数据库文件不能打开（%1）").arg(error));
+
+  Progress progress(view_, kind_ != SdKind::Kind2009);
+  SdRecordReader reader(lines_, header, kind_, channels_);
+  for (;;) {
+    progress.Line(reader.LineNumber());
+    const SdRecordReader::Step step = reader.Next();
+    if (step == SdRecordReader::Step::End) break;
+    r_.recordLines = reader.RecordLines();
+    if (step == SdRecordReader::Step::Stop) return Fail(reader.FileLine(), reader.StopReason());
+    if (step == SdRecordReader::Step::Record && !writer_->Add(reader.Row(), &error))
+      return Fail(reader.FileLine(), QStringLiteral("数据库拒绝写入（%1）").arg(error));
+  }
+  const int added = writer_->Added();
+  if (!writer_->Commit(&error)) return Fail(0, QStringLiteral("数据库不能保存（%1）").arg(error));
+  writer_.reset();
+  if (overwrite_ && !ReplaceFile(writePath_, target)) {
+    RemoveWorkFile(writePath_);
+    return Fail(0, QStringLiteral("不能替换原有的数据库文件"));
+  }
+  r_.stored = added;
+
+  progress.Show(QStringLiteral("已经完成复制和处理"));
+  UnloadStationShow();
+  Ui().Message(QStringLiteral("共复制处理了%1条有效记录。").arg(r_.recordLines), QStringLiteral("已经完成复制和处理："),
+               Buttons::Ok);
+  if (view_) view_->HideProgress();
+  r_.outcome = O::Completed;
+  return r_;
+}
+
+SdImportResult& Import::Fail(int fileLine, const QString& reason) {
+  r_.outcome = SdImportResult::Outcome::Failed;
+  r_.stopLine = fileLine;
+  r_.reason = reason;
+  r_.stored = 0;
+  if (writer_) {
+    if (overwrite_) {
+      writer_->Rollback();
+    } else {
+      // A new dataset keeps the rows stored before the failure.
+      const int added = writer_->Added();
+      if (writer_->Commit(nullptr)) r_.stored = added;
+    }
+    writer_.reset();
+  }
+  if (overwrite_) RemoveWorkFile(writePath_);
+
+  QString text = fileLine > 0 ? QStringLiteral("数据处理在文件第%1行中断：%2。").arg(fileLine).arg(reason)
+                              : QStringLiteral("数据处理未能完成：%1。").arg(reason);
+  text += u'\n';
+  text += overwrite_ ? QStringLiteral("原有的同名数据库文件保持原样，本次的数据没有保存。")
+                     : QStringLiteral("已保存%1条记录。").arg(r_.stored);
+  UnloadStationShow();
+  Ui().Message(text, kErrorTitle, Buttons::Ok, Icon::Critical);
+  if (view_) view_->HideProgress();
+  return r_;
+}
+
+SdImportResult ImportLines(const QStringList& lines, SdKind kind, int channels, SdImportView* view) {
+  return Import(lines, kind, channels, view).Run();
+}
+
+SdImportResult UnreadableResult() {
+  SdImportResult r;
+  r.outcome = SdImportResult::Outcome::Unreadable;
+  return r;
+}
+
+// Removable flag of the disk behind a device node ("/dev/sdb1" -> /sys/block/sdb/removable).
+bool IsRemovableDevice(const QByteArray& device) {
+  QString node = QFileInfo(QString::fromLocal8Bit(device)).canonicalFilePath();
+  if (node.isEmpty() || !node.startsWith(QStringLiteral("/dev/"))) return false;
+  const QString name = QFileInfo(node).fileName();
+  QString sys = QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
+  if (sys.isEmpty()) return false;
+  // A partition's removable flag is its disk's.
+  if (QFileInfo::exists(sys + QStringLiteral("/partition"))) sys = QFileInfo(sys).path();
+  QFile f(sys + QStringLiteral("/removable"));
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return f.readAll().trimmed() == "1";
+}
+
+bool IsEightDigitName(const QString& fileName) {
+  QString base = fileName.toUpper();
+  base.remove(QStringLiteral(".TXT"));
+  if (base.size() != 8) return false;
+  return std::all_of(base.begin(), base.end(), [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; });
+}
+
+}  // namespace
+
+SdImportResult 处理(const QString& path, SdImportView* view) {
+  QStringList lines;
+  if (!ReadFileLines(path, &lines)) return UnreadableResult();
+  const SdKindInfo kind = DetectSdKind(lines);
+  SdImportResult r;
+  switch (kind.kind) {
+    case SdKind::None: return r;
+    case SdKind::Kind2009:
+    case SdKind::Kind2010: return ImportLines(lines, kind.kind, kMaxChannels, view);
+    case SdKind::Kind2011:
+      if (!kind.countFits) {
+        r.outcome = SdImportResult::Outcome::BadChannelCount;
+        return r;
+      }
+      return ImportLines(lines, kind.kind, kind.channels, view);
+  }
+  return r;
+}
+
+SdImportResult CopyAndHandle(const QString& path, unsigned char n, SdImportView* view) {
+  QStringList lines;
+  if (!ReadFileLines(path, &lines)) return UnreadableResult();
+  return ImportLines(lines, SdKind::Kind2011, n, view);
+}
+
+SdImportResult CopyAndHdl_2009(const QString& path, SdImportView* view) {
+  QStringList lines;
+  if (!ReadFileLines(path, &lines)) return UnreadableResult();
+  return ImportLines(lines, SdKind::Kind2009, kMaxChannels, view);
+}
+
+QString InfoinSdCardFile(const QString& path) {
+  QStringList lines;
+  if (!ReadFileLines(path, &lines)) return {};
+  QString out;
+  for (const QString& l : SdDescriptionLines(lines)) out += l + QStringLiteral("\r\n");
+  return out;
+}
+
+QString SdPresetFromVolumes(const std::vector<SdVolume>& volumes) {
+  for (const SdVolume& v : volumes) {
+    if (!v.removable || !v.ready || v.root.isEmpty()) continue;
+    const QString root = v.root.endsWith(u'/') ? v.root : v.root + u'/';
+    for (const QString& f : ListFiles(root, QStringLiteral("*.txt")))
+      if (IsEightDigitName(f)) return root + QStringLiteral("*.txt");
+  }
+  return {};
+}
+
+std::vector<SdVolume> MountedVolumes() {
+  std::vector<SdVolume> out;
+  for (const QStorageInfo& s : QStorageInfo::mountedVolumes())
+    out.push_back({s.rootPath(), IsRemovableDevice(s.device()), s.isValid() && s.isReady()});
+  std::sort(out.begin(), out.end(), [](const SdVolume& a, const SdVolume& b) {
+    return a.root.compare(b.root, Qt::CaseInsensitive) < 0;
+  });
+  return out;
+}
+
+QString TryGetSdLetter() { return SdPresetFromVolumes(MountedVolumes()); }
+
+}  // namespace qz

@@ -1,0 +1,79 @@
+#pragma once
+// The SD-card import: turns an SD-card text file (or the USB download's converted file) into a
+// dataset database. No widgets here: the import window shows the progress line through
+// SdImportView, dialogs go through Ui(), the shared status window through ShowBusy().
+//
+// `处理` is callable without the window (the USB download calls it). Rows of one import are
+// written in one transaction. An existing dataset is replaced only when the new import completes:
+// the rows go into a work file in the data folder that is renamed over the old dataset at the end,
+// so a failure or a crash leaves the old dataset as it was.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QWidget;
+
+namespace qz {
+
+enum class SdKind;
+
+// The import window's progress line (Label2). Without a view the progress shows only in the
+// status window.
+class SdImportView {
+ public:
+  virtual ~SdImportView() = default;
+  virtual void ShowProgress(const QString& text) = 0;  // visible, with this text
+  virtual void HideProgress() = 0;
+};
+
+struct SdImportResult {
+  enum class Outcome {
+    NotDataFile,       // no kind line: left alone without a message
+    Unreadable,        // the file could not be read: the user was told
+    BadChannelCount,   // kind-2011 count outside 0..255: nothing created, no message
+    NoFormatLine,      // the header never reached its format line: nothing created, no message
+    UnsafeName,        // serial or stamp not usable in a file name: refused with a message
+    Declined,          // an existing dataset and the answer No: nothing changed
+    NoTemplate,        // the template is missing: nothing created, no message
+    Completed,         // the closing message was shown
+    Failed,            // stopped with a message that tells the line and what was stored
+  };
+  Outcome outcome = Outcome::NotDataFile;
+  QString datasetPath;  // the dataset's path once it was built from the header
+  int recordLines = 0;  // "#" lines read, stored or not (the closing count)
+  int stored = 0;       // rows now in the dataset from this import
+  int stopLine = 0;     // file line (from 1) where a failure stopped the import
+  QString reason;       // what failed
+};
+
+// Imports the file at `path`: tells its kind and runs CopyAndHdl_2009 or CopyAndHandle.
+SdImportResult 处理(const QString& path, SdImportView* view = nullptr);
+// The import of one file of kind 2010/2011 with N channels (above 32: 32 are imported).
+SdImportResult CopyAndHandle(const QString& path, unsigned char n, SdImportView* view = nullptr);
+// The import of one kind-2009 file.
+SdImportResult CopyAndHdl_2009(const QString& path, SdImportView* view = nullptr);
+
+// Description lines of a file, each followed by CR LF; on a read failure the message
+// "SD卡被移走，或指定文件有错误。" and an empty text.
+QString InfoinSdCardFile(const QString& path);
+
+// A mounted volume as TryGetSdLetter sees it.
+struct SdVolume {
+  QString root;  // with or without a trailing "/"
+  bool removable = false;
+  bool ready = false;
+};
+// The open dialog's preset: for the first removable, ready volume whose root holds a ".txt" file
+// with an 8-digit numeric name, that volume's root + "*.txt"; else "".
+QString SdPresetFromVolumes(const std::vector<SdVolume>& volumes);
+// The mounted volumes of this computer, sorted by mount point, with their removable flag taken
+// from /sys/block/<disk>/removable.
+std::vector<SdVolume> MountedVolumes();
+// SdPresetFromVolumes(MountedVolumes()).
+QString TryGetSdLetter();
+
+// How often, at most, a long import updates its progress texts and pumps window events.
+constexpr int kImportPumpSliceMs = 20;
+
+}  // namespace qz

@@ -1,0 +1,1 @@
+qz_test(test_device device qz_device)
