@@ -1,0 +1,106 @@
+// An import killed half-way (power cut, crash) must leave an overwritten dataset exactly as it was
+// and a new dataset a valid database.
+#include "device/SdImport.h"
+
+#include "device/DatasetFile.h"
+#include "platform/Clock.h"
+#include "tests/device/DeviceTestSupport.h"
+#include "tests/support/ScriptedUi.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace qz {
+namespace {
+
+using testing::DatasetRows;
+using testing::FileBytes;
+using testing::WriteCardFile;
+
+// Every reading of the time is a time slice later, so the import reports every line.
+class RacingClock : public SystemClock {
+ public:
+  qint64 ElapsedMs() const override { return now_ += 1000; }
+
+ private:
+  mutable qint64 now_ = 0;
+};
+
+// Kills the process when the import reaches a line.
+struct KillAtLine : SdImportView {
+  QString at;
+  void ShowProgress(const QString& text) override {
+    if (text == at) std::raise(SIGKILL);
+  }
+  void HideProgress() override {}
+};
+
+QStringList CardFile(int records) {
+  QStringList lines = {"☆〖AD通道数〗：4", "☆〖序列编号〗：12345678", "☆〖转存开始〗：2025-01-31 14:05:00",
+                       "☆〖格式解析〗：x"};
+  for (int i = 0; i < records; ++i)
+    lines << QStringLiteral("#%1#[2025-02-%2,%3:%4]%5.5|E1|-3.25|0.0|")
+                 .arg(i)
+                 .arg(1 + i / 1440 % 28, 2, 10, QChar('0'))
+                 .arg(i / 60 % 24, 2, 10, QChar('0'))
+                 .arg(i % 60, 2, 10, QChar('0'))
+                 .arg(i % 40);
+  return lines;
+}
+
+void ImportAndDieAtLine(const QString& path, int line) {
+  RacingClock clock;
+  ScopedClock scoped(&clock);
+  KillAtLine view;
+  view.at = QStringLiteral("正在处理%1条").arg(line);
+  处理(path, &view);
+}
+
+class SdImportKillTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+  testing::TempAppFolder app;
+  testing::ScriptedUi ui;
+};
+
+TEST_F(SdImportKillTest, KilledOverwriteLeavesTheOldDatasetIntact) {
+  const QString small = WriteCardFile(app.File("small.txt"), CardFile(3));
+  const QString path = 处理(small).datasetPath;
+  ASSERT_EQ(DatasetRows(path).size(), 3u);
+  const QByteArray before = FileBytes(path);
+
+  const QString big = WriteCardFile(app.File("big.txt"), CardFile(2000));
+  EXPECT_EXIT(ImportAndDieAtLine(big, 1500), ::testing::KilledBySignal(SIGKILL), "");
+  // The rows went into a work file beside the datasets, which the kill left behind.
+  EXPECT_TRUE(QFileInfo::exists(app.DataFolder() + "~" + QFileInfo(path).fileName() + ".tmp"));
+  EXPECT_EQ(FileBytes(path), before);
+  EXPECT_EQ(DatasetRows(path).size(), 3u);
+
+  // A later import replaces the dataset and clears what the killed one left.
+  ui.calls.clear();
+  EXPECT_EQ(处理(big).outcome, SdImportResult::Outcome::Completed);
+  EXPECT_EQ(DatasetRows(path).size(), 2000u);
+  EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files), QStringList({QFileInfo(path).fileName()}));
+}
+
+TEST_F(SdImportKillTest, KilledNewImportLeavesAValidDatabase) {
+  const QString big = WriteCardFile(app.File("big.txt"), CardFile(2000));
+  EXPECT_EXIT(ImportAndDieAtLine(big, 1500), ::testing::KilledBySignal(SIGKILL), "");
+  const QString path = DataFolder() + "SN_12345678_SD202501311404.mdb";
+  EXPECT_TRUE(QFileInfo::exists(path + "-journal"));  // killed inside the transaction
+  {
+    auto db = Database::Open(path, Database::Mode::Shared);
+    ASSERT_TRUE(db);
+    auto check = db->Query("PRAGMA integrity_check");
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->Text(0), "ok");
+  }
+  // The uncommitted rows are gone; the file is the template's empty table.
+  EXPECT_TRUE(DatasetRows(path).empty());
+}
+
+}  // namespace
+}  // namespace qz
