@@ -1,0 +1,120 @@
+#include "device/Frm_usb.h"
+
+#include "device/UsbTiming.h"
+#include "platform/Database.h"
+#include "shell/core/Waits.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <memory>
+
+namespace qz {
+namespace {
+const HidDevice kAdapter{usb::kVendorId, usb::kProductId};
+
+std::unique_ptr<Frm_usb> g_link;
+HidTransport* g_testTransport = nullptr;
+}  // namespace
+
+void UsbStatusNotice::SetText(const QString& text) {
+  text_ = text;
+  emit TextChanged(text);
+}
+
+UsbStatusNotice& UsbStatus() {
+  static UsbStatusNotice notice;
+  return notice;
+}
+
+bool BuildOutputReport(const QString& text, HidOutputReport* report) {
+  const QStringList fields = text.split(QLatin1Char(','));
+  if (fields.size() < usb::kReportSize) return false;
+  HidOutputReport r{};
+  r[0] = 0;
+  for (int k = 0; k < usb::kReportSize; ++k) {
+    const double v = std::nearbyint(LeadingNumber(fields.at(k)));
+    if (!(v >= 0 && v <= 255)) return false;
+    r[static_cast<size_t>(k + 1)] = static_cast<unsigned char>(v);
+  }
+  *report = r;
+  return true;
+}
+
+Frm_usb::Frm_usb(HidTransport* transport, bool owned) : transport_(transport), owned_(owned) {
+  setObjectName(QStringLiteral("Frm_usb"));
+  connect(transport_, &HidTransport::Plugged, this, &Frm_usb::OnPlugged);
+  connect(transport_, &HidTransport::Unplugged, this, &Frm_usb::OnUnplugged);
+  connect(transport_, &HidTransport::Changed, this, &Frm_usb::OnChanged);
+  connect(transport_, &HidTransport::InputReport, this, &Frm_usb::OnRead);
+  connected_ = true;
+  transport_->Connect();
+}
+
+Frm_usb::~Frm_usb() {
+  HidDisconnect();
+  disconnect(transport_, nullptr, this, nullptr);
+  if (owned_) delete transport_;
+}
+
+void Frm_usb::HidDisconnect() {
+  if (!connected_) return;
+  connected_ = false;
+  transport_->Disconnect();
+}
+
+bool Frm_usb::Send2Usb(const QString& text) {
+  HidOutputReport report;
+  if (!BuildOutputReport(text, &report)) return false;
+  return transport_->WriteEx(kAdapter, report);
+}
+
+void Frm_usb::SetState(const QString& caption, const QString& statusText) {
+  labelConnect_ = caption;
+  emit Label_ConnectChanged(caption);
+  UsbStatus().SetText(statusText);
+  PumpEvents();
+}
+
+void Frm_usb::OnPlugged(HidDevice device) {
+  if (!(device == kAdapter)) return;
+  SetState(QStringLiteral("已连接"), QStringLiteral("USB数据通讯器已连接"));
+}
+
+void Frm_usb::OnUnplugged(HidDevice device) {
+  if (!(device == kAdapter)) return;
+  SetState(QStringLiteral("已断开"), QStringLiteral("USB数据通讯器已断开"));
+}
+
+void Frm_usb::OnChanged() { transport_->SetReadNotify(kAdapter); }
+
+void Frm_usb::OnRead(HidDevice, const QByteArray& report) {
+  if (report.size() < usb::kReportSize) return;
+  for (int k = 0; k < usb::kReportSize; ++k) {
+    UsbRecvText += QString::number(static_cast<unsigned char>(report.at(k))) + QLatin1Char(',');
+  }
+  UsbRecvCount += usb::kReportSize;
+}
+
+Frm_usb& UsbLink() {
+  if (!g_link) {
+    if (g_testTransport) {
+      g_link = std::make_unique<Frm_usb>(g_testTransport, false);
+    } else {
+      g_link = std::make_unique<Frm_usb>(MakeDefaultHidTransport().release(), true);
+    }
+  }
+  return *g_link;
+}
+
+bool UsbLinkLoaded() { return g_link != nullptr; }
+
+void HidDisconnect() {
+  if (g_link) g_link->HidDisconnect();
+}
+
+void UnloadUsbLink() { g_link.reset(); }
+
+void UseHidTransport(HidTransport* transport) { g_testTransport = transport; }
+
+}  // namespace qz

@@ -1,0 +1,92 @@
+#pragma once
+// The USB link to the logger's data adapter: the hidden link object `Frm_usb`, the adapter state,
+// the receive buffer and `Send2Usb`, the one way out to the adapter.
+//
+// `Frm_usb` comes into being at its first reference (UsbLink()) and then connects its transport;
+// it stays until the program ends. Notifications reach it only while the user-interface thread
+// pumps events, so UsbRecvCount and UsbRecvText change only inside the waits, never in the middle
+// of a command's own statements.
+#include "device/HidTransport.h"
+
+#include <QObject>
+#include <QString>
+
+namespace qz {
+
+// Bytes received from the adapter since the last reset (8 per input report), and the same bytes
+// as decimal text, each followed by ",". The commands reset both; nothing else clears them.
+inline int UsbRecvCount = 0;
+inline QString UsbRecvText;
+
+// The adapter state for the main window's status bar. Exists whether or not the link is loaded.
+class UsbStatusNotice : public QObject {
+  Q_OBJECT
+ public:
+  // "USB数据通讯器已连接", "USB数据通讯器已断开", or empty before the link saw the adapter.
+  QString Text() const { return text_; }
+  void SetText(const QString& text);
+ signals:
+  void TextChanged(const QString& text);
+
+ private:
+  QString text_;
+};
+UsbStatusNotice& UsbStatus();
+
+class Frm_usb : public QObject {
+  Q_OBJECT
+ public:
+  // Takes the transport (owned when `owned`) and connects it (HidConnect).
+  Frm_usb(HidTransport* transport, bool owned);
+  ~Frm_usb() override;
+
+  // "未连接" until the adapter's first plugged or unplugged event, then "已连接" / "已断开".
+  QString Label_Connect() const { return labelConnect_; }
+  // The caption of the hidden window, and its label beside the state.
+  static QString Caption() { return QStringLiteral("USB通讯:"); }
+  static QString Label1() { return QStringLiteral("USB通讯器连接状态："); }
+
+  // Sends one output report built from eight comma-separated decimal values (each the leading
+  // number of its field, blanks skipped, rounded; fields after the eighth ignored). Fewer than
+  // eight fields, a value outside 0..255 or a failed write: nothing is sent (or it did not go
+  // out) and the answer is false.
+  bool Send2Usb(const QString& text);
+
+  // Stops the notifications (the transport's Disconnect); harmless when repeated.
+  void HidDisconnect();
+
+  // The notification handlers.
+  void OnPlugged(HidDevice device);
+  void OnUnplugged(HidDevice device);
+  void OnChanged();
+  void OnRead(HidDevice device, const QByteArray& report);
+
+  HidTransport& Transport() { return *transport_; }
+
+ signals:
+  void Label_ConnectChanged(const QString& caption);
+
+ private:
+  void SetState(const QString& caption, const QString& statusText);
+
+  HidTransport* transport_;
+  bool owned_;
+  bool connected_ = false;
+  QString labelConnect_ = QStringLiteral("未连接");
+};
+
+// The one link object, loaded and connected at the first call.
+Frm_usb& UsbLink();
+bool UsbLinkLoaded();
+// The program's exit: stops the link's notifications; does nothing when it was never loaded.
+void HidDisconnect();
+// Unloads the link object (disconnecting it); the next UsbLink() loads a new one.
+void UnloadUsbLink();
+// The transport the next load takes (not owned; for tests); nullptr: the program's own choice
+// (MakeDefaultHidTransport).
+void UseHidTransport(HidTransport* transport);
+
+// The output report that Send2Usb builds from `text`; false when it must not be sent.
+bool BuildOutputReport(const QString& text, HidOutputReport* report);
+
+}  // namespace qz

@@ -1,0 +1,209 @@
+#include "device/QzCommands.h"
+
+#include "device/Frm_usb.h"
+#include "device/QzMemoryLayout.h"
+#include "platform/Clock.h"
+#include "shell/core/StatusWindow.h"
+#include "shell/core/Waits.h"
+
+namespace qz {
+namespace {
+bool g_busy = false;
+using CommandScope = QzCommandScope;
+
+void ClearReceiveBuffer() {
+  UsbRecvCount = 0;
+  UsbRecvText.clear();
+}
+
+void Poll(const usb::ReaderLimits& limits) {
+  if (limits.waitBeforeMs > 0) WaitMs(limits.waitBeforeMs);
+  for (int steps = 0; UsbRecvCount <= limits.threshold && steps < limits.maxSteps; ++steps) {
+    WaitMs(limits.stepMs);
+  }
+}
+
+std::vector<int> Header(int command, int x1 = 0, int x2 = 0, int x3 = 0, int x4 = 0, int x5 = 0) {
+  return {qzcmd::kReplyMark1, qzcmd::kReplyMark2, command, x1, x2, x3, x4, x5};
+}
+
+// The reply of a read command without data in its header: its values after the header.
+QString ReadValues(const QString& request, const usb::ReaderLimits& limits, int command, int count,
+                   bool clearAfterSend = false) {
+  if (!QzExchange(request, limits, clearAfterSend)) return {};
+  return QzValuesText(QzReplyValues(Header(command), count));
+}
+}  // namespace
+
+QString QzRequest(int command, int p1, int p2, int p3, int p4, int p5) {
+  return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8")
+      .arg(qzcmd::kRequestMark1)
+      .arg(qzcmd::kRequestMark2)
+      .arg(command)
+      .arg(p1)
+      .arg(p2)
+      .arg(p3)
+      .arg(p4)
+      .arg(p5);
+}
+
+QString QzPageRequest(int bank, int page) {
+  return QzRequest(qzcmd::kReadPage, bank, 4 * page, 0, 0, usb::kPageReports);
+}
+
+bool QzCommandBusy() { return g_busy; }
+
+QzCommandScope::QzCommandScope() : ok(!g_busy) {
+  if (ok) g_busy = true;
+}
+QzCommandScope::~QzCommandScope() {
+  if (ok) g_busy = false;
+}
+
+bool QzExchange(const QString& request, const usb::ReaderLimits& limits, bool clearAfterSend) {
+  CommandScope scope;
+  if (!scope.ok) return false;
+  if (!clearAfterSend) ClearReceiveBuffer();
+  if (!UsbLink().Send2Usb(request)) return false;
+  if (clearAfterSend) ClearReceiveBuffer();
+  Poll(limits);
+  return true;
+}
+
+QStringList QzReplyValues(const std::vector<int>& header, int count) {
+  QStringList values = UsbRecvText.split(QLatin1Char(','));
+  if (!values.isEmpty() && values.last().isEmpty()) values.removeLast();
+  const int n = static_cast<int>(values.size());
+  const int h = static_cast<int>(header.size());
+  for (int start = 0; start + usb::kReportSize <= n; start += usb::kReportSize) {
+    bool match = true;
+    for (int k = 0; k < h && match; ++k) match = values.at(start + k) == QString::number(header[static_cast<size_t>(k)]);
+    if (match) return values.mid(start + usb::kReportSize, count);
+  }
+  return {};
+}
+
+QString QzValuesText(const QStringList& values) {
+  QString text;
+  for (const QString& v : values) text += v + QLatin1Char(',');
+  return text;
+}
+
+QString GetQzVer() {
+  if (!QzExchange(QzRequest(qzcmd::kVersion, 0, 0, 0, 0, 1), usb::kVersionRead)) return {};
+  // The header is the whole reply; its last five values are the version.
+  const std::vector<int> mark{qzcmd::kReplyMark1, qzcmd::kReplyMark2, qzcmd::kVersion};
+  QStringList values = UsbRecvText.split(QLatin1Char(','));
+  for (int start = 0; start + usb::kReportSize <= values.size(); start += usb::kReportSize) {
+    if (values.at(start) == QString::number(mark[0]) && values.at(start + 1) == QString::number(mark[1]) &&
+        values.at(start + 2) == QString::number(mark[2])) {
+      QString text;
+      for (int k = 3; k < usb::kReportSize; ++k) text += values.at(start + k) + QLatin1Char('.');
+      text.chop(2);
+      return text;
+    }
+  }
+  return {};
+}
+
+bool QzVersionAccepted(const QString& version) { return version.count(QLatin1Char('.')) == 4; }
+
+QString GetQzSn() {
+  QStringList values;
+  if (QzExchange(QzRequest(qzcmd::kReadSettings, 0, 0, 0, 0, 33), usb::kSettingsRead)) {
+    values = QzReplyValues(Header(qzcmd::kReadSettings), 256);
+  }
+  if (values.size() < qzmem::kSettingsBytesUsed) {
+    QzInfoBytes.clear();
+    QzSn.clear();
+    return {};
+  }
+  QzInfoBytes = values;
+  QzSn.clear();
+  for (int k = 0; k < 4; ++k) QzSn += values.at(k).rightJustified(2, QLatin1Char('0'));
+  return QzValuesText(values);
+}
+
+QString ReadQzMem(int hi, int lo, const usb::ReaderLimits& limits) {
+  return ReadValues(QzRequest(qzcmd::kReadMem, hi, lo, 0, 0, 2), limits, qzcmd::kReadMem, 8);
+}
+
+bool ReadQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang) {
+  QzTongDaoShu.clear();
+  RongLiang.clear();
+  QStringList values;
+  if (QzExchange(QzRequest(qzcmd::kReadMem, 0, qzmem::kChannels, 0, 0, 2), usb::kChannelRead)) {
+    values = QzReplyValues(Header(qzcmd::kReadMem), 8);
+  }
+  if (values.size() < 2) return false;
+  QzTongDaoShu = values.at(0);
+  RongLiang = QzCapacityText(values.at(1).toInt());
+  return true;
+}
+
+bool WriteQzMem(int hi, int lo, const std::array<int, 8>& data, int gapMs) {
+  CommandScope scope;
+  if (!scope.ok) return false;
+  if (!UsbLink().Send2Usb(QzRequest(qzcmd::kWriteMem, hi, lo, 0, 0, 0))) return false;
+  if (gapMs > 0) WaitMs(gapMs);
+  QStringList fields;
+  for (int v : data) fields << QString::number(v);
+  return UsbLink().Send2Usb(fields.join(QLatin1Char(',')));
+}
+
+bool ClsQzData(bool showText) {
+  CommandScope scope;
+  if (!scope.ok) return false;
+  ClearReceiveBuffer();
+  if (!UsbLink().Send2Usb(QzRequest(qzcmd::kErase))) return false;
+  if (showText) StationShow()->Label1->setText(QStringLiteral("正在清空QZ设备......"));
+  WaitMs(usb::kEraseWaitMs);
+  return true;
+}
+
+QString QzClockReport(const QDateTime& t) {
+  const QDate d = t.date();
+  const QTime h = t.time();
+  return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,00")
+      .arg(d.year() % 100, 2, 10, QLatin1Char('0'))
+      .arg(d.month())
+      .arg(d.dayOfWeek())
+      .arg(d.day())
+      .arg(h.hour())
+      .arg(h.minute())
+      .arg(h.second());
+}
+
+bool SetQzClock() {
+  CommandScope scope;
+  if (!scope.ok) return false;
+  if (!UsbLink().Send2Usb(QzRequest(qzcmd::kSetClock))) return false;
+  WaitSecs(usb::kClockSetWaitSecs);
+  if (!UsbLink().Send2Usb(QzClockReport(TheClock().Now()))) return false;
+  WaitSecs(usb::kClockSetWaitSecs);
+  return true;
+}
+
+bool QzRestart(int p) {
+  CommandScope scope;
+  return scope.ok && UsbLink().Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, p));
+}
+
+bool QzResetup() { return QzRestart(0); }
+
+bool QzPowerDown() {
+  CommandScope scope;
+  return scope.ok && UsbLink().Send2Usb(QzRequest(qzcmd::kPowerDown));
+}
+
+bool SendQzPageRequest(int bank, int page) {
+  if (!UsbLink().Send2Usb(QzPageRequest(bank, page))) return false;
+  ClearReceiveBuffer();
+  return true;
+}
+
+QStringList QzPageValues(int bank, int page) {
+  return QzReplyValues(Header(qzcmd::kReadPage, bank, 4 * page, 0, 0, usb::kPageReports), usb::kPageBytes);
+}
+
+}  // namespace qz

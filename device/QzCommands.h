@@ -1,0 +1,115 @@
+#pragma once
+// The logger's USB command set over the link (Frm_usb): frames, the send-and-poll protocol with
+// each reader's poll limit, and every command the program sends. No widgets.
+//
+// A frame travels as the text of its byte values ("240,241,10,0,0,0,0,1"). A reader clears the
+// receive buffer, sends its request and polls UsbRecvCount between waits; the link appends the
+// arriving reports meanwhile. A reply is found by its own header on a report boundary, and exactly
+// the number of values the command returns is taken after it, so a late report of an earlier
+// reply never shifts the values. A request that could not be written ends the command at once.
+// One command runs at a time: another started inside the waits of a running one is refused.
+#include "device/UsbTiming.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+namespace qz {
+
+// The last settings read: element k = parameter-memory byte k as decimal text; and the serial
+// number as four two-digit groups. Both are emptied by a settings read that fails.
+inline QStringList QzInfoBytes;
+inline QString QzSn;
+
+namespace qzcmd {
+inline constexpr int kVersion = 10;
+inline constexpr int kReadSettings = 60;
+inline constexpr int kWriteMem = 61;
+inline constexpr int kReadMem = 62;
+inline constexpr int kErase = 63;
+inline constexpr int kReadClock = 70;
+inline constexpr int kSetClock = 71;
+inline constexpr int kReadPage = 24;
+inline constexpr int kRestart = 87;
+inline constexpr int kPowerDown = 88;
+inline constexpr int kRequestMark1 = 240, kRequestMark2 = 241;
+inline constexpr int kReplyMark1 = 239, kReplyMark2 = 238;
+}  // namespace qzcmd
+
+// "240,241," + command + the five parameters.
+QString QzRequest(int command, int p1 = 0, int p2 = 0, int p3 = 0, int p4 = 0, int p5 = 0);
+// The request of page `page` (0-63) of bank `bank`: 240,241,24,bank,4 × page,0,0,129.
+QString QzPageRequest(int bank, int page);
+
+// Whether a command is in progress (its waits are pumping events).
+bool QzCommandBusy();
+// Marks one command (or a whole download) as running for its lifetime; `ok` is false when another
+// runs already, and the caller then does nothing. The commands below hold one each.
+class QzCommandScope {
+ public:
+  QzCommandScope();
+  ~QzCommandScope();
+  QzCommandScope(const QzCommandScope&) = delete;
+  QzCommandScope& operator=(const QzCommandScope&) = delete;
+  const bool ok;
+};
+
+// Clears the receive buffer, sends `request` and polls by `limits`. With `clearAfterSend` the
+// buffer is cleared just after sending instead (nothing is pumped in between). False when the
+// request was not sent (another command running, or the write failed); nothing is polled then.
+bool QzExchange(const QString& request, const usb::ReaderLimits& limits, bool clearAfterSend = false);
+// The values in the receive buffer after the first report that begins with `header`, at most
+// `count` of them; empty when no such report arrived.
+QStringList QzReplyValues(const std::vector<int>& header, int count);
+// The received values as numbers, each followed by "," (the form the readers return).
+QString QzValuesText(const QStringList& values);
+
+// Command 10. The version text: the header's five values, each followed by ".", without the last
+// two characters; empty when no reply came.
+QString GetQzVer();
+// A logger is accepted when its version text holds exactly four ".".
+bool QzVersionAccepted(const QString& version);
+
+// Command 60: the settings read. Fills QzInfoBytes and QzSn and returns the reply after its header
+// ("d,d,...,"). With fewer values than the program uses (bytes 0 to 67) the read failed: both are
+// emptied and the result is empty.
+QString GetQzSn();
+
+// Command 62: eight parameter-memory bytes at hi × 256 + lo as "d,d,d,d,d,d,d,d,", or what
+// arrived of them (empty when nothing).
+QString ReadQzMem(int hi, int lo, const usb::ReaderLimits& limits = usb::kMemRead);
+
+// Command 62 at 0, 60: channel count (byte 60 as text) and capacity ("131072" when byte 61 is 2,
+// else "65536"). False, with both empty, when the logger did not answer.
+bool ReadQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang);
+
+// Command 61: the request at hi, lo, WaitMs(gapMs) when positive, then one data report of the
+// eight values. The caller makes its own wait afterwards. False when a report was not sent.
+bool WriteQzMem(int hi, int lo, const std::array<int, 8>& data, int gapMs = 0);
+
+// Command 63: clears the buffer, sends, with `showText` the status window's first line reads
+// "正在清空QZ设备......", then WaitMs(2000). False when not sent (no wait then).
+bool ClsQzData(bool showText);
+// Command 71, WaitSecs(1), the data report of the computer's clock "yy,m,w,d,h,n,s,00"
+// (Monday = 1), WaitSecs(1). False when a report was not sent (the step stops there).
+bool SetQzClock();
+// The clock data report for `t`.
+QString QzClockReport(const QDateTime& t);
+// Command 87 with p (0 from the service window, 1 before a damaged page is asked for again).
+bool QzRestart(int p);
+bool QzResetup();
+// Command 88: powers the logger down.
+bool QzPowerDown();
+
+// The page read: sends the request of `page` of `bank`, then clears the buffer. False when not
+// sent. Its caller polls (usb::kPageRead, the page limits) and takes the page with QzPageValues;
+// it holds one QzCommandScope for the whole download (this step takes none), and sends the
+// restart before a damaged page again with Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, 1)).
+bool SendQzPageRequest(int bank, int page);
+// The page's values after its echoed header, at most 1024.
+QStringList QzPageValues(int bank, int page);
+
+}  // namespace qz

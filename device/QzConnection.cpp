@@ -1,0 +1,173 @@
+#include "device/QzConnection.h"
+
+#include "device/QzCommands.h"
+#include "device/QzMemoryLayout.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Twips.h"
+#include "shell/core/StatusWindow.h"
+
+namespace qz {
+namespace {
+QStringList Values(const QString& text) {
+  QStringList v = text.split(QLatin1Char(','));
+  if (!v.isEmpty() && v.last().isEmpty()) v.removeLast();
+  return v;
+}
+
+QString Two(const QString& v) { return v.trimmed().rightJustified(2, QLatin1Char('0')); }
+
+int Num(const QString& v) { return static_cast<int>(LeadingNumber(v)); }
+}  // namespace
+
+QColor QzRed() { return VbColor(0x0000FF); }
+QColor QzBlue() { return VbColor(0xFF0000); }
+
+QzSettingsTexts DecodeQzSettings(const QStringList& b) {
+  QzSettingsTexts t;
+  if (b.size() < qzmem::kSettingsBytesUsed) return t;
+  t.start = b[qzmem::kStartYear] + "-" + b[qzmem::kStartMonth] + "-" + b[qzmem::kStartDay] + "," +
+            b[qzmem::kStartHour] + ":00";
+  switch (Num(b[qzmem::kInterval])) {
+    case 1: t.interval = QStringLiteral("1分钟"); break;
+    case 2: t.interval = QStringLiteral("2分钟"); break;
+    case 3: t.interval = QStringLiteral("10分钟"); break;
+    case 4: t.interval = QStringLiteral("30分钟"); break;
+    case 5: t.interval = QStringLiteral("60分钟"); break;
+    case 6: t.interval = QStringLiteral("120分钟"); break;
+    default: t.interval = QStringLiteral("通讯错误"); break;
+  }
+  t.resolution = {QStringLiteral("0.1℃"), QzBlue()};
+  const int p = Num(b[qzmem::kFatPointer]);
+  if (p >= 0 && p <= qzmem::kMaxFatPointer) {
+    t.fatPointer = {QString::number(p) + QStringLiteral(" [自动]"), QzBlue()};
+  } else {
+    t.fatPointer = {QString::number(p) + QStringLiteral("有误."), QzRed()};
+  }
+  return t;
+}
+
+std::optional<QzLastRecordInfo> More_Info(const QString& blockText) {
+  if (!blockText.contains(QLatin1Char(','))) return std::nullopt;
+  const QStringList v = Values(blockText);
+  if (v.size() < qzmem::kLastRecordBytes) return std::nullopt;
+  QzLastRecordInfo r;
+  bool timeZero = true;
+  for (int k = 0; k < 5; ++k) timeZero = timeZero && Num(v[k]) == 0;
+  r.timeText = timeZero ? QStringLiteral("尚未自动记录过")
+                        : "20" + Two(v[0]) + "-" + Two(v[1]) + "-" + Two(v[2]) + "," + Two(v[3]) + ":" +
+                              Two(v[4]) + ":00";
+  r.address = Num(v[5]) * 65536LL + Num(v[6]) * 256 + Num(v[7]);
+  r.count = Num(v[8]) * 256 + Num(v[9]);
+  r.storageText = QStringLiteral("最后记录时间：") + r.timeText + "\r\n" + QStringLiteral("最后记录地址：") +
+                  QString::number(r.address) + "\r\n" + QStringLiteral("已经记录次数：") +
+                  QString::number(r.count);
+  return r;
+}
+
+QzMemoryStatus Get储存空间(const QString& fatPointerText) {
+  QzMemoryStatus s;
+  ShowBusy();
+  const ShownText noData{QStringLiteral("没有数据。 "), QzRed()};
+  if (!fatPointerText.contains(QStringLiteral("自动"))) {
+    s.storage = noData;
+    UnloadStationShow();
+    return s;
+  }
+  int a = Num(fatPointerText) + qzmem::kLastRecordBase;
+  ReadQzMem(a / 256, a % 256);
+  QString block = ReadQzMem(a / 256, a % 256);
+  a += 8;
+  block += ReadQzMem(a / 256, a % 256);
+  const QStringList v = Values(block);
+  // Without the whole block the record count is unknown: a failed read, as an empty one.
+  if (v.size() < qzmem::kLastRecordBytes) {
+    s.storage = {QStringLiteral("通讯失败,请重试！"), QzRed()};
+    UnloadStationShow();
+    return s;
+  }
+  s.blockText = block;
+  int sum = 0;
+  for (int k = 0; k < qzmem::kLastRecordBytes; ++k) sum += Num(v[k]);
+  if (sum == 0) {
+    s.storage = noData;
+  } else {
+    s.storage = {QStringLiteral("已有数据！  "), QzBlue()};
+    s.lastRecord = More_Info(block);
+    if (s.lastRecord) s.storage.text = s.lastRecord->storageText;
+  }
+  UnloadStationShow();
+  return s;
+}
+
+QzInfo GetQzInfo() {
+  QzInfo info;
+  StationShow()->Label1->setText(QStringLiteral("请稍等，正在查看设备文件....."));
+  info.settings = DecodeQzSettings(QzInfoBytes);
+  if (QzInfoBytes.size() < qzmem::kSettingsBytesUsed) {
+    // No settings arrived: nothing to show of them, and the memory was not reached.
+    info.memory.storage = {QStringLiteral("通讯失败,请重试！"), QzRed()};
+  } else {
+    info.memory = Get储存空间(info.settings.fatPointer.text);
+  }
+  UnloadStationShow();
+  return info;
+}
+
+QString QzClockText(const QDateTime& t) {
+  const QDate d = t.date();
+  const QTime h = t.time();
+  return QStringLiteral("%1-%2-%3 %4:%5:%6周%7")
+      .arg(d.year() % 100)
+      .arg(d.month())
+      .arg(d.day())
+      .arg(h.hour())
+      .arg(h.minute())
+      .arg(h.second())
+      .arg(d.dayOfWeek());
+}
+
+QString Pc_clock() { return QzClockText(TheClock().Now()); }
+
+qint64 MinuteBoundaries(const QDateTime& earlier, const QDateTime& later) {
+  auto minutes = [](const QDateTime& t) {
+    return t.date().toJulianDay() * 1440 + t.time().hour() * 60 + t.time().minute();
+  };
+  return minutes(later) - minutes(earlier);
+}
+
+QzClockRead SeeQzClock() {
+  QzClockRead r;
+  ShowBusy();
+  StationShow()->Label1->setText(QStringLiteral("请稍等，正在读取设备时钟....."));
+  QStringList v;
+  if (QzExchange(QzRequest(qzcmd::kReadClock, 0, 0, 0, 0, 2), usb::kClockRead, true)) {
+    v = QzReplyValues({qzcmd::kReplyMark1, qzcmd::kReplyMark2, qzcmd::kReadClock, 0, 0, 0, 0, 0}, 8);
+  }
+  if (v.size() < 7) {
+    UnloadStationShow();
+    return r;
+  }
+  const int Y = Num(v[0]), M = Num(v[1]), W = Num(v[2]), D = Num(v[3]), H = Num(v[4]), N = Num(v[5]),
+            S = Num(v[6]);
+  const QDateTime now = TheClock().Now();
+  QString text = QStringLiteral("%1-%2-%3 %4:%5:%6周%7").arg(Y).arg(M).arg(D).arg(H).arg(N).arg(S).arg(W);
+  r.deviceClock = ShownText{text, std::nullopt};
+  r.pcClock = QzClockText(now);
+  const QDate date(2000 + Y, M, D);
+  const QTime time(H, N, S);
+  if (Y < 0 || Y > 99 || !date.isValid() || !time.isValid()) {
+    UnloadStationShow();
+    return r;
+  }
+  if (std::abs(MinuteBoundaries(QDateTime(date, time), now)) > kClockToleranceMinutes) {
+    r.deviceClock = ShownText{text + QStringLiteral(" 误差过大"), QzRed()};
+  } else {
+    r.deviceClock = ShownText{text, QzBlue()};
+  }
+  r.ok = true;
+  UnloadStationShow();
+  return r;
+}
+
+}  // namespace qz

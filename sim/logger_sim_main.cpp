@@ -1,0 +1,89 @@
+// qz_logger_sim: the logger simulator serving QZ_HID_SOCKET, for manual runs and black-box tests.
+//
+//   qz_logger_sim --socket /tmp/qz.sock [--pace fast|real|<ms>] [--failure <name>[:k]]
+//                 [--channels N] [--chips 1|2] [--records n] [--serial 12345678]
+//                 [--clock-offset <seconds>] [--log <file>]
+//
+// Prints "ready" on standard output once it listens, and logs every report it receives with its
+// time (to the log file, else to standard error).
+#include "sim/LoggerModel.h"
+#include "sim/LoggerSocketServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+using qz::sim::Failure;
+using qz::sim::LoggerModel;
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCommandLineParser p;
+  p.setApplicationDescription(QStringLiteral("Logger simulator on a Unix stream socket"));
+  p.addHelpOption();
+  const QCommandLineOption socket("socket", "Socket path to serve.", "path");
+  const QCommandLineOption pace("pace", "fast, real (50 ms per report) or milliseconds.", "pace", "fast");
+  const QCommandLineOption failure("failure", "Failure mode, optionally with :k.", "name", "none");
+  const QCommandLineOption channels("channels", "Channel count.", "N", "8");
+  const QCommandLineOption chips("chips", "Data-memory chips.", "1|2", "1");
+  const QCommandLineOption records("records", "Records in memory.", "n", "0");
+  const QCommandLineOption serial("serial", "Serial number, 8 digits.", "digits", "12345678");
+  const QCommandLineOption offset("clock-offset", "Logger clock minus computer clock.", "seconds", "0");
+  const QCommandLineOption log("log", "Log file of received reports.", "file");
+  p.addOptions({socket, pace, failure, channels, chips, records, serial, offset, log});
+  p.process(app);
+  QTextStream err(stderr);
+  if (!p.isSet(socket)) {
+    err << "qz_logger_sim: --socket is required\n";
+    return 2;
+  }
+
+  LoggerModel model;
+  const QString paceText = p.value(pace);
+  model.SetPaceMs(paceText == "fast" ? qz::sim::kFastPaceMs
+                  : paceText == "real" ? qz::sim::kRealisticPaceMs
+                                       : paceText.toInt());
+  const QStringList f = p.value(failure).split(':');
+  const auto mode = LoggerModel::FailureByName(f.value(0));
+  if (!mode || *mode == Failure::OtherDevice) {
+    err << "qz_logger_sim: unknown failure mode for the socket: " << f.value(0) << "\n";
+    return 2;
+  }
+  model.SetFailure(*mode, f.value(1).toInt());
+  const QString sn = p.value(serial);
+  if (sn.size() == 8) model.SetSerial(sn.mid(0, 2).toInt(), sn.mid(2, 2).toInt(), sn.mid(4, 2).toInt(), sn.mid(6, 2).toInt());
+  const int n = p.value(channels).toInt();
+  const QDateTime first = QDateTime::currentDateTime().addDays(-1);
+  if (!model.LoadRecords(n, p.value(chips).toInt(), LoggerModel::SampleRecords(n, p.value(records).toInt(), first, 10))) {
+    err << "qz_logger_sim: the records do not fit the memory\n";
+    return 2;
+  }
+  model.SetLoggerTime(QDateTime::currentDateTime().addSecs(p.value(offset).toLongLong()));
+
+  QFile logFile;
+  QTextStream logOut(stderr);
+  if (p.isSet(log)) {
+    logFile.setFileName(p.value(log));
+    if (!logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+      err << "qz_logger_sim: cannot open " << p.value(log) << "\n";
+      return 2;
+    }
+    logOut.setDevice(&logFile);
+  }
+
+  qz::sim::LoggerSocketServer server(model, p.value(socket));
+  server.onReceived = [&logOut](const qz::sim::ReceivedReport& r) {
+    logOut << LoggerModel::LogLine(r) << "\n";
+    logOut.flush();
+  };
+  if (!server.Listen()) {
+    err << "qz_logger_sim: cannot listen at " << p.value(socket) << ": " << server.ErrorText() << "\n";
+    return 1;
+  }
+  std::fputs("ready\n", stdout);
+  std::fflush(stdout);
+  return app.exec();
+}

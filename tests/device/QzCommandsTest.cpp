@@ -1,0 +1,269 @@
+// The logger commands against the simulator: the frames they send, what they make of the replies,
+// and how long they poll when the logger stays silent (virtual time only).
+#include "UsbFixture.h"
+
+#include "device/QzCommands.h"
+
+#include <functional>
+
+namespace qz::testing {
+namespace {
+
+using Commands = UsbFixture;
+
+TEST_F(Commands, EachCommandSendsItsFrames) {
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    QStringList frames;
+  };
+  const std::vector<Case> cases = {
+      // The computer's clock is 2025-01-31 (a Friday) 14:05:00, one second later for the data.
+      {"set clock", [] { SetQzClock(); }, {"240,241,71,0,0,0,0,0", "25,1,5,31,14,5,1,0"}},
+      {"version", [] { GetQzVer(); }, {"240,241,10,0,0,0,0,1"}},
+      {"settings", [] { GetQzSn(); }, {"240,241,60,0,0,0,0,33"}},
+      {"memory", [] { ReadQzMem(1, 40); }, {"240,241,62,1,40,0,0,2"}},
+      {"channels", [] { QString a, b; ReadQzTongDaoRongLiang(a, b); }, {"240,241,62,0,60,0,0,2"}},
+      {"write", [] { WriteQzMem(0, 60, {16, 2, 0, 0, 0, 0, 0, 0}, 1); }, {"240,241,61,0,60,0,0,0", "16,2,0,0,0,0,0,0"}},
+      {"erase", [] { ClsQzData(false); }, {"240,241,63,0,0,0,0,0"}},
+      {"restart", [] { QzResetup(); }, {"240,241,87,0,0,0,0,0"}},
+      {"restart before a page", [] { QzRestart(1); }, {"240,241,87,0,0,0,0,1"}},
+      {"page", [] { SendQzPageRequest(1, 3); }, {"240,241,24,1,12,0,0,129"}},
+      {"power down", [] { QzPowerDown(); }, {"240,241,88,0,0,0,0,0"}},
+  };
+  for (const Case& c : cases) {
+    Model().ClearLog();
+    c.run();
+    EXPECT_EQ(Received(), c.frames) << c.name;
+  }
+}
+
+TEST_F(Commands, VersionTexts) {
+  struct Case {
+    std::array<uint8_t, 5> version;
+    const char* text;
+    bool accepted;
+  };
+  for (const Case& c : {Case{{1, 0, 3, 2, 0}, "1.0.3.2.", true}, Case{{2, 1, 0, 5, 0}, "2.1.0.5.", true},
+                        Case{{2, 1, 0, 5, 12}, "2.1.0.5.1", true}}) {
+    Model().SetVersion(c.version);
+    const QString v = GetQzVer();
+    EXPECT_EQ(v, c.text);
+    EXPECT_EQ(QzVersionAccepted(v), c.accepted) << c.text;
+  }
+  Model().SetFailure(sim::Failure::Silent);
+  EXPECT_EQ(GetQzVer(), "");
+  EXPECT_FALSE(QzVersionAccepted(""));
+  EXPECT_FALSE(QzVersionAccepted("1.0.3"));
+}
+
+TEST_F(Commands, SettingsReadFillsSerialAndBytes) {
+  Model().SetSerial(9, 7, 0, 1);
+  Model().SetParams(4, {9, 12, 1, 8, 3, 30});
+  const QString text = GetQzSn();
+  EXPECT_EQ(QzSn, "09070001");
+  ASSERT_EQ(QzInfoBytes.size(), 256);
+  EXPECT_EQ(QzInfoBytes.mid(0, 10), (QStringList{"9", "7", "0", "1", "9", "12", "1", "8", "3", "30"}));
+  EXPECT_TRUE(text.startsWith("9,7,0,1,9,12,1,8,3,30,"));
+}
+
+TEST_F(Commands, FailedSettingsReadForgetsThePreviousLogger) {
+  GetQzSn();
+  ASSERT_EQ(QzSn, "12345678");
+  Model().SetFailure(sim::Failure::StallAlways, 5);  // 32 values: fewer than the block needs
+  EXPECT_EQ(GetQzSn(), "");
+  EXPECT_EQ(QzSn, "");
+  EXPECT_TRUE(QzInfoBytes.isEmpty());
+}
+
+TEST_F(Commands, ChannelCountAndCapacity) {
+  struct Case {
+    int chips;
+    const char* capacity;
+  };
+  for (const Case& c : {Case{2, "131072"}, Case{1, "65536"}, Case{0, "65536"}, Case{255, "65536"}}) {
+    Model().SetParams(60, {16, static_cast<uint8_t>(c.chips)});
+    QString channels, capacity;
+    EXPECT_TRUE(ReadQzTongDaoRongLiang(channels, capacity));
+    EXPECT_EQ(channels, "16");
+    EXPECT_EQ(capacity, c.capacity) << c.chips;
+  }
+  Model().SetFailure(sim::Failure::Silent);
+  QString channels = "x", capacity = "y";
+  EXPECT_FALSE(ReadQzTongDaoRongLiang(channels, capacity));
+  EXPECT_EQ(channels, "");
+  EXPECT_EQ(capacity, "");
+}
+
+TEST_F(Commands, MemoryReadGivesEightValues) {
+  Model().SetParams(286, {25, 1, 31, 13, 50, 0, 1, 44, 0, 12});
+  EXPECT_EQ(ReadQzMem(1, 30), "25,1,31,13,50,0,1,44,");
+}
+
+// A silent logger ends each reader after its number of polls; the clock is virtual.
+TEST_F(Commands, SilentLoggerEndsEachReaderAtItsLimit) {
+  Model().SetFailure(sim::Failure::Silent);
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    qint64 ms;
+  };
+  const std::vector<Case> cases = {
+      {"version", [] { GetQzVer(); }, 61 * 100},
+      {"settings", [] { GetQzSn(); }, 171 * 100},
+      {"memory", [] { ReadQzMem(0, 0); }, 61 * 100},
+      {"channels", [] { QString a, b; ReadQzTongDaoRongLiang(a, b); }, 100 + 61 * 100},
+      {"page steps", [] { SendQzPageRequest(0, 0); for (int k = 0; UsbRecvCount <= usb::kPageRead.threshold && k < usb::kPageRead.maxSteps; ++k) WaitMs(usb::kPageRead.stepMs); }, 9 * 55},
+  };
+  for (const Case& c : cases) {
+    const qint64 before = clock.ElapsedMs();
+    c.run();
+    EXPECT_EQ(clock.ElapsedMs() - before, c.ms) << c.name;
+  }
+}
+
+TEST_F(Commands, ReaderStopsOnceTheReplyIsIn) {
+  Model().SetPaceMs(sim::kRealisticPaceMs);
+  const qint64 before = clock.ElapsedMs();
+  GetQzSn();
+  // One report every 50 ms: the 32nd (256 bytes, over the threshold of 250) ends the poll.
+  EXPECT_EQ(clock.ElapsedMs() - before, 1600);
+  EXPECT_EQ(QzSn, "12345678");
+  EXPECT_EQ(QzInfoBytes.size(), 248);  // bytes 0 to 247; the last report comes later
+}
+
+TEST_F(Commands, LateReportOfAnEarlierReplyNeverShiftsValues) {
+  Model().SetParams(60, {16, 2});
+  ReadQzMem(0, 0);  // its reply ends with bytes 0-7: 12,34,56,78,25,1,31,8
+  Model().SetFailure(sim::Failure::LateExtraReport);
+  QString channels, capacity;
+  ASSERT_TRUE(ReadQzTongDaoRongLiang(channels, capacity));
+  EXPECT_TRUE(UsbRecvText.startsWith("12,34,56,78,25,1,31,8,239,238,62,"));
+  EXPECT_EQ(channels, "16");
+  EXPECT_EQ(capacity, "131072");
+}
+
+TEST_F(Commands, HeaderOnlyReplyGivesNoValues) {
+  Model().SetFailure(sim::Failure::HeaderOnly);
+  EXPECT_EQ(ReadQzMem(0, 0), "");
+  EXPECT_EQ(GetQzVer(), "1.0.3.2.");  // the version lives in the header
+}
+
+// A request that cannot be written ends the command at once: no polling, no fixed wait.
+TEST_F(Commands, UnpluggedAdapterStopsEveryCommand) {
+  logger.Unplug();
+  PumpEvents();
+  const qint64 before = clock.ElapsedMs();
+  EXPECT_EQ(GetQzVer(), "");
+  EXPECT_EQ(GetQzSn(), "");
+  EXPECT_FALSE(ClsQzData(false));
+  EXPECT_FALSE(SetQzClock());
+  EXPECT_FALSE(WriteQzMem(0, 0, {}));
+  EXPECT_FALSE(QzPowerDown());
+  EXPECT_FALSE(SendQzPageRequest(0, 0));
+  EXPECT_EQ(clock.ElapsedMs(), before);
+}
+
+TEST_F(Commands, WritesReachTheLogger) {
+  ASSERT_TRUE(WriteQzMem(0, 60, {4, 2, 0, 0, 0, 0, 0, 0}, usb::kChannelWriteGapMs));
+  EXPECT_EQ(Model().Params(60, 2), (std::vector<uint8_t>{4, 2}));
+
+  clock.SetNow(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+  Model().SetLoggerTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0)));
+  ASSERT_TRUE(SetQzClock());
+  EXPECT_EQ(Received().last(), "24,2,4,29,23,59,59,0");
+  EXPECT_EQ(Model().LoggerTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0)));
+
+  Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 3, clock.Now(), 10));
+  const qint64 before = clock.ElapsedMs();
+  ASSERT_TRUE(ClsQzData(true));
+  EXPECT_EQ(clock.ElapsedMs() - before, 2000);
+  EXPECT_EQ(Model().LastRecordBlock().Count(), 0);
+  EXPECT_EQ(StationShow()->Label1->text(), "正在清空QZ设备......");
+
+  ASSERT_TRUE(QzPowerDown());
+  EXPECT_FALSE(Model().Powered());
+  EXPECT_EQ(GetQzVer(), "");
+}
+
+TEST_F(Commands, OneCommandAtATime) {
+  QString inner = "not run";
+  // A handler that runs inside the first command's waits tries a second command.
+  QObject::connect(&UsbLink(), &Frm_usb::Label_ConnectChanged, &UsbLink(), [&] { inner = GetQzVer(); });
+  Model().SetPaceMs(sim::kRealisticPaceMs);
+  logger.Transport().Plug({1329, 2098}, clock.ElapsedMs() + 10);
+  EXPECT_EQ(GetQzVer(), "1.0.3.2.");
+  EXPECT_EQ(inner, "");
+}
+
+// The page read: the simulator's memory image comes back page by page, in both banks.
+class PageRead : public UsbFixture {
+ protected:
+  // One request and its polling; the values after the page's header.
+  QStringList ReadPage(int bank, int page) {
+    EXPECT_TRUE(SendQzPageRequest(bank, page));
+    for (int k = 0; UsbRecvCount <= usb::kPageRead.threshold && k < usb::kPageRead.maxSteps; ++k) {
+      WaitMs(usb::kPageRead.stepMs);
+    }
+    return QzPageValues(bank, page);
+  }
+  static QStringList Expected(const std::vector<uint8_t>& image, int bank, int page) {
+    QStringList out;
+    for (int k = 0; k < 1024; ++k) {
+      const size_t a = static_cast<size_t>(bank * 65536 + page * 1024 + k);
+      out << QString::number(a < image.size() ? image[a] : 255);
+    }
+    return out;
+  }
+  static int Count255(const QStringList& v) { return static_cast<int>(v.count("255")); }
+
+  void SetUp() override {
+    const auto records = sim::LoggerModel::SampleRecords(16, 3400, QDateTime(QDate(2009, 12, 1), QTime(8, 30)), 10);
+    ASSERT_TRUE(Model().LoadRecords(16, 2, records));
+    for (const auto& r : records) {
+      const auto b = r.Bytes();
+      image.insert(image.end(), b.begin(), b.end());
+    }
+  }
+  std::vector<uint8_t> image;  // 3400 records of 38 bytes: 129200 bytes
+};
+
+TEST_F(PageRead, PagesOfBothBanks) {
+  EXPECT_EQ(ReadPage(0, 0), Expected(image, 0, 0));
+  EXPECT_EQ(ReadPage(1, 62), Expected(image, 1, 62));  // the last record ends in this page
+  EXPECT_EQ(Count255(ReadPage(1, 63)), 1024);
+  EXPECT_EQ(Model().LastRecordBlock().Count(), 3400);
+  EXPECT_EQ(Model().LastRecordBlock().Address(), 3399 * 38);
+}
+
+TEST_F(PageRead, StalledDamagedAndCutPages) {
+  Model().SetFailure(sim::Failure::StallOnce, 40);
+  EXPECT_EQ(ReadPage(0, 1).size(), 39 * 8);
+  EXPECT_EQ(ReadPage(0, 1), Expected(image, 0, 1));
+
+  Model().SetFailure(sim::Failure::DamagedPageOnce);
+  const QStringList damaged = ReadPage(0, 2);
+  EXPECT_EQ(damaged.size(), 1024);
+  EXPECT_EQ(Count255(damaged), 1020);
+  EXPECT_EQ(ReadPage(0, 2), Expected(image, 0, 2));
+
+  Model().SetFailure(sim::Failure::UnplugMidPage, 64);
+  EXPECT_EQ(ReadPage(0, 3).size(), 63 * 8);
+  PumpEvents();
+  EXPECT_EQ(UsbLink().Label_Connect(), "已断开");
+  EXPECT_FALSE(SendQzPageRequest(0, 3));
+  WaitMs(sim::kReplugAfterMs);
+  EXPECT_EQ(UsbLink().Label_Connect(), "已连接");
+  EXPECT_EQ(ReadPage(0, 3), Expected(image, 0, 3));
+}
+
+TEST_F(PageRead, ImagesThatDoNotFitAreRefused) {
+  const auto records = sim::LoggerModel::SampleRecords(16, 1725, QDateTime(QDate(2009, 12, 1), QTime(8, 30)), 10);
+  EXPECT_FALSE(Model().LoadRecords(16, 1, records));  // 65550 bytes on one chip
+  EXPECT_FALSE(Model().LoadRecords(33, 2, {}));
+  EXPECT_EQ(Model().Param(60), 16);
+  EXPECT_EQ(Model().Param(61), 2);
+}
+
+}  // namespace
+}  // namespace qz::testing
