@@ -33,7 +33,11 @@ void HidapiTransport::Connect() {
 
 void HidapiTransport::Disconnect() {
   if (!thread_.joinable()) return;
-  stop_ = true;
+  {
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    stop_ = true;
+  }
+  stopped_.notify_all();
   thread_.join();
   CloseDevice();
 }
@@ -58,7 +62,8 @@ void HidapiTransport::Run() {
         }
         PostPlugged(kAdapter);
       } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(usb::kDevicePollMs));
+        std::unique_lock<std::mutex> lock(stopMutex_);
+        stopped_.wait_for(lock, std::chrono::milliseconds(usb::kDevicePollMs), [this] { return stop_.load(); });
       }
       continue;
     }

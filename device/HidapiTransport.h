@@ -8,6 +8,7 @@
 #include "device/HidTransport.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +31,8 @@ class HidapiTransport : public HidTransport {
 
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::mutex stopMutex_;
+  std::condition_variable stopped_;  // wakes the reader's pause at Disconnect()
   std::mutex mutex_;          // guards device_ against closing while a write uses it
   hid_device_* device_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // The USB link: what Send2Usb puts on the wire, the receive buffer, the adapter state.
 #include "UsbFixture.h"
 
+#include "device/HidapiTransport.h"
 #include "device/InProcessHidTransport.h"
 
 namespace qz::testing {
@@ -127,6 +128,25 @@ TEST(UsbLink, DisconnectStopsNotifications) {
   logger.Unplug();
   PumpEvents();
   EXPECT_EQ(UsbLink().Label_Connect(), "已连接");
+}
+
+}  // namespace
+}  // namespace qz::testing
+
+namespace qz::testing {
+namespace {
+
+// The real transport with no adapter attached: nothing is plugged and a write is refused.
+TEST(HidapiTransport, WithoutAdapterRefusesWrites) {
+  HidapiTransport t;
+  bool plugged = false;
+  QObject::connect(&t, &HidTransport::Plugged, [&] { plugged = true; });
+  t.Connect();
+  PumpEvents();
+  EXPECT_FALSE(t.WriteEx({1329, 2098}, HidOutputReport{0, 240, 241, 10, 0, 0, 0, 0, 1}));
+  EXPECT_FALSE(t.WriteEx({1, 2}, HidOutputReport{}));
+  t.Disconnect();
+  EXPECT_FALSE(plugged);
 }
 
 }  // namespace
