@@ -23,6 +23,24 @@ void Poll(const usb::ReaderLimits& limits) {
   }
 }
 
+QStringList ReceivedValues() {
+  QStringList values = UsbRecvText.split(QLatin1Char(','));
+  if (!values.isEmpty() && values.last().isEmpty()) values.removeLast();
+  return values;
+}
+
+// The index of the first whole report in `values` that begins with `header`, or -1.
+int FindReport(const QStringList& values, const std::vector<int>& header) {
+  for (int start = 0; start + usb::kReportSize <= values.size(); start += usb::kReportSize) {
+    bool match = true;
+    for (size_t k = 0; k < header.size() && match; ++k) {
+      match = values.at(start + static_cast<int>(k)) == QString::number(header[k]);
+    }
+    if (match) return start;
+  }
+  return -1;
+}
+
 std::vector<int> Header(int command, int x1 = 0, int x2 = 0, int x3 = 0, int x4 = 0, int x5 = 0) {
   return {qzcmd::kReplyMark1, qzcmd::kReplyMark2, command, x1, x2, x3, x4, x5};
 }
@@ -71,16 +89,9 @@ bool QzExchange(const QString& request, const usb::ReaderLimits& limits, bool cl
 }
 
 QStringList QzReplyValues(const std::vector<int>& header, int count) {
-  QStringList values = UsbRecvText.split(QLatin1Char(','));
-  if (!values.isEmpty() && values.last().isEmpty()) values.removeLast();
-  const int n = static_cast<int>(values.size());
-  const int h = static_cast<int>(header.size());
-  for (int start = 0; start + usb::kReportSize <= n; start += usb::kReportSize) {
-    bool match = true;
-    for (int k = 0; k < h && match; ++k) match = values.at(start + k) == QString::number(header[static_cast<size_t>(k)]);
-    if (match) return values.mid(start + usb::kReportSize, count);
-  }
-  return {};
+  const QStringList values = ReceivedValues();
+  const int start = FindReport(values, header);
+  return start < 0 ? QStringList() : values.mid(start + usb::kReportSize, count);
 }
 
 QString QzValuesText(const QStringList& values) {
@@ -92,18 +103,13 @@ QString QzValuesText(const QStringList& values) {
 QString GetQzVer() {
   if (!QzExchange(QzRequest(qzcmd::kVersion, 0, 0, 0, 0, 1), usb::kVersionRead)) return {};
   // The header is the whole reply; its last five values are the version.
-  const std::vector<int> mark{qzcmd::kReplyMark1, qzcmd::kReplyMark2, qzcmd::kVersion};
-  QStringList values = UsbRecvText.split(QLatin1Char(','));
-  for (int start = 0; start + usb::kReportSize <= values.size(); start += usb::kReportSize) {
-    if (values.at(start) == QString::number(mark[0]) && values.at(start + 1) == QString::number(mark[1]) &&
-        values.at(start + 2) == QString::number(mark[2])) {
-      QString text;
-      for (int k = 3; k < usb::kReportSize; ++k) text += values.at(start + k) + QLatin1Char('.');
-      text.chop(2);
-      return text;
-    }
-  }
-  return {};
+  const QStringList values = ReceivedValues();
+  const int start = FindReport(values, {qzcmd::kReplyMark1, qzcmd::kReplyMark2, qzcmd::kVersion});
+  if (start < 0) return {};
+  QString text;
+  for (int k = 3; k < usb::kReportSize; ++k) text += values.at(start + k) + QLatin1Char('.');
+  text.chop(2);
+  return text;
 }
 
 bool QzVersionAccepted(const QString& version) { return version.count(QLatin1Char('.')) == 4; }
