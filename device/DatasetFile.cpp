@@ -101,15 +101,18 @@ std::unique_ptr<DatasetWriter> DatasetWriter::Open(const QString& path, bool emp
 DatasetWriter::~DatasetWriter() { Rollback(); }
 
 bool DatasetWriter::Add(const MeasurementRow& row, QString* error) {
+  std::array<QStringView, 5 + kMaxChannels> texts = {row.myId, row.stationNo, row.date, row.time, row.address};
+  for (size_t i = 0; i < row.t.size(); ++i) texts[5 + i] = row.t[i];
+  return Add(std::span<const QStringView>(texts.data(), static_cast<size_t>(5 + channelColumns_)), error);
+}
+
+bool DatasetWriter::Add(std::span<const QStringView> texts, QString* error) {
   if (!insert_) {
     if (error) *error = QStringLiteral("database closed");
     return false;
   }
-  QVariantList v;
-  v.reserve(5 + channelColumns_);
-  v << row.myId << row.stationNo << row.date << row.time << row.address;
-  for (int i = 0; i < channelColumns_; ++i) v << row.t[static_cast<size_t>(i)];
-  if (!insert_->Run(v, error)) return false;
+  if (!insert_->RunTexts(texts.data(), static_cast<int>(texts.size()), error))
+    return false;
   ++added_;
   return true;
 }

@@ -7,9 +7,11 @@
 // SD-card read-outs, "SN_" + serial + "_SM000000000000.mdb" for SMS datasets.
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <memory>
+#include <span>
 
 namespace qz {
 
@@ -85,6 +87,9 @@ class DatasetWriter {
   DatasetWriter& operator=(const DatasetWriter&) = delete;
 
   bool Add(const MeasurementRow& row, QString* error);
+  // The same from texts in column order, 5 + the channel columns of them (bulk imports: the
+  // characters are bound in place).
+  bool Add(std::span<const QStringView> texts, QString* error);
   // Makes the rows added so far permanent and closes the database. False (with the reason) when
   // the database refused; nothing of this transaction is kept then.
   bool Commit(QString* error);

@@ -41,10 +41,13 @@ bool ReadDigits(QStringView s, qsizetype* i, int maxDigits, int* value, int* dig
   return true;
 }
 
-void AppendPadded(QString& out, int v, int width) {
-  QString s = QString::number(v);
-  for (qsizetype i = s.size(); i < width; ++i) out += u'0';
-  out += s;
+// Writes v as `width` digits with leading zeros at p (v fits: the reader checked the ranges).
+QChar* PutDigits(QChar* p, int v, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    p[i] = QChar(u'0' + v % 10);
+    v /= 10;
+  }
+  return p + width;
 }
 
 // A field that is a decimal number as a whole (blanks around it allowed).
@@ -77,7 +80,7 @@ QString TwoDigits(double v) {
   return QString::number(n);
 }
 
-SdLineResult Parse2010(int channels, QStringView line, MeasurementRow* row, QString* why) {
+SdLineResult Parse2010(int channels, QStringView line, SdRecord* row, QString* why) {
   const int n = std::clamp(channels, 0, kMaxChannels);
   const qsizetype close = line.indexOf(u']');
   const QStringView values = close >= 0 ? line.mid(close + 1) : line;
@@ -87,7 +90,9 @@ SdLineResult Parse2010(int channels, QStringView line, MeasurementRow* row, QStr
     if (why) *why = QStringLiteral("记录行缺少“[”或“]”");
     return SdLineResult::Malformed;
   }
-  QString timeText = line.mid(open + 1, close - open - 1).toString();
+  QString timeText;
+  timeText.reserve(close - open + 3);
+  timeText += line.mid(open + 1, close - open - 1);
   timeText.replace(u',', u' ');
   timeText += QStringLiteral(":00");
   const std::optional<SdDateTime> t = ReadSdDateTime(timeText);
@@ -98,14 +103,14 @@ SdLineResult Parse2010(int channels, QStringView line, MeasurementRow* row, QStr
   qsizetype pos = 0;
   for (int k = 0; k < n; ++k) {
     const qsizetype bar = values.indexOf(u'|', pos);
-    row->t[static_cast<size_t>(k)] = values.mid(pos, bar - pos).toString();
+    row->t[static_cast<size_t>(k)] = values.mid(pos, bar - pos);
     pos = bar + 1;
   }
   for (int k = n; k < kMaxChannels; ++k) row->t[static_cast<size_t>(k)] = kBeyondChannelCount;
   return SdLineResult::Record;
 }
 
-SdLineResult Parse2009(QStringView line, MeasurementRow* row, QString* why) {
+SdLineResult Parse2009(QStringView line, SdRecord* row, QString* why) {
   QStringView fields[kFields2009];
   int count = 0;
   qsizetype pos = 0;
@@ -134,7 +139,13 @@ SdLineResult Parse2009(QStringView line, MeasurementRow* row, QString* why) {
       if (why) *why = QStringLiteral("第%1个字段不是数字").arg(ad ? 2 * k + 6 : 2 * k + 5);
       return SdLineResult::Malformed;
     }
-    row->t[static_cast<size_t>(k - 1)] = *ad >= kFaultAd2009 ? kFault2009 : NumberText(*dots / 100 + *ad - 55);
+    const size_t c = static_cast<size_t>(k - 1);
+    if (*ad >= kFaultAd2009) {
+      row->t[c] = kFault2009;
+    } else {
+      row->made[c] = NumberText(*dots / 100 + *ad - 55);
+      row->t[c] = row->made[c];
+    }
   }
   const QString timeText = QStringLiteral("20") + TwoDigits(part[1]) + u'-' + TwoDigits(part[2]) + u'-' +
                            TwoDigits(part[3]) + u' ' + TwoDigits(part[4]) + u':' + TwoDigits(part[5]) +
@@ -150,36 +161,34 @@ SdLineResult Parse2009(QStringView line, MeasurementRow* row, QString* why) {
 }  // namespace
 
 QString SdDateTime::Key() const {
-  QString s;
-  s.reserve(14);
-  AppendPadded(s, year, 4);
-  AppendPadded(s, month, 2);
-  AppendPadded(s, day, 2);
-  AppendPadded(s, hour, 2);
-  AppendPadded(s, minute, 2);
-  AppendPadded(s, second, 2);
+  QString s(14, Qt::Uninitialized);
+  QChar* p = s.data();
+  p = PutDigits(p, year, 4);
+  p = PutDigits(p, month, 2);
+  p = PutDigits(p, day, 2);
+  p = PutDigits(p, hour, 2);
+  p = PutDigits(p, minute, 2);
+  PutDigits(p, second, 2);
   return s;
 }
 
 QString SdDateTime::Date() const {
-  QString s;
-  s.reserve(10);
-  AppendPadded(s, year, 4);
-  s += u'-';
-  AppendPadded(s, month, 2);
-  s += u'-';
-  AppendPadded(s, day, 2);
+  QString s(10, Qt::Uninitialized);
+  QChar* p = PutDigits(s.data(), year, 4);
+  *p++ = u'-';
+  p = PutDigits(p, month, 2);
+  *p++ = u'-';
+  PutDigits(p, day, 2);
   return s;
 }
 
 QString SdDateTime::Time() const {
-  QString s;
-  s.reserve(8);
-  AppendPadded(s, hour, 2);
-  s += u':';
-  AppendPadded(s, minute, 2);
-  s += u':';
-  AppendPadded(s, second, 2);
+  QString s(8, Qt::Uninitialized);
+  QChar* p = PutDigits(s.data(), hour, 2);
+  *p++ = u':';
+  p = PutDigits(p, minute, 2);
+  *p++ = u':';
+  PutDigits(p, second, 2);
   return s;
 }
 
@@ -281,7 +290,7 @@ QStringList SdDescriptionLines(const QStringList& lines) {
   return out;
 }
 
-SdLineResult ParseSdRecordLine(SdKind kind, int channels, QStringView line, MeasurementRow* row, QString* why) {
+SdLineResult ParseSdRecordLine(SdKind kind, int channels, QStringView line, SdRecord* row, QString* why) {
   switch (kind) {
     case SdKind::Kind2009: return Parse2009(line, row, why);
     case SdKind::Kind2010:
@@ -302,16 +311,28 @@ SdRecordReader::Step SdRecordReader::Next() {
   const QString& line = lines_[index];
   if (!line.startsWith(u'#')) return Step::Other;
   ++recordLines_;
-  const SdLineResult r = ParseSdRecordLine(kind_, channels_, line, &row_, &why_);
+  const SdLineResult r = ParseSdRecordLine(kind_, channels_, line, &record_, &why_);
   if (r == SdLineResult::TooFewFields) return Step::NotStored;
   // From the first record line with enough fields on, a malformed line stops the walk.
   const bool wasArmed = armed_;
   armed_ = true;
   if (r == SdLineResult::Malformed) return wasArmed ? Step::Stop : Step::NotStored;
   if (r == SdLineResult::BadTime) return Step::NotStored;
-  row_.stationNo = QString::number(k_);
-  row_.address = header_.serial;
+  stationNo_ = QString::number(k_);
+  texts_[0] = record_.myId;
+  texts_[1] = stationNo_;
+  texts_[2] = record_.date;
+  texts_[3] = record_.time;
+  texts_[4] = header_.serial;
+  for (size_t c = 0; c < record_.t.size(); ++c) texts_[5 + c] = record_.t[c];
   return Step::Record;
+}
+
+MeasurementRow SdRecordReader::Row() const {
+  MeasurementRow row{texts_[0].toString(), texts_[1].toString(), texts_[2].toString(), texts_[3].toString(),
+                     texts_[4].toString(), {}};
+  for (size_t c = 0; c < row.t.size(); ++c) row.t[c] = texts_[5 + c].toString();
+  return row;
 }
 
 SdParsedFile ParseSdLines(const QStringList& lines) {

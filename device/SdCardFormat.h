@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -75,9 +76,21 @@ enum class SdLineResult {
   BadTime,       // the time does not read as a date and time: not stored
   Malformed,     // no "[" and "]", or a kind-2009 field that is not a number
 };
+
+// The texts of one parsed record. The channel texts are views: into the line (kinds 2010 and
+// 2011, values taken unchanged), into the marker constants, or into `made` (kind-2009 values), so
+// they stay valid while the line lives and the record is not parsed into again.
+struct SdRecord {
+  QString myId;  // yyyymmddhhnnss
+  QString date;  // yyyy-mm-dd
+  QString time;  // hh:nn:ss
+  std::array<QStringView, kMaxChannels> t;
+  std::array<QString, kMaxChannels> made;
+};
+
 // Parses a record line (its first character is "#") of a kind with N channels (N above 32 is
-// taken as 32). Fills row->myId, date, time and t1 ... t32; *why says what was malformed.
-SdLineResult ParseSdRecordLine(SdKind kind, int channels, QStringView line, MeasurementRow* row,
+// taken as 32). *why says what was malformed.
+SdLineResult ParseSdRecordLine(SdKind kind, int channels, QStringView line, SdRecord* record,
                                QString* why = nullptr);
 
 // Walks the record part line by line as the import stores it. The line number k counts from the
@@ -90,17 +103,21 @@ class SdRecordReader {
     End,        // no more lines
     Other,      // a line that is not a record
     NotStored,  // a record line that is counted but not stored
-    Record,     // a record to store: Row()
+    Record,     // a record to store: Texts() or Row()
     Stop,       // a malformed record line after the first good one: StopReason()
   };
+  // The lines must outlive the reader.
   SdRecordReader(const QStringList& lines, const SdHeader& header, SdKind kind, int channels);
   Step Next();
   int LineNumber() const { return k_; }
   // The current line counted from the file's first line (1 = first line).
   int FileLine() const { return header_.formatLine + 1 + k_; }
   int RecordLines() const { return recordLines_; }
-  // The record of the last Step::Record, with 站点编号 = k and 主地址 = the serial.
-  const MeasurementRow& Row() const { return row_; }
+  // The last record's 37 texts in the column order of 测量数据, with 站点编号 = k and
+  // 主地址 = the serial; valid until the next Next().
+  const std::array<QStringView, 5 + kMaxChannels>& Texts() const { return texts_; }
+  // The same as a row of its own.
+  MeasurementRow Row() const;
   const QString& StopReason() const { return why_; }
 
  private:
@@ -111,7 +128,9 @@ class SdRecordReader {
   int k_ = 0;
   int recordLines_ = 0;
   bool armed_ = false;
-  MeasurementRow row_;
+  SdRecord record_;
+  QString stationNo_;
+  std::array<QStringView, 5 + kMaxChannels> texts_;
   QString why_;
 };
 

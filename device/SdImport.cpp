@@ -141,7 +141,7 @@ SdImportResult Import::Run() {
     if (step == SdRecordReader::Step::End) break;
     r_.recordLines = reader.RecordLines();
     if (step == SdRecordReader::Step::Stop) return Fail(reader.FileLine(), reader.StopReason());
-    if (step == SdRecordReader::Step::Record && !writer_->Add(reader.Row(), &error))
+    if (step == SdRecordReader::Step::Record && !writer_->Add(reader.Texts(), &error))
       return Fail(reader.FileLine(), QStringLiteral("数据库拒绝写入（%1）").arg(error));
   }
   const int added = writer_->Added();

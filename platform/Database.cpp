@@ -278,6 +278,56 @@ bool Statement::Run(const QVariantList& params, QString* error) {
   return true;
 }
 
+bool Statement::RunTexts(const QStringView* texts, int count, QString* error) {
+  sqlite3_reset(st_);
+  sqlite3_clear_bindings(st_);
+  if (sqlite3_bind_parameter_count(st_) != count) {
+    if (error) *error = QStringLiteral("statement takes %1 values, %2 given").arg(sqlite3_bind_parameter_count(st_)).arg(count);
+    return false;
+  }
+  // The UTF-8 of all texts in one reused buffer, bound in place.
+  utf8_.clear();
+  ends_.assign(static_cast<size_t>(count), 0);
+  for (int i = 0; i < count; ++i) {
+    const QStringView t = texts[i];
+    const size_t start = utf8_.size();
+    const char16_t* d = t.utf16();
+    const qsizetype n = t.size();
+    qsizetype k = 0;
+    while (k < n && d[k] < 0x80) ++k;
+    if (k == n) {
+      utf8_.resize(start + static_cast<size_t>(n));
+      for (qsizetype j = 0; j < n; ++j) utf8_[start + static_cast<size_t>(j)] = static_cast<char>(d[j]);
+    } else {
+      const QByteArray u = t.toUtf8();
+      utf8_.append(u.constData(), static_cast<size_t>(u.size()));
+    }
+    ends_[static_cast<size_t>(i)] = utf8_.size();
+  }
+  size_t start = 0;
+  for (int i = 0; i < count; ++i) {
+    const size_t end = ends_[static_cast<size_t>(i)];
+    const int rc = texts[i].isNull()
+                       ? sqlite3_bind_null(st_, i + 1)
+                       : sqlite3_bind_text(st_, i + 1, utf8_.data() + start, static_cast<int>(end - start), SQLITE_STATIC);
+    start = end;
+    if (rc != SQLITE_OK) {
+      if (error) *error = Err(db_);
+      return false;
+    }
+  }
+  int rc;
+  while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
+  }
+  sqlite3_reset(st_);
+  sqlite3_clear_bindings(st_);
+  if (rc != SQLITE_DONE) {
+    if (error) *error = Err(db_);
+    return false;
+  }
+  return true;
+}
+
 RowSet::RowSet(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {
   const int n = sqlite3_column_count(st_);
   for (int i = 0; i < n; ++i) columns_ << QString::fromUtf8(sqlite3_column_name(st_, i));

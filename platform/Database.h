@@ -8,10 +8,13 @@
 // square brackets. Dates are compared as ISO text ("yyyy-mm-dd").
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -67,12 +70,17 @@ class Statement {
   ~Statement();
   // Binds the values (in order) and runs the statement once; false on failure.
   bool Run(const QVariantList& params, QString* error = nullptr);
+  // The same for a row of texts (bulk inserts), converted in one reused buffer. A null view
+  // binds NULL.
+  bool RunTexts(const QStringView* texts, int count, QString* error = nullptr);
 
  private:
   friend class Database;
   Statement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
   sqlite3* db_;
   sqlite3_stmt* st_;
+  std::string utf8_;
+  std::vector<size_t> ends_;
 };
 
 // A cursor over the rows of a select, positioned on the first row when opened.

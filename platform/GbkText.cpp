@@ -20,17 +20,11 @@ struct Iconv {
   bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
 };
 
-}  // namespace
-
-QString DecodeGbk(const QByteArray& bytes) {
-  if (bytes.isEmpty()) return {};
-  Iconv cv("UTF-16LE", "GBK");
-  if (!cv.ok()) return QString::fromLatin1(bytes);
-  QString out;
-  out.reserve(bytes.size());
-  char* in = const_cast<char*>(bytes.constData());
-  size_t inLeft = static_cast<size_t>(bytes.size());
-  QByteArray buf(static_cast<qsizetype>(bytes.size()) * 2 + 16, '\0');
+// Decodes bytes that hold multi-byte characters through iconv, appending to `out`.
+void DecodeWithIconv(Iconv& cv, const char* bytes, size_t size, QString& out, QByteArray& buf) {
+  char* in = const_cast<char*>(bytes);
+  size_t inLeft = size;
+  if (buf.size() < static_cast<qsizetype>(size) * 2 + 16) buf.resize(static_cast<qsizetype>(size) * 2 + 16);
   while (inLeft > 0) {
     char* outp = buf.data();
     size_t outLeft = static_cast<size_t>(buf.size());
@@ -45,6 +39,32 @@ QString DecodeGbk(const QByteArray& bytes) {
       --inLeft;
       iconv(cv.cd, nullptr, nullptr, nullptr, nullptr);
     }
+  }
+}
+
+}  // namespace
+
+QString DecodeGbk(const QByteArray& bytes) {
+  if (bytes.isEmpty()) return {};
+  Iconv cv("UTF-16LE", "GBK");
+  if (!cv.ok()) return QString::fromLatin1(bytes);
+  QString out;
+  out.reserve(bytes.size());
+  QByteArray buf;
+  const char* p = bytes.constData();
+  const qsizetype n = bytes.size();
+  qsizetype i = 0;
+  // Bytes below 0x80 are single ASCII characters in GBK; only the runs of multi-byte characters
+  // (a byte of 0x80 or more and the byte after it) need the converter.
+  while (i < n) {
+    qsizetype j = i;
+    while (j < n && static_cast<unsigned char>(p[j]) < 0x80) ++j;
+    if (j > i) out.append(QLatin1StringView(p + i, j - i));
+    i = j;
+    while (j < n && static_cast<unsigned char>(p[j]) >= 0x80) j += 2;
+    if (j > n) j = n;
+    if (j > i) DecodeWithIconv(cv, p + i, static_cast<size_t>(j - i), out, buf);
+    i = j;
   }
   return out;
 }

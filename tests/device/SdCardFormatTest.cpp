@@ -22,6 +22,12 @@ QStringList L(std::initializer_list<const char*> lines) {
   return out;
 }
 
+QStringList Channels(const SdRecord& r) {
+  QStringList out;
+  for (QStringView t : r.t) out << t.toString();
+  return out;
+}
+
 QStringList Channels(const MeasurementRow& r) {
   QStringList out;
   for (const QString& t : r.t) out << t;
@@ -98,7 +104,7 @@ TEST(SdHeaderScan, SerialStampAndTheFormatLine) {
 }
 
 TEST(SdRecordLine, Kinds2010And2011TakeValuesUnchangedAndMarkChannelsBeyondN) {
-  MeasurementRow row;
+  SdRecord row;
   ASSERT_EQ(ParseSdRecordLine(SdKind::Kind2011, 2, u"#0#[2009-12-01,08:30]25.5|E3|", &row), SdLineResult::Record);
   EXPECT_EQ(row.myId, "20091201083000");
   EXPECT_EQ(row.date, "2009-12-01");
@@ -145,7 +151,7 @@ TEST(SdRecordLine, Kind2009ValueRules) {
   for (const auto& c : cases) {
     QStringList pairs;
     for (int k = 0; k < 32; ++k) pairs << QString::fromUtf8(c.ad) << QString::fromUtf8(c.dots);
-    MeasurementRow row;
+    SdRecord row;
     ASSERT_EQ(ParseSdRecordLine(SdKind::Kind2009, 32, Line2009("9|8|10|16|5", pairs), &row), SdLineResult::Record)
         << c.ad;
     EXPECT_EQ(row.t[0], QString::fromUtf8(c.value)) << c.ad << "/" << c.dots;
@@ -155,7 +161,7 @@ TEST(SdRecordLine, Kind2009ValueRules) {
     EXPECT_EQ(row.time, "16:05:00");
   }
   QStringList pairs = Repeat("75", 64);
-  MeasurementRow row;
+  SdRecord row;
   EXPECT_EQ(ParseSdRecordLine(SdKind::Kind2009, 32, "#230|9|8|10|16|5|" + pairs.mid(1).join('|'), &row),
             SdLineResult::TooFewFields);  // 69 fields
   EXPECT_EQ(ParseSdRecordLine(SdKind::Kind2009, 32, "#230|9|8|10|16|5|" + pairs.join('|'), &row),

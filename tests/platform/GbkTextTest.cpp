@@ -23,6 +23,13 @@ TEST(Gbk, InvalidBytesAreReplacedAndDecodingGoesOn) {
   EXPECT_TRUE(s.contains(QChar(0xFFFD)));
 }
 
+TEST(Gbk, SecondBytesInTheAsciiRangeStayWithTheirCharacter) {
+  // "丂" is 0x81 0x40: its second byte reads as "@" on its own.
+  EXPECT_EQ(DecodeGbk(QByteArray("a\x81\x40" "b\xC9\xE8\x81\x40\x81")),
+            QStringLiteral("a丂b设丂") + QChar(0xFFFD));
+  EXPECT_EQ(DecodeGbk(QByteArray("\xFF\x41x")), QString(QChar(0xFFFD)) + "Ax");
+}
+
 TEST(Gbk, LinesEndWithCrLfLfOrCr) {
   EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), QStringList({"a", "b", "c", "d"}));
   EXPECT_EQ(SplitLines("a\r\n\r\n"), QStringList({"a", ""}));
