@@ -1,9 +1,11 @@
 # Two entry points: `make run` and `make test`. Everything they need is installed by scripts/install-deps.sh.
 BUILD      ?= build
 TESTBUILD  ?= build-test
+FUZZBUILD  ?= build-fuzz
+FUZZTIME   ?= 20
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-build bench clean
+.PHONY: all deps build run test test-build fuzz bench clean
 
 all: build
 
@@ -18,15 +20,26 @@ run: build
 	cd $(BUILD) && ./Calvorin
 
 test-build: deps
-	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_FUZZ=ON
+	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 
 test: test-build
 	cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+	$(MAKE) fuzz
+
+# libFuzzer over the SD-card parser and GBK decoding: clang in its own build folder, a bounded run.
+# New inputs go to the build folder's corpus; the seeds in tests/fuzz/corpus stay as they are.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQZ_FUZZ=ON -DQZ_TESTS=OFF
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzz_sd_format
+	mkdir -p $(FUZZBUILD)/corpus/sd_format
+	$(FUZZBUILD)/fuzz/fuzz_sd_format -max_total_time=$(FUZZTIME) -timeout=10 -rss_limit_mb=2048 \
+	  -print_final_stats=1 $(FUZZBUILD)/corpus/sd_format tests/fuzz/corpus/sd_format
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benches
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(TESTBUILD)
+	rm -rf $(BUILD) $(TESTBUILD) $(FUZZBUILD)
