@@ -28,10 +28,14 @@ void EnsureDataFolder() { QDir().mkpath(DataFolder()); }
 
 QString DeviceNameFromFile(const QString& fileName) { return fileName.left(11); }
 
-int ChannelCountFromFile(const QString& fileName) {
+QString ChannelCountTextFromFile(const QString& fileName) {
   const qsizetype dot = fileName.lastIndexOf('.');
   const QString base = dot >= 0 ? fileName.left(dot) : fileName;
-  return static_cast<int>(LeadingNumber(base.right(2)));
+  return base.right(2);
+}
+
+int ChannelCountFromFile(const QString& fileName) {
+  return static_cast<int>(LeadingNumber(ChannelCountTextFromFile(fileName)));
 }
 
 QString TwoDigitCount(int n) { return n < 10 && n >= 0 ? QStringLiteral("0%1").arg(n) : QString::number(n); }

@@ -30,6 +30,8 @@ QString DeviceNameFromFile(const QString& fileName);
 // The channel count: the numeric value of the two characters before ".mdb" (0 when they do not
 // read as a number; SMS datasets give 0).
 int ChannelCountFromFile(const QString& fileName);
+// The two characters before ".mdb" as they stand ("08"; the reports show them).
+QString ChannelCountTextFromFile(const QString& fileName);
 
 // "0" + n below 10, else n's decimal text.
 QString TwoDigitCount(int n);

@@ -1,0 +1,42 @@
+#include "reports/ExcelExport.h"
+
+#include "platform/Clock.h"
+#include "platform/UiServices.h"
+#include "reports/ExcelWorkbook.h"
+#include "shell/core/Globals.h"
+#include "shell/core/StatusWindow.h"
+#include "shell/core/Waits.h"
+
+namespace qz {
+
+void CurMdb2Excel() {
+  ShowBusy();
+  StationShow()->Label1->setText(kExcelBusyText);
+  WaitSecs(1);
+
+  const ReportDataset dataset = BeginReportDataset(CurMdbName);
+  const QString path = NewWorkbookPath(dataset.deviceName, TheClock().Now());
+  const WorkbookResult result = WriteDatasetWorkbook(dataset, path, ExcelToday(), [](qint64 r, qint64 count) {
+    StationShow()->Label1->setText(ExcelProgressText(r, count));
+    PumpEvents();
+  });
+  UnloadStationShow();
+
+  switch (result.status) {
+    case WorkbookResult::NoData:
+      Ui().Message(kNoDataText, QString(), Buttons::Ok);
+      return;
+    case WorkbookResult::WriteFailed:
+      Ui().Message(QStringLiteral("无法写入Excel表格文件：") + path, QStringLiteral("错误发生："), Buttons::Ok,
+                   Icon::Critical);
+      return;
+    case WorkbookResult::Written:
+      break;
+  }
+  if (!Ui().OpenDocument(result.path))
+    Ui().Message(QStringLiteral("Excel表格已保存为：") + result.path +
+                     QStringLiteral("\n没有找到能打开它的表格程序。"),
+                 QStringLiteral("提示"), Buttons::Ok, Icon::Information);
+}
+
+}  // namespace qz

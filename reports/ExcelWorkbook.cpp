@@ -1,0 +1,145 @@
+#include "reports/ExcelWorkbook.h"
+
+#include "platform/Clock.h"
+#include "reports/ReportOutput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <xlsxwriter.h>
+
+namespace qz {
+namespace {
+
+// Alignment values of the workbook cells.
+enum class Align { None, Center, Right };
+
+lxw_format* MakeFormat(lxw_workbook* wb, double size, bool bold, Align align, const char* numberFormat = nullptr) {
+  lxw_format* f = workbook_add_format(wb);
+  format_set_font_size(f, size);
+  if (bold) format_set_bold(f);
+  if (align == Align::Center) format_set_align(f, LXW_ALIGN_CENTER);
+  if (align == Align::Right) format_set_align(f, LXW_ALIGN_RIGHT);
+  if (numberFormat) format_set_num_format(f, numberFormat);
+  return f;
+}
+
+// A title row: merged over columns A to N + 1 when there is more than one column.
+void TitleRow(lxw_worksheet* ws, lxw_row_t row, int channels, const QString& text, lxw_format* f) {
+  const QByteArray u = text.toUtf8();
+  if (channels > 0)
+    worksheet_merge_range(ws, row, 0, row, static_cast<lxw_col_t>(channels), u.constData(), f);
+  else
+    worksheet_write_string(ws, row, 0, u.constData(), f);
+}
+
+}  // namespace
+
+QString ExcelProgressText(qint64 r, qint64 count) {
+  const qint64 percent = count > 0 ? r * 100 / count : 0;
+  return QStringLiteral("进度：%1/%2=%3%").arg(r).arg(count).arg(percent);
+}
+
+QString ExcelTitleText() { return QStringLiteral("大体积混凝土电脑测温数据"); }
+
+QString ExcelDeviceText(int channels, const QString& deviceName, const QString& today) {
+  return QStringLiteral("设备类型：QuorvaneQZ") + QString::number(channels) +
+         QStringLiteral("定时测温记录仪  设备编号：") + deviceName + QStringLiteral("  出表日期：") + today;
+}
+
+QString ExcelPeriodText(const QString& firstTime, const QString& lastTime) {
+  return QStringLiteral("数据时段：从[") + firstTime + QStringLiteral("] 到 [") + lastTime + QStringLiteral("]");
+}
+
+QString ExcelChannelHeading(int k) { return QStringLiteral("传感器%1").arg(k, 2, 10, QChar(u'0')); }
+
+QString ExcelToday() { return QLocale::system().toString(TheClock().Now().date(), QLocale::ShortFormat); }
+
+QString NewWorkbookPath(const QString& deviceName, const QDateTime& now) {
+  const QString stem = ReportFolder() + deviceName + u'_' + now.toString(QStringLiteral("yyyyMMddhhmmss"));
+  QString path = stem + QStringLiteral(".xlsx");
+  for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral("_%1.xlsx").arg(n);
+  return path;
+}
+
+WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString& path, const QString& today,
+                                    const ExcelProgress& progress) {
+  WorkbookResult result;
+  ReportReader reader;
+  if (!reader.Open(dataset.path)) return result;
+  result.count = reader.Count();
+  const int n = dataset.channels;
+
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  const QString work = path + QStringLiteral(".part");
+  QFile::remove(work);
+  const QByteArray workName = QFile::encodeName(work);
+  const QByteArray tmpDir = QFile::encodeName(QFileInfo(path).absolutePath());
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = const_cast<char*>(tmpDir.constData());
+  lxw_workbook* wb = workbook_new_opt(workName.constData(), &options);
+  if (!wb) {
+    result.status = WorkbookResult::WriteFailed;
+    return result;
+  }
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+  lxw_format* title = MakeFormat(wb, 14, true, Align::Center);
+  lxw_format* subtitle = MakeFormat(wb, 10, false, Align::Center);
+  lxw_format* heading = MakeFormat(wb, 10, true, Align::None);
+  lxw_format* timeCell = MakeFormat(wb, 10, false, Align::Right);
+  lxw_format* valueCell = MakeFormat(wb, 10, false, Align::Right, "0.0");
+  worksheet_set_column(ws, 0, 0, kExcelTimeColumnWidth, nullptr);
+
+  // Rows go out in order, so the period row is made from the first and the last record now.
+  const QString firstTime = ReportTimeText(reader.MyId());
+  const QString lastTime = ReportTimeText(reader.LastMyId());
+  TitleRow(ws, 1, n, ExcelTitleText(), title);
+  TitleRow(ws, 2, n, ExcelDeviceText(n, dataset.deviceName, today), subtitle);
+  TitleRow(ws, 3, n, ExcelPeriodText(firstTime, lastTime), subtitle);
+  worksheet_write_string(ws, 4, 0, "日期和时间", heading);
+  for (int k = 1; k <= n; ++k)
+    worksheet_write_string(ws, 4, static_cast<lxw_col_t>(k), ExcelChannelHeading(k).toUtf8().constData(), heading);
+
+  ReportCells cells;
+  DecimalText number;
+  for (qint64 r = 0; !reader.AtEnd(); ++r, reader.Next()) {
+    const lxw_row_t row = static_cast<lxw_row_t>(5 + r);
+    const QString time = ReportTimeText(reader.MyId()) + QStringLiteral("  ");
+    worksheet_write_string(ws, row, 0, time.toUtf8().constData(), timeCell);
+    ReadReportCells(reader, n, kExcelFaultText, &cells);
+    for (int k = 1; k <= n; ++k) {
+      const lxw_col_t col = static_cast<lxw_col_t>(k);
+      if (ReadsWhollyAsDecimal(cells[k], &number))
+        worksheet_write_number(ws, row, col, DecimalToDouble(number), valueCell);
+      else
+        worksheet_write_string(ws, row, col, cells[k].toUtf8().constData(), valueCell);
+    }
+    if (progress) progress(r, result.count);
+  }
+  reader.Close();
+
+  const bool closed = workbook_close(wb) == LXW_NO_ERROR;
+  if (!closed) {
+    QFile::remove(work);
+    result.status = WorkbookResult::WriteFailed;
+    return result;
+  }
+  // The finished file takes its name in one step; QFile::rename never replaces an existing file.
+  QString target = path;
+  for (int k = 2; !QFile::rename(work, target); ++k) {
+    if (!QFileInfo::exists(target) || k > 1000) {
+      QFile::remove(work);
+      result.status = WorkbookResult::WriteFailed;
+      return result;
+    }
+    target = QFileInfo(path).path() + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral("_%1.xlsx").arg(k);
+  }
+  result.status = WorkbookResult::Written;
+  result.path = target;
+  return result;
+}
+
+}  // namespace qz

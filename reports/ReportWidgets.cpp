@@ -1,0 +1,78 @@
+#include "reports/ReportWidgets.h"
+
+#include "platform/Twips.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace qz {
+namespace {
+constexpr unsigned kResultBack = 0xC0FFFF;
+constexpr unsigned kResultText = 0x008000;
+const QString kResultCaption = QStringLiteral("操作结果：\n");
+}  // namespace
+
+void PaintBackground(QWidget* w, unsigned bgr) {
+  w->setAutoFillBackground(true);
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, VbColor(bgr));
+  w->setPalette(p);
+}
+
+void PaintText(QWidget* w, unsigned bgr) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, VbColor(bgr));
+  p.setColor(QPalette::Text, VbColor(bgr));
+  w->setPalette(p);
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h,
+                  bool bordered) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  l->setText(text);
+  if (bordered) l->setFrameShape(QFrame::Box);
+  if (w > 0) {
+    l->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  } else {
+    l->move(Tw(x), Tw(y));
+    l->adjustSize();
+  }
+  return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  return b;
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h,
+                     unsigned bgr) {
+  auto* f = new QGroupBox(text, parent);
+  f->setObjectName(name);
+  f->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  PaintBackground(f, bgr);
+  return f;
+}
+
+QPlainTextEdit* MakeResultBox(QWidget* parent, int x, int y, int w, int h) {
+  auto* box = new QPlainTextEdit(parent);
+  box->setObjectName(QStringLiteral("Text1"));
+  box->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  box->setReadOnly(true);
+  QPalette p = box->palette();
+  p.setColor(QPalette::Base, VbColor(kResultBack));
+  p.setColor(QPalette::Text, VbColor(kResultText));
+  box->setPalette(p);
+  box->setPlainText(kResultCaption);
+  return box;
+}
+
+void ShowResult(QPlainTextEdit* box, const QString& text) { box->setPlainText(kResultCaption + text); }
+
+}  // namespace qz

@@ -1,0 +1,244 @@
+#include "reports/TextReport.h"
+
+#include "platform/Database.h"
+#include "platform/GbkText.h"
+#include "platform/UiServices.h"
+#include "reports/ReportOutput.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qz {
+namespace {
+
+const QString kHeadingStart = QStringLiteral("——测量日期和时间——设备序列号-传感器1-");
+const QString kPaperHeading8 = QStringLiteral(
+    "——测量日期和时间——设备序列号—传感器1-传感器2- 传感器3-传感器4-传感器5-传感器6-传感器7- 传感器8-");
+const QString kPaperHeading15 = QStringLiteral(
+    "——测量日期和时间——设备序列号—传感器1-传感器2- 传感器3-传感器4-传感器5-传感器6-传感器7- "
+    "传感器8-传感器9-传感器10- 传感器11-传感器12-传感器13- 传感器14-传感器15-");
+const QString kPageMargin = QString(15, u' ');
+const QString kPrintQuestion = QStringLiteral("按下“是”按钮将自动全部打印，按下“否”按钮将逐页提示打印");
+
+// Lines written between two flushes of the working file.
+constexpr int kLinesPerFlush = 2000;
+
+QString SensorRun(int from, int to) {
+  QString s;
+  for (int k = from; k <= to; ++k) s += QStringLiteral("传感器%1-").arg(k);
+  return s;
+}
+
+// The report's font: a fixed-pitch face that holds the Chinese characters, so the columns line up.
+QFont ReportFont(int pointSize) {
+  QFont f(QStringLiteral("Noto Sans Mono CJK SC"));
+  f.setStyleHint(QFont::TypeWriter);
+  f.setPointSize(pointSize);
+  return f;
+}
+
+}  // namespace
+
+QString TextReportHeading(int channels) { return kHeadingStart + SensorRun(2, channels); }
+QString TextReportHeadingStripLeft() { return kHeadingStart + SensorRun(2, 16); }
+QString TextReportHeadingStripRight() { return SensorRun(17, kMaxChannels); }
+
+QString TextReportLine(const QString& timeText, double serial, const ReportCells& cells) {
+  QString line;
+  line.reserve(timeText.size() + 15 + kMaxChannels * 9);
+  line += timeText;
+  line += QLatin1String("    ");
+  line += SerialEightDigits(serial);
+  line += QLatin1String("   ");
+  for (int k = 1; k <= kMaxChannels; ++k) {
+    if (k > 1) line += QLatin1String("   ");
+    line += cells[k];
+  }
+  return line;
+}
+
+TextReportResult WriteTextReport(const QString& path, const ReportDataset& dataset) {
+  TextReportResult result;
+  QSaveFile file(path);
+  bool ok = file.open(QIODevice::WriteOnly);
+  QString chunk = TextReportHeading(dataset.channels) + QStringLiteral("\r\n");
+  auto flush = [&] {
+    const QByteArray bytes = EncodeGbk(chunk);
+    if (ok && file.write(bytes) != bytes.size()) ok = false;
+    chunk.clear();
+  };
+
+  ReportReader reader;
+  if (reader.Open(dataset.path)) {
+    result.hasData = true;
+    result.count = reader.Count();
+    ReportCells cells;
+    int pending = 0;
+    for (qint64 i = 0; !reader.AtEnd(); ++i, reader.Next()) {
+      const QString time = ReportTimeText(reader.MyId());
+      if (i == 0) result.firstTime = time;
+      result.lastTime = time;
+      ReadReportCells(reader, dataset.channels, kReportFaultText, &cells);
+      chunk += TextReportLine(time, ReportSerialValue(reader.SerialText()), cells);
+      chunk += QLatin1String("\r\n");
+      if (++pending == kLinesPerFlush) {
+        flush();
+        pending = 0;
+      }
+    }
+    reader.Close();
+  }
+  flush();
+  result.written = ok && file.commit();
+  return result;
+}
+
+QVector<int> TextReportBarPositions(const std::function<double(const QString&)>& width) {
+  QVector<int> x(kMaxChannels + 1);
+  double at = width(QStringLiteral("——测量日期和时间—"));
+  x[0] = static_cast<int>(std::lround(at));
+  at += width(QStringLiteral("—设备序列号-"));
+  x[1] = static_cast<int>(std::lround(at));
+  const double sensor = width(QStringLiteral("传感器1-"));
+  const double digit = width(QStringLiteral("1"));
+  for (int k = 2; k <= kMaxChannels; ++k) {
+    at += sensor + (k > 10 ? digit : 0);
+    x[k] = static_cast<int>(std::lround(at));
+  }
+  return x;
+}
+
+QString TextReportPaperHeading(const QString& shownCount) {
+  return LeadingNumber(shownCount) == 8 ? kPaperHeading8 : kPaperHeading15;
+}
+
+QString TextReportTitle(const QString& deviceName) {
+  return QStringLiteral("设备序列号:[") + deviceName + QStringLiteral("] 大体积砼电脑测温定时记录数据");
+}
+
+int TextReportTitleIndent(const QString& heading, const QString& title) {
+  const int d = std::max(0, static_cast<int>(heading.size() - title.size()));
+  const int q = d / 2;
+  return d % 2 == 0 ? q : q + q % 2;  // a half goes to the even number
+}
+
+QStringList TextReportBodyLines(const QString& areaText) {
+  QStringList lines = SplitLines(areaText);
+  if (!lines.isEmpty()) lines.removeFirst();
+  return lines;
+}
+
+QVector<TextReportPage> TextReportPages(const QString& areaText, const QString& shownCount,
+                                        const QString& deviceName) {
+  const QStringList body = TextReportBodyLines(areaText);
+  const QString heading = TextReportPaperHeading(shownCount);
+  const QString title = TextReportTitle(deviceName);
+  const int indent = TextReportTitleIndent(heading, title);
+  const qsizetype total = (body.size() + kTextReportLinesPerPage - 1) / kTextReportLinesPerPage;
+  QVector<TextReportPage> pages;
+  for (qsizetype p = 1; p == 1 || p <= total; ++p) {
+    TextReportPage page;
+    page.number = static_cast<int>(p);
+    for (int i = 0; i < 6; ++i) page.lines << QString();
+    page.lines << kPageMargin + QString(indent + 15, u' ') + title;
+    for (int i = 0; i < 3; ++i) page.lines << kPageMargin;
+    page.lines << kPageMargin + heading;
+    const qsizetype first = (p - 1) * kTextReportLinesPerPage;
+    for (qsizetype i = first; i < std::min(body.size(), first + kTextReportLinesPerPage); ++i)
+      page.lines << kPageMargin + body[i];
+    for (int i = 0; i < 2; ++i) page.lines << kPageMargin;
+    page.footer = QStringLiteral("- %1 -").arg(p);
+    pages << page;
+  }
+  return pages;
+}
+
+int PrintTextReport(const QString& areaText, const QString& shownCount, const QString& deviceName,
+                    TextPageSink& sink) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QStringLiteral("输出数据到打印机："));
+  if (!Ui().PrintDialog(printer)) return 0;
+  printer.setPageOrientation(QPageLayout::Landscape);
+
+  const QVector<TextReportPage> pages = TextReportPages(areaText, shownCount, deviceName);
+  const qsizetype pageTotal =
+      (TextReportBodyLines(areaText).size() + kTextReportLinesPerPage - 1) / kTextReportLinesPerPage;
+  const QString title = QStringLiteral("提示：共有%1页").arg(pageTotal);
+  const bool askEachPage = Ui().Message(kPrintQuestion, title, Buttons::YesNo) == Answer::No;
+
+  int printed = 0;
+  for (const TextReportPage& page : pages) {
+    if (askEachPage &&
+        Ui().Message(QStringLiteral("将要打印第%1页，是否进行？").arg(page.number), title, Buttons::YesNo) ==
+            Answer::No)
+      break;
+    sink.Page(printer, page);
+    ++printed;
+  }
+  if (printed > 0) sink.Finish(printer);
+  return printed;
+}
+
+struct PainterPageSink::Job {
+  QPainter painter;
+  bool open = false;
+};
+
+PainterPageSink::~PainterPageSink() { delete job_; }
+
+void PainterPageSink::Page(QPrinter& printer, const TextReportPage& page) {
+  const bool oneDocument = printer.outputFormat() == QPrinter::PdfFormat;
+  if (!job_) job_ = new Job;
+  if (job_->open && oneDocument) {
+    printer.newPage();
+  } else if (!job_->painter.begin(&printer)) {
+    return;  // a printer that fails prints nothing; the next page tries again
+  }
+  job_->open = true;
+  QPainter& p = job_->painter;
+  p.setFont(ReportFont(kTextReportPrintPointSize));
+  const QFontMetricsF fm(p.font(), &printer);
+  const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
+  const int rows = static_cast<int>(page.lines.size()) + 1;
+  // The page's lines fill the paper's height when the font's own spacing would not fit them.
+  const double step = std::min(fm.lineSpacing(), area.height() / rows);
+  double y = fm.ascent();
+  for (const QString& line : page.lines) {
+    p.drawText(QPointF(0, y), line);
+    y += step;
+  }
+  p.drawText(QPointF(area.width() / 2, y), page.footer);
+  if (!oneDocument) {
+    p.end();
+    job_->open = false;
+  }
+}
+
+void PainterPageSink::Finish(QPrinter&) {
+  if (job_ && job_->open) job_->painter.end();
+  if (job_) job_->open = false;
+}
+
+QString ProposedTxtPath(const QString& deviceName) {
+  return ReportFolder() + QStringLiteral("报表_") + deviceName + QStringLiteral(".txt");
+}
+
+QByteArray TextReportFileBytes(const QString& deviceName, const QString& areaText) {
+  return GbkWithCrLf(TextReportTitle(deviceName) + QStringLiteral("\n\n") + areaText + u'\n');
+}
+
+QString SaveTextReport(const QString& deviceName, const QString& areaText) {
+  return SaveAndOpenReport(QStringLiteral("输出数据到文本文件："), QStringLiteral("*.txt (*.txt)"),
+                           ProposedTxtPath(deviceName), QStringLiteral(".txt"),
+                           TextReportFileBytes(deviceName, areaText));
+}
+
+QFont TextReportFont(int pointSize) { return ReportFont(pointSize); }
+
+}  // namespace qz

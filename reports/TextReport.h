@@ -1,0 +1,112 @@
+#pragma once
+// The text report: a fixed-column text of one dataset, written to a working file, printed in
+// landscape pages and saved as a TXT file. No widgets here; frm温度报表 shows it.
+#include "reports/ReportRules.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class QFont;
+class QPrinter;
+
+namespace qz {
+
+// The working file of the window, in the program folder.
+inline const QString kTextReportWorkFile = QStringLiteral("txt.tmp");
+
+// The heading line: "——测量日期和时间——设备序列号-传感器1-" then "传感器k-" for k = 2..N.
+QString TextReportHeading(int channels);
+// The heading strip under the text area, in two parts: up to channel 16, and 17 to 32.
+QString TextReportHeadingStripLeft();
+QString TextReportHeadingStripRight();
+
+// One report line: time, four blanks, the serial with eight digits, three blanks, then the 32
+// cell texts joined by three blanks.
+QString TextReportLine(const QString& timeText, double serial, const ReportCells& cells);
+
+struct TextReportResult {
+  bool hasData = false;
+  bool written = false;  // the working file was written completely
+  qint64 count = 0;
+  QString firstTime;     // time texts of the first and last record
+  QString lastTime;
+};
+
+// Writes the report of `dataset` to `path` (GBK, CR LF): the heading line, then one line per
+// record. With no records (or a dataset that cannot be read) the file holds the heading alone.
+// The file is replaced in one step, so a reader never sees it half written.
+TextReportResult WriteTextReport(const QString& path, const ReportDataset& dataset);
+
+// Column bar positions x0..x32 over the text, in the units of `width` (a text measure).
+QVector<int> TextReportBarPositions(const std::function<double(const QString&)>& width);
+
+// The report's font (text area, column bars and paper): fixed pitch, with the Chinese characters.
+QFont TextReportFont(int pointSize);
+
+// ---- Printing
+
+inline constexpr int kTextReportLinesPerPage = 54;
+inline constexpr int kTextReportPrintPointSize = 8;
+
+// The heading printed on paper: the 8-channel one when the shown channel count reads 8, the
+// 15-channel one otherwise.
+QString TextReportPaperHeading(const QString& shownCount);
+// "设备序列号:[" + device name + "] 大体积砼电脑测温定时记录数据".
+QString TextReportTitle(const QString& deviceName);
+// Half the length difference of heading and title, halves going to the even number.
+int TextReportTitleIndent(const QString& heading, const QString& title);
+
+struct TextReportPage {
+  int number = 1;
+  QStringList lines;  // every printed line of the page, blanks included
+  QString footer;     // "- p -", printed from half the page width
+};
+
+// The report lines of the text area: its lines after the heading, a line end at the very end
+// starting no further line.
+QStringList TextReportBodyLines(const QString& areaText);
+// All pages of the report; the first page is there even when there is no report line.
+QVector<TextReportPage> TextReportPages(const QString& areaText, const QString& shownCount,
+                                        const QString& deviceName);
+
+// Where printed pages go: a printer (PainterPageSink) or, in tests, a recorder.
+class TextPageSink {
+ public:
+  virtual ~TextPageSink() = default;
+  virtual void Page(QPrinter& printer, const TextReportPage& page) = 0;
+  // After the last page printed.
+  virtual void Finish(QPrinter& printer) {}
+};
+
+// Paints the pages on the printer in the report's font. On a printer every page is a print job
+// of its own; on a file output (PDF) the pages go into one document, so none is overwritten.
+class PainterPageSink : public TextPageSink {
+ public:
+  ~PainterPageSink() override;
+  void Page(QPrinter& printer, const TextReportPage& page) override;
+  void Finish(QPrinter& printer) override;
+
+ private:
+  struct Job;
+  Job* job_ = nullptr;
+};
+
+// Prints the report: the printer dialog, the question whether to print all pages at once or to
+// ask before each page, then the pages. Returns the number of pages printed.
+int PrintTextReport(const QString& areaText, const QString& shownCount, const QString& deviceName,
+                    TextPageSink& sink);
+
+// ---- Saving
+
+// AppPath + "报表/报表_" + device name + ".txt".
+QString ProposedTxtPath(const QString& deviceName);
+// The saved file: the title line, an empty line, then the text of the text area, each followed by
+// a line end (CR LF, GBK).
+QByteArray TextReportFileBytes(const QString& deviceName, const QString& areaText);
+// The save button: asks for the file, writes it and opens it in the desktop's text editor.
+QString SaveTextReport(const QString& deviceName, const QString& areaText);
+
+}  // namespace qz
