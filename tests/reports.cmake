@@ -1,0 +1,1 @@
+qz_test(test_reports reports qz_reports)

@@ -1,0 +1,296 @@
+// The text report: working file bytes, printing in pages, saving, and the window.
+#include "reports/TextReport.h"
+
+#include "platform/Clock.h"
+#include "platform/GbkText.h"
+#include "platform/Twips.h"
+#include "reports/frm温度报表.h"
+#include "shell/core/Globals.h"
+#include "shell/core/StatusWindow.h"
+#include "tests/reports/ReportTestData.h"
+#include "tests/support/AppFolder.h"
+#include "tests/support/ScriptedUi.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+using testing::EmptyCells;
+using testing::ScriptedUi;
+using testing::UiCall;
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray CrLfLines(const QStringList& lines) {
+  QByteArray out;
+  for (const QString& l : lines) out += EncodeGbk(l) + "\r\n";
+  return out;
+}
+
+const QStringList kThreeChannelLines = {
+    "——测量日期和时间——设备序列号-传感器1-传感器2-传感器3-",
+    "2023-01-01 14:05:00    00012345   023.4   -05.3   -----" + EmptyCells(3),
+    "2023-01-01 14:10:00    00012345   -----   025.3   -05.3" + EmptyCells(3),
+    "2023-01-01 14:15:00    00012345   000.0   -----   -----" + EmptyCells(3),
+};
+
+const QStringList kTwelveChannelLines = {
+    "——测量日期和时间——设备序列号-传感器1-传感器2-传感器3-传感器4-传感器5-传感器6-传感器7-传感器8-"
+    "传感器9-传感器10-传感器11-传感器12-",
+    "2025-02-02 09:12:00    87654321   001.1   010.0   -00.0   100.0   153.0   000.0   -----   -----   000.0"
+    "    005.0    -12.3    007.5" +
+        EmptyCells(12),
+    "2025-02-02 09:22:00    87654321   020.1   020.2   020.3   020.4   020.5   020.6   020.7   020.8   020.9"
+    "    -----    -99.9    153.0" +
+        EmptyCells(12),
+};
+
+TEST(TextReportFile, WritesHeadingAndFixedColumnLines) {
+  testing::TempAppFolder app;
+  const struct {
+    QString (*make)();
+    QString name;
+    QStringList lines;
+    const char* first;
+    const char* last;
+  } cases[] = {
+      {testing::MakeThreeChannelDataset, testing::kThreeChannelName, kThreeChannelLines, "2023-01-01 14:05:00",
+       "2023-01-01 14:15:00"},
+      {testing::MakeTwelveChannelDataset, testing::kTwelveChannelName, kTwelveChannelLines, "2025-02-02 09:12:00",
+       "2025-02-02 09:22:00"},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    const TextReportResult r = WriteTextReport(app.File("txt.tmp"), BeginReportDataset(c.name));
+    EXPECT_TRUE(r.hasData);
+    EXPECT_TRUE(r.written);
+    EXPECT_EQ(r.count, c.lines.size() - 1);
+    EXPECT_EQ(r.firstTime, c.first);
+    EXPECT_EQ(r.lastTime, c.last);
+    EXPECT_EQ(ReadAll(app.File("txt.tmp")), CrLfLines(c.lines)) << c.name.toStdString();
+  }
+}
+
+TEST(TextReportFile, EmptyMissingAndSmsDatasetsWriteTheHeadingAlone) {
+  testing::TempAppFolder app;
+  testing::MakeDataset("SN_00000001_SD202301011403.mdb", {});
+  TextReportResult r = WriteTextReport(app.File("txt.tmp"), BeginReportDataset("SN_00000001_SD202301011403.mdb"));
+  EXPECT_FALSE(r.hasData);
+  EXPECT_TRUE(r.written);
+  EXPECT_EQ(ReadAll(app.File("txt.tmp")), CrLfLines({kThreeChannelLines[0]}));
+
+  r = WriteTextReport(app.File("txt.tmp"), BeginReportDataset("SN_00000002_SD202301011405.mdb"));  // no file
+  EXPECT_FALSE(r.hasData);
+  EXPECT_EQ(ReadAll(app.File("txt.tmp")), CrLfLines({"——测量日期和时间——设备序列号-传感器1-传感器2-传感器3-传感器4-传感器5-"}));
+
+  // An SMS dataset: no channel, every line is time, serial and 31 separators.
+  testing::MakeDataset("SN_00000003_SM000000000000.mdb", {{"20230101140500", "3", {"21.5"}}});
+  r = WriteTextReport(app.File("txt.tmp"), BeginReportDataset("SN_00000003_SM000000000000.mdb"));
+  EXPECT_EQ(SensorCount, 0);
+  EXPECT_EQ(ReadAll(app.File("txt.tmp")),
+            CrLfLines({"——测量日期和时间——设备序列号-传感器1-", "2023-01-01 14:05:00    00000003   " + EmptyCells(1)}));
+}
+
+TEST(TextReportBars, StandAtTheColumnBoundariesOfTheHeading) {
+  // Every character one unit wide: the bars fall on the heading's own boundaries.
+  const QVector<int> x = TextReportBarPositions([](const QString& s) { return double(s.size()); });
+  EXPECT_EQ(x[0], 10);             // ——测量日期和时间—
+  EXPECT_EQ(x[1], 10 + 7);         // —设备序列号-
+  EXPECT_EQ(x[2], 17 + 5);         // 传感器1-
+  EXPECT_EQ(x[10], 17 + 5 * 9);    // bar k stands where channel k's heading starts
+  EXPECT_EQ(x[11], 62 + 5 + 1);    // after channel 10 each heading is one digit wider
+  EXPECT_EQ(x[32], 62 + 6 * 22);
+  EXPECT_EQ(TextReportHeading(11).size(), x[12]);
+}
+
+// Records every page the report sends to the printer.
+struct PageRecorder : TextPageSink {
+  std::vector<TextReportPage> pages;
+  int finished = 0;
+  void Page(QPrinter&, const TextReportPage& page) override { pages.push_back(page); }
+  void Finish(QPrinter&) override { ++finished; }
+};
+
+QString ReportText(int lines) {
+  QString text = "——测量日期和时间——设备序列号-传感器1-\n";
+  for (int i = 1; i <= lines; ++i) text += QStringLiteral("line %1\n").arg(i);
+  return text;
+}
+
+TEST(TextReportPrint, LaysOutLandscapePagesOf54Lines) {
+  const QString title = "设备序列号:[SN_00012345] 大体积砼电脑测温定时记录数据";
+  EXPECT_EQ(TextReportTitle("SN_00012345"), title);
+  EXPECT_EQ(TextReportTitleIndent(TextReportPaperHeading("08"), title), 12);
+  EXPECT_EQ(TextReportTitleIndent(TextReportPaperHeading("16"), title), 34);
+  EXPECT_EQ(TextReportPaperHeading("8"), TextReportPaperHeading("08"));
+  EXPECT_NE(TextReportPaperHeading("00"), TextReportPaperHeading("08"));
+
+  const QString m(15, ' ');
+  const QVector<TextReportPage> pages = TextReportPages(ReportText(55), "08", "SN_00012345");
+  ASSERT_EQ(pages.size(), 2);
+  QStringList first = {"", "", "", "", "", "", m + QString(12 + 15, ' ') + title, m, m, m,
+                       m + "——测量日期和时间——设备序列号—传感器1-传感器2- 传感器3-传感器4-传感器5-传感器6-传感器7- 传感器8-"};
+  for (int i = 1; i <= 54; ++i) first << m + QStringLiteral("line %1").arg(i);
+  first << m << m;
+  EXPECT_EQ(pages[0].lines, first);
+  EXPECT_EQ(pages[0].footer, "- 1 -");
+  EXPECT_EQ(pages[1].lines.mid(11), QStringList({m + "line 55", m, m}));
+  EXPECT_EQ(pages[1].footer, "- 2 -");
+
+  EXPECT_EQ(TextReportPages(ReportText(54), "08", "SN_00012345").size(), 1);
+  const QVector<TextReportPage> empty = TextReportPages(ReportText(0), "08", "SN_00012345");
+  ASSERT_EQ(empty.size(), 1);  // the first page is always there
+  EXPECT_EQ(empty[0].lines.size(), 6 + 1 + 3 + 1 + 2);
+}
+
+TEST(TextReportPrint, AsksOnceOrBeforeEveryPage) {
+  const struct {
+    std::deque<bool> dialog;
+    std::deque<Answer> answers;
+    int lines;
+    int printed;
+    QStringList messages;
+  } cases[] = {
+      {{false}, {}, 120, 0, {}},  // printer dialog cancelled
+      {{true}, {Answer::Yes}, 120, 3, {"按下“是”按钮将自动全部打印，按下“否”按钮将逐页提示打印"}},
+      {{true},
+       {Answer::No, Answer::Yes, Answer::No},
+       120,
+       1,
+       {"按下“是”按钮将自动全部打印，按下“否”按钮将逐页提示打印", "将要打印第1页，是否进行？", "将要打印第2页，是否进行？"}},
+      {{true}, {Answer::No, Answer::No}, 120, 0,
+       {"按下“是”按钮将自动全部打印，按下“否”按钮将逐页提示打印", "将要打印第1页，是否进行？"}},
+      {{true}, {Answer::Yes}, 0, 1, {"按下“是”按钮将自动全部打印，按下“否”按钮将逐页提示打印"}},
+  };
+  for (const auto& c : cases) {
+    ScriptedUi ui;
+    ui.prints = c.dialog;
+    ui.answers = c.answers;
+    PageRecorder rec;
+    EXPECT_EQ(PrintTextReport(ReportText(c.lines), "03", "SN_00012345", rec), c.printed);
+    EXPECT_EQ(int(rec.pages.size()), c.printed);
+    EXPECT_EQ(rec.finished, c.printed > 0 ? 1 : 0);
+    EXPECT_EQ(ui.Messages(), c.messages);
+    for (const UiCall& call : ui.calls) {
+      if (call.kind == UiCall::Message) EXPECT_EQ(call.title, c.lines == 0 ? "提示：共有0页" : "提示：共有3页");
+    }
+  }
+}
+
+TEST(TextReportSave, WritesTitleEmptyLineAndTextThenOpensIt) {
+  testing::TempAppFolder app;
+  ScriptedUi ui;
+  const QString area = "——测量日期和时间——设备序列号-传感器1-\n2023-01-01 14:05:00    00012345   023.4\n";
+  ui.files = {app.Path() + "报表/mine"};
+  const QString saved = SaveTextReport("SN_00012345", area);
+  EXPECT_EQ(saved, app.Path() + "报表/mine.txt");
+  const UiCall& dialog = ui.Last(UiCall::Save);
+  EXPECT_EQ(dialog.text, "输出数据到文本文件：");
+  EXPECT_EQ(dialog.title, app.Path() + "报表/报表_SN_00012345.txt");
+  EXPECT_EQ(ReadAll(saved), CrLfLines({"设备序列号:[SN_00012345] 大体积砼电脑测温定时记录数据", "",
+                                       "——测量日期和时间——设备序列号-传感器1-",
+                                       "2023-01-01 14:05:00    00012345   023.4", ""}));
+  EXPECT_EQ(ui.Last(UiCall::OpenDoc).text, saved);
+
+  // Cancelled: nothing written, nothing opened.
+  EXPECT_TRUE(SaveTextReport("SN_00012345", area).isEmpty());
+  EXPECT_EQ(ui.Count(UiCall::OpenDoc), 1);
+
+  // A file that cannot be written is told, not opened.
+  ui.files = {app.Path() + "no/such/folder/x.txt"};
+  EXPECT_TRUE(SaveTextReport("SN_00012345", area).isEmpty());
+  EXPECT_EQ(ui.Count(UiCall::OpenDoc), 1);
+  EXPECT_TRUE(ui.Messages().last().startsWith("无法写入文件："));
+}
+
+class TextReportWindowTest : public ::testing::Test {
+ protected:
+  testing::TempAppFolder app;
+  ManualClock clock;
+  ScopedClock useClock{&clock};
+  ScriptedUi ui;
+};
+
+int VisibleBars(const frm温度报表& w) {
+  int n = 0;
+  for (QWidget* bar : w.Picture1) n += !bar->isHidden();
+  return n;
+}
+
+TEST_F(TextReportWindowTest, RefreshShowsTheReportWithLabelsAndBars) {
+  testing::MakeThreeChannelDataset();
+  CurMdbName = testing::kThreeChannelName;
+  frm温度报表 w;
+  EXPECT_TRUE(w.Timer1->isActive());
+  EXPECT_EQ(w.Lbl_Sn->text(), "SN_00012345");
+  w.Cmd_刷新->click();
+  EXPECT_EQ(ReadAll(app.File("txt.tmp")), CrLfLines(kThreeChannelLines));
+  EXPECT_EQ(w.Txt_Dats->toPlainText(), kThreeChannelLines.join('\n') + '\n');
+  EXPECT_EQ(w.Text1->toPlainText(), "操作结果：\n该站点在设定的时间段内有数据存在！");
+  EXPECT_EQ(w.Label1[0]->text(), "2023-01-01 14:05:00  ");
+  EXPECT_EQ(w.Label1[1]->text(), "2023-01-01 14:15:00  ");
+  EXPECT_EQ(w.Lab_Sensor[0]->text(), "03");
+  EXPECT_EQ(w.Lab_Sensor[1]->text(), "0.1℃");
+  EXPECT_EQ(SensorCount, 3);
+  EXPECT_FALSE(StationShowLoaded());
+  EXPECT_EQ(w.Picture1.size(), 33);
+  EXPECT_EQ(VisibleBars(w), 4);
+  EXPECT_LT(w.Picture1[0]->x(), w.Picture1[1]->x());
+  EXPECT_FALSE(w.Image4->isHidden());
+  EXPECT_EQ(w.Image3->x(), w.Image4->x() + w.Image4->width());
+  EXPECT_EQ(w.Image4->y(), w.Txt_Dats->y() + w.Txt_Dats->height());
+
+  w.Cmd_刷新->click();  // a second refresh keeps one set of bars
+  EXPECT_EQ(w.findChildren<QWidget*>(QRegularExpression("^Picture1_\\d+$")).size(), 33);
+
+  // A click in the text moves the row marker under the pointer.
+  const QPoint at(20, 40);
+  QMouseEvent press(QEvent::MouseButtonPress, at, w.Txt_Dats->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.Txt_Dats->viewport(), &press);
+  EXPECT_EQ(w.Picture2->y(), w.Txt_Dats->viewport()->mapTo(w.Txt_Dats, at).y() + Tw(300));
+}
+
+TEST_F(TextReportWindowTest, EmptyDatasetShowsTheHeadingAloneAndKeepsTheLabels) {
+  testing::MakeDataset("SN_00000001_SD202301011412.mdb", {});
+  CurMdbName = "SN_00000001_SD202301011412.mdb";
+  frm温度报表 w;
+  w.Refresh();
+  EXPECT_EQ(w.Text1->toPlainText(), "操作结果：\n该站点在设定的时间段内尚无数据！");
+  EXPECT_EQ(w.Txt_Dats->toPlainText(), TextReportHeading(12) + '\n');
+  EXPECT_EQ(w.Label1[0]->text(), "yyyy年mm月dd日");
+  EXPECT_EQ(SensorCount, 12);
+  EXPECT_EQ(VisibleBars(w), 13);
+  EXPECT_FALSE(StationShowLoaded());
+}
+
+TEST_F(TextReportWindowTest, SavesTheShownTextUnderTheDeviceName) {
+  testing::MakeTwelveChannelDataset();
+  CurMdbName = testing::kTwelveChannelName;
+  frm温度报表 w;
+  w.Refresh();
+  ui.files = {app.Path() + "报表/out.txt"};
+  w.Cmd2txt->click();
+  EXPECT_EQ(ui.Last(UiCall::Save).title, app.Path() + "报表/报表_SN_87654321.txt");
+  QStringList expected = {"设备序列号:[SN_87654321] 大体积砼电脑测温定时记录数据", ""};
+  expected << kTwelveChannelLines << "";
+  EXPECT_EQ(ReadAll(app.Path() + "报表/out.txt"), CrLfLines(expected));
+  EXPECT_EQ(ui.Last(UiCall::OpenDoc).text, app.Path() + "报表/out.txt");
+}
+
+}  // namespace
+}  // namespace qz
