@@ -412,6 +412,11 @@ QVariant RowSet::Value(int i) const {
 
 QVariant RowSet::Value(const QString& column) const { return Value(ColumnIndex(column)); }
 QString RowSet::Text(int i) const {
+  // Text columns (nearly every read) straight from the row, without a QVariant in between.
+  if (!eof_ && i >= 0 && i < columns_.size() && sqlite3_column_type(st_, i) == SQLITE_TEXT) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+    return QString::fromUtf8(t, sqlite3_column_bytes(st_, i));
+  }
   const QVariant v = Value(i);
   return v.isNull() ? QString() : v.toString();
 }

@@ -104,7 +104,6 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
     worksheet_write_string(ws, 4, static_cast<lxw_col_t>(k), ExcelChannelHeading(k).toUtf8().constData(), heading);
 
   ReportCells cells;
-  DecimalText number;
   for (qint64 r = 0; !reader.AtEnd(); ++r, reader.Next()) {
     const lxw_row_t row = static_cast<lxw_row_t>(5 + r);
     const QString time = ReportTimeText(reader.MyId()) + QStringLiteral("  ");
@@ -112,10 +111,10 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
     ReadReportCells(reader, n, kExcelFaultText, &cells);
     for (int k = 1; k <= n; ++k) {
       const lxw_col_t col = static_cast<lxw_col_t>(k);
-      if (ReadsWhollyAsDecimal(cells[k], &number))
-        worksheet_write_number(ws, row, col, DecimalToDouble(number), valueCell);
+      if (cells[k].hasValue)
+        worksheet_write_number(ws, row, col, cells[k].value, valueCell);
       else
-        worksheet_write_string(ws, row, col, cells[k].toUtf8().constData(), valueCell);
+        worksheet_write_string(ws, row, col, cells[k].text.toUtf8().constData(), valueCell);
     }
     if (progress) progress(r, result.count);
   }

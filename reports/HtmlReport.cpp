@@ -99,7 +99,7 @@ QString HtmlRow(const QString& rowTemplate, qint64 rowNumber, const QString& myI
   values.insert(QStringLiteral("[hh:nn:ss]"), ReportClockText(myId).toHtmlEscaped());
   values.insert(QStringLiteral("[sn000000]"), SerialPlainDigits(serial));
   for (int k = 1; k <= channels && k <= kMaxChannels; ++k)
-    values.insert(QStringLiteral("[ad") + TwoDigits(k) + u']', HtmlCellValue(cells[k]));
+    values.insert(QStringLiteral("[ad") + TwoDigits(k) + u']', HtmlCellValue(cells[k].text));
   return FillTokens(rowTemplate, values);
 }
 

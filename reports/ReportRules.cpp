@@ -5,7 +5,9 @@
 #include "shell/core/Globals.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace qz {
 namespace {
@@ -14,15 +16,6 @@ const QString kRecordQuery = QStringLiteral("select * from [测量数据]  order
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-// A value above 153 is a sensor fault (the fault markers 202 and 241 included).
-bool AboveFaultLimit(const DecimalText& v) {
-  if (v.negative) return false;
-  if (v.whole.size() != 3) return v.whole.size() > 3;
-  const int w = v.whole.toInt();
-  if (w != 153) return w > 153;
-  return std::any_of(v.fraction.begin(), v.fraction.end(), [](QChar c) { return c != u'0'; });
-}
 
 }  // namespace
 
@@ -120,26 +113,119 @@ QString FormatDecimal(const DecimalText& value, int minWhole, int decimals) {
   return out;
 }
 
-double DecimalToDouble(const DecimalText& value) {
-  QString s = value.negative ? QStringLiteral("-") : QString();
-  s += value.whole.isEmpty() ? QStringLiteral("0") : value.whole;
-  if (!value.fraction.isEmpty()) s += u'.' + value.fraction;
-  return s.toDouble();  // QString::toDouble always reads the C locale
+namespace {
+
+// The cell rule without a single allocation but the result's, for numbers of up to kFastDigits
+// digits before the point (longer ones take the general path).
+constexpr int kFastDigits = 40;
+
+struct FastNumber {
+  bool negative = false;
+  char whole[kFastDigits];
+  int wholeDigits = 0;
+  char fraction[2] = {'0', '0'};  // the first two digits after the point
+  bool fractionNonZero = false;   // any digit after the point other than 0
+};
+
+// Reads the leading number like ReadLeadingDecimal; false when it is too long for the fast path.
+bool ReadFast(QStringView text, FastNumber* n) {
+  qsizetype i = 0;
+  const qsizetype size = text.size();
+  while (i < size && IsBlank(text[i])) ++i;
+  if (i < size && text[i] == u'-') {
+    n->negative = true;
+    ++i;
+  }
+  bool point = false;
+  int fractionDigits = 0;
+  for (; i < size; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c == u' ' || c == u'\t') continue;
+    if (c >= u'0' && c <= u'9') {
+      if (point) {
+        if (fractionDigits < 2) n->fraction[fractionDigits] = static_cast<char>(c);
+        ++fractionDigits;
+        if (c != u'0') n->fractionNonZero = true;
+      } else if (n->wholeDigits > 0 || c != u'0') {
+        if (n->wholeDigits == kFastDigits) return false;
+        n->whole[n->wholeDigits++] = static_cast<char>(c);
+      }
+    } else if (c == u'.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (n->wholeDigits == 0 && !n->fractionNonZero) n->negative = false;
+  return true;
+}
+
+bool FastAboveFaultLimit(const FastNumber& n) {
+  if (n.negative) return false;
+  if (n.wholeDigits != 3) return n.wholeDigits > 3;
+  const int w = (n.whole[0] - '0') * 100 + (n.whole[1] - '0') * 10 + (n.whole[2] - '0');
+  return w > 153 || (w == 153 && n.fractionNonZero);
+}
+
+}  // namespace
+
+void MakeReportCell(QStringView stored, int k, const QString& faultText, ReportCell* cell) {
+  const bool blank = k >= 10;
+  FastNumber n;
+  const bool fault = stored.contains(u'E', Qt::CaseInsensitive);
+  const bool fast = !fault && ReadFast(stored, &n);
+  // A number too long for the fast path is a fault when it is positive (its first digits say so).
+  if (fault || FastAboveFaultLimit(n)) {
+    cell->text = blank ? u' ' + faultText : faultText;
+    cell->hasValue = false;
+    cell->value = 0;
+    return;
+  }
+  if (!fast) {  // a negative number too long for the fast path
+    const DecimalText v = ReadLeadingDecimal(stored);
+    const QString text = FormatDecimal(v, v.negative ? 2 : 3, 1);
+    cell->text = blank ? u' ' + text : text;
+    cell->hasValue = true;
+    cell->value = text.toDouble();
+    return;
+  }
+  // Digits to one place after the point, rounded on the second (halves away from zero).
+  char digits[kFastDigits + 2];
+  int count = 0;
+  for (int i = 0; i < n.wholeDigits; ++i) digits[count++] = n.whole[i];
+  digits[count++] = n.fraction[0];
+  if (n.fraction[1] >= '5') {
+    int j = count - 1;
+    while (j >= 0 && digits[j] == '9') digits[j--] = '0';
+    if (j >= 0) {
+      ++digits[j];
+    } else {
+      std::memmove(digits + 1, digits, static_cast<size_t>(count));
+      digits[0] = '1';
+      ++count;
+    }
+  }
+  const int wholeDigits = count - 1;
+  const int minWhole = n.negative ? 2 : 3;
+  char out[kFastDigits + 8];
+  int len = 0;
+  if (blank) out[len++] = ' ';
+  const int valueStart = len;
+  if (n.negative) out[len++] = '-';
+  for (int i = wholeDigits; i < minWhole; ++i) out[len++] = '0';
+  for (int i = 0; i < wholeDigits; ++i) out[len++] = digits[i];
+  out[len++] = '.';
+  out[len++] = digits[count - 1];
+  cell->text = QString::fromLatin1(out, len);
+  cell->hasValue = true;
+  cell->value = 0;
+  std::from_chars(out + valueStart, out + len, cell->value);
 }
 
 QString ReportCellText(QStringView stored, int k, const QString& faultText) {
-  QString text;
-  if (stored.contains(u'E', Qt::CaseInsensitive)) {
-    text = faultText;
-  } else {
-    const DecimalText v = ReadLeadingDecimal(stored);
-    if (AboveFaultLimit(v))
-      text = faultText;
-    else
-      text = FormatDecimal(v, v.negative ? 2 : 3, 1);
-  }
-  if (k >= 10) text.prepend(u' ');
-  return text;
+  ReportCell cell;
+  MakeReportCell(stored, k, faultText, &cell);
+  return cell.text;
 }
 
 double ReportSerialValue(const QString& text) { return LeadingNumber(text); }
@@ -195,26 +281,26 @@ bool ReportReader::Open(const QString& path) {
   myIdColumn_ = column(QStringLiteral("MyId"));
   serialColumn_ = column(QStringLiteral("主地址"));
   for (int k = 1; k <= kMaxChannels; ++k) channelColumn_[k] = column(QStringLiteral("t%1").arg(k));
-  // One pass to the last record, so the count is exact, then back to the first.
-  count_ = 0;
-  while (!rows_->Eof()) {
-    lastMyId_ = rows_->Text(myIdColumn_);
-    ++count_;
-    rows_->MoveNext();
-  }
-  rows_->MoveFirst();
-  if (rows_->Eof()) {
+  // The exact record count, from the same snapshot (the open query holds the read transaction).
+  auto count = db_->Query(QStringLiteral("select count(*) from [测量数据]"));
+  count_ = count && !count->Eof() ? count->Value(0).toLongLong() : 0;
+  if (count_ <= 0) {
     Close();
     return false;
   }
   return true;
 }
 
+QString ReportReader::LastMyId() const {
+  if (!db_) return {};
+  auto last = db_->Query(QStringLiteral("select [MyId] from [测量数据] order by val(MyId) desc limit 1"));
+  return last ? last->Text(0) : QString();
+}
+
 void ReportReader::Close() {
   rows_.reset();
   db_.reset();
   count_ = 0;
-  lastMyId_.clear();
 }
 
 bool ReportReader::AtEnd() const { return !rows_ || rows_->Eof(); }
@@ -235,10 +321,11 @@ QString ReportReader::Value(int k) const {
 
 void ReadReportCells(const ReportReader& reader, int channels, const QString& faultText, ReportCells* cells) {
   for (int k = 1; k <= kMaxChannels; ++k) {
-    if (k <= channels)
-      (*cells)[k] = ReportCellText(reader.Value(k), k, faultText);
-    else
-      (*cells)[k].clear();
+    if (k <= channels) {
+      MakeReportCell(reader.Value(k), k, faultText, &(*cells)[k]);
+    } else {
+      (*cells)[k] = ReportCell{};
+    }
   }
 }
 

@@ -49,6 +49,14 @@ QString ReportClockText(const QString& myId);
 // "-00.0"; channels 10 and above get one blank in front.
 QString ReportCellText(QStringView stored, int k, const QString& faultText);
 
+// A cell with the value its text shows (23.44 shows 023.4, the value 23.4); a fault has none.
+struct ReportCell {
+  QString text;
+  bool hasValue = false;
+  double value = 0;
+};
+void MakeReportCell(QStringView stored, int k, const QString& faultText, ReportCell* cell);
+
 // The serial value of a 主地址 text: its leading number, 0 when there is none.
 double ReportSerialValue(const QString& text);
 // The serial with at least eight digits, leading zeros added ("00012345").
@@ -73,8 +81,6 @@ bool ReadsWhollyAsDecimal(QStringView text, DecimalText* value = nullptr);
 // The value rounded to `decimals` places (halves away from zero) with at least `minWhole` digits
 // before the point and a minus sign in front of a negative value.
 QString FormatDecimal(const DecimalText& value, int minWhole, int decimals);
-// The value as a double (C locale).
-double DecimalToDouble(const DecimalText& value);
 
 // Where the reports find the selected dataset and what its name tells.
 struct ReportDataset {
@@ -116,8 +122,8 @@ class ReportReader {
   QString SerialText() const;
   // The stored value of channel k (1..32), empty when missing.
   QString Value(int k) const;
-  // MyId of the last record (read when the query was opened).
-  QString LastMyId() const { return lastMyId_; }
+  // MyId of the last record.
+  QString LastMyId() const;
 
  private:
   std::unique_ptr<Database> db_;
@@ -126,12 +132,11 @@ class ReportReader {
   int myIdColumn_ = -1;
   int serialColumn_ = -1;
   std::array<int, kMaxChannels + 1> channelColumn_{};
-  QString lastMyId_;
 };
 
-// The 32 cell texts of the current record with the given fault text (entries 1..N filled,
-// N + 1..32 empty; entry 0 unused).
-using ReportCells = std::array<QString, kMaxChannels + 1>;
+// The 32 cells of the current record with the given fault text (entries 1..N filled, N + 1..32
+// empty; entry 0 unused).
+using ReportCells = std::array<ReportCell, kMaxChannels + 1>;
 void ReadReportCells(const ReportReader& reader, int channels, const QString& faultText, ReportCells* cells);
 
 }  // namespace qz

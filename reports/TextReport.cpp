@@ -58,7 +58,7 @@ QString TextReportLine(const QString& timeText, double serial, const ReportCells
   line += QLatin1String("   ");
   for (int k = 1; k <= kMaxChannels; ++k) {
     if (k > 1) line += QLatin1String("   ");
-    line += cells[k];
+    line += cells[k].text;
   }
   return line;
 }
@@ -69,7 +69,9 @@ TextReportResult WriteTextReport(const QString& path, const ReportDataset& datas
   bool ok = file.open(QIODevice::WriteOnly);
   QString chunk = TextReportHeading(dataset.channels) + QStringLiteral("\r\n");
   auto flush = [&] {
-    const QByteArray bytes = EncodeGbk(chunk);
+    // Report lines are plain ASCII as a rule; GBK then equals Latin-1 and needs no converter.
+    const bool ascii = std::all_of(chunk.cbegin(), chunk.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const QByteArray bytes = ascii ? chunk.toLatin1() : EncodeGbk(chunk);
     if (ok && file.write(bytes) != bytes.size()) ok = false;
     chunk.clear();
   };

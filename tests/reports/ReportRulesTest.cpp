@@ -51,6 +51,8 @@ TEST(ReportCellText, MapsStoredValuesToCellTexts) {
       {"202", 1, "-----", "-----"},
       {"241", 1, "---", "---"},
       {"1000", 1, "-----", "-----"},
+      {"100000000000000000000000000000000000000000000000000", 1, "-----", "-----"},
+      {"-1234567890123456789012345678901234567890123.45", 1, "-----", "-1234567890123456789012345678901234567890123.5"},
       // texts without numbers
       {"abc", 1, "-----", "000.0"},
       {"---", 1, "-----", "000.0"},
@@ -66,6 +68,21 @@ TEST(ReportCellText, MapsStoredValuesToCellTexts) {
     EXPECT_EQ(ReportCellText(QString::fromUtf8(c.stored), c.channel, QString::fromUtf8(c.fault)),
               QString::fromUtf8(c.cell))
         << c.stored << " channel " << c.channel;
+}
+
+TEST(ReportCellText, CarriesTheValueItShows) {
+  const struct {
+    const char* stored;
+    bool hasValue;
+    double value;
+  } cases[] = {{"23.44", true, 23.4}, {"-5.25", true, -5.3}, {"99.96", true, 100}, {"", true, 0},
+               {"E1", false, 0},      {"202", false, 0}};
+  for (const auto& c : cases) {
+    ReportCell cell;
+    MakeReportCell(QString::fromUtf8(c.stored), 12, kExcelFaultText, &cell);
+    EXPECT_EQ(cell.hasValue, c.hasValue) << c.stored;
+    EXPECT_DOUBLE_EQ(cell.value, c.value) << c.stored;
+  }
 }
 
 TEST(ReportNames, TakeDeviceNameAndChannelCountFromTheFileName) {

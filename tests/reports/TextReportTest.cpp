@@ -186,7 +186,9 @@ TEST(TextReportPrint, AsksOnceOrBeforeEveryPage) {
     EXPECT_EQ(rec.finished, c.printed > 0 ? 1 : 0);
     EXPECT_EQ(ui.Messages(), c.messages);
     for (const UiCall& call : ui.calls) {
-      if (call.kind == UiCall::Message) EXPECT_EQ(call.title, c.lines == 0 ? "提示：共有0页" : "提示：共有3页");
+      if (call.kind == UiCall::Message) {
+        EXPECT_EQ(call.title, c.lines == 0 ? "提示：共有0页" : "提示：共有3页");
+      }
     }
   }
 }

@@ -1,0 +1,1 @@
+qz_bench(bench_reports qz_reports)
