@@ -6,6 +6,8 @@
 // every record becomes a time text, a serial value and one cell text per channel. Numbers are
 // read and written by our own code with a point as decimal separator whatever the system locale,
 // and rounding is decimal with halves going away from zero.
+#include "device/DatasetFile.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -16,9 +18,6 @@ namespace qz {
 
 class Database;
 class RowSet;
-
-// The highest channel number a dataset holds (columns t1 to t32).
-inline constexpr int kMaxChannels = 32;
 
 // The cell text of a sensor fault: text and HTML reports, and the Excel workbook.
 inline const QString kReportFaultText = QStringLiteral("-----");
