@@ -14,10 +14,12 @@ inline QString CurMdbPath;
 // Channel count of the dataset that a report opened last.
 inline int SensorCount = 0;
 
-// GSM reception state shared by the main window and the reception engine.
+// GSM reception state shared by the main window and the reception engine: a reception pass runs;
+// the GSM settings dialog is open; the modem's signal quality as text (a percentage ending in "%",
+// "不明", or empty), shown by the main window's GSM panel.
 inline bool IsGsmReceiving = false;
 inline bool IsGsmSetting = false;
-inline int GsmSignalQuality = 0;
+inline QString GsmSignalQuality;
 // Port number of the GSM modem, copied from "GSM_Port" by the SMS sending routine.
 inline int GsmComPort = 0;
 
