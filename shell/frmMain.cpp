@@ -584,6 +584,11 @@ void frmMain::PlaceMeInSystemTray() {
     tray_->show();
   }
   hide();
+  // A minimise that is still under way may show the window again after this: hide it once more
+  // when the events have run, as long as the icon stands for it.
+  QTimer::singleShot(0, this, [this] {
+    if (tray_) hide();
+  });
 }
 
 void frmMain::UnloadSysTray() {

@@ -1,0 +1,1 @@
+qz_bench(bench_list_refresh qz_shell)

@@ -1,0 +1,94 @@
+#pragma once
+// A loaded main window over a throw-away program folder, with scripted dialogs, a manual clock and
+// a recording screen-saver switch.
+#include "platform/Clock.h"
+#include "shell/ScreenSaver.h"
+#include "shell/core/Globals.h"
+#include "shell/core/IniFile.h"
+#include "shell/core/StatusWindow.h"
+#include "shell/frmMain.h"
+#include "tests/shell/Printers.h"
+#include "tests/support/AppFolder.h"
+#include "tests/support/ScriptedUi.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+
+#include <memory>
+
+namespace qz::testing {
+
+class RecordingScreenSaver : public ScreenSaverSwitch {
+ public:
+  RecordingScreenSaver() { SetScreenSaver(this); }
+  ~RecordingScreenSaver() override { SetScreenSaver(nullptr); }
+  void SwitchOff() override { calls << "off"; }
+  void SwitchOn() override { calls << "on"; }
+  QStringList calls;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ServiceMode = false;
+    SetCommandLine(QString());
+    IsGsmReceiving = false;
+    IsGsmSetting = false;
+    CurMdbName.clear();
+  }
+
+  void TearDown() override {
+    win.reset();
+    UnloadStationShow();
+    ServiceMode = false;
+    SetCommandLine(QString());
+    IsGsmReceiving = false;
+  }
+
+  // Creates and loads the window with "GsmUseCheck" stored as `useCheck` (nothing stored when null).
+  frmMain& Load(const char* useCheck = nullptr) {
+    if (useCheck) SaveSetting(QStringLiteral("GsmUseCheck"), QString::fromLatin1(useCheck));
+    win = std::make_unique<frmMain>();
+    win->links.endProgram = [this] { ++ended; };
+    win->links.trayAvailable = [this] { return trayAvailable; };
+    win->Form_Load();
+    return *win;
+  }
+
+  void MakeDataset(const QString& name, const QDateTime& modified) {
+    QDir().mkpath(app.DataFolder());
+    QFile f(app.DataFolder() + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.flush();
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+  }
+
+  // The stored setting, read without storing anything.
+  QString Stored(const QString& key) { return PeekIniString(kIniSection, key, IniFileName()); }
+
+  template <class T>
+  T* Find(const QString& name) {
+    T* w = win->findChild<T*>(name);
+    EXPECT_TRUE(w) << name.toStdString();
+    return w;
+  }
+
+  // Column `col` of every row as shown.
+  QStringList Column(int col);
+
+  TempAppFolder app;
+  ScriptedUi ui;
+  ManualClock clock;
+  ScopedClock useClock{&clock};
+  RecordingScreenSaver screenSaver;
+  std::unique_ptr<frmMain> win;
+  int ended = 0;
+  bool trayAvailable = true;
+};
+
+}  // namespace qz::testing
