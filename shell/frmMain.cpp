@@ -6,6 +6,7 @@
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"
 #include "shell/core/AccessWord.h"
+#include "shell/core/FrmMyTip.h"
 #include "shell/core/Globals.h"
 #include "shell/core/IniFile.h"
 #include "shell/core/StatusWindow.h"
@@ -359,6 +360,14 @@ void frmMain::BuildMenus() {
 //   menu_copyMdb, menu_SendMdbEmail, Menu_del_This, menu_KILL_ALL_*  copy, e-mail, deletion
 // The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h).
 void frmMain::ConnectEntries() {
+  links.showTip = [](const QString& text, int left, int top, bool modal) {
+    FrmMyTip* tip = MyTip();
+    tip->Text1->setPlainText(text);
+    tip->move(Tw(left), Tw(top));
+    tip->Show(modal);
+  };
+  links.tipHeight = [] { return PxToTw(MyTip()->height()); };
+
   ConnectEntry(menu_refalshTab, [this] { ListMdb(); });
   ConnectEntry(MenuExit, [this] { close(); });
   ConnectEntry(Menu_ReceiveData, [this] { RunWithGsmPaused([this] { OpenTransferChooser(); }, true); });

@@ -3,6 +3,7 @@
 #include "shell/FrmSelectSty2Pc.h"
 #include "shell/MainWindowFactory.h"
 #include "shell/MainWindowModel.h"
+#include "shell/core/FrmMyTip.h"
 #include "shell/core/TrayIcon.h"
 #include "tests/shell/MainWindowFixture.h"
 
@@ -468,6 +469,29 @@ TEST_F(MainWindowTest, GsmSettingsRefusedWithATipDuringAPass) {
   EXPECT_EQ(shown, 0);
   EXPECT_EQ(tips, (QStringList{"正在接收短信，请稍后再进行。 modeless", "正在接收短信，请稍后再进行。 modeless"}));
   EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中");
+}
+
+TEST_F(MainWindowTest, ReceiveIndicatorExplainsItselfInTheTipBalloon) {
+  Load("1");
+  win->show();
+  IsGsmReceiving = true;
+  win->TimerMov_Timer();
+  ASSERT_FALSE(win->Image6->isHidden());
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(MyTipLoaded());
+    shown = MyTip()->Text1->toPlainText();
+    MyTip()->Unload();
+  });
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(win->Image6, &enter);  // modal: returns when the balloon closes
+  EXPECT_EQ(shown, "闪烁时表示正在接收短信");
+
+  win->links.showGsmSettings = [] { FAIL() << "settings opened during a pass"; };
+  win->GsmSettingsEntry(false);  // modeless
+  ASSERT_TRUE(MyTipLoaded());
+  EXPECT_EQ(MyTip()->Text1->toPlainText(), "正在接收短信，请稍后再进行。");
+  UnloadMyTip();
 }
 
 TEST_F(MainWindowTest, ExcelExportAsksFirst) {
