@@ -1,5 +1,6 @@
 #include "shell/FrmSelectSty2Pc.h"
 
+#include "device/Frm_GetDataFromQzViaSdCard.h"
 #include "platform/Twips.h"
 
 #include <QLabel>
@@ -40,8 +41,7 @@ FrmSelectSty2Pc::FrmSelectSty2Pc(QWidget* parent)
 
 void FrmSelectSty2Pc::Cmd_Next_Click() {
   if (Option1[0]->isChecked()) {
-    // SD-card way: the import window Frm_GetDataFromQzViaSdCard, shown modally.
-    // Not connected yet: OpenSdCardImport(this) (device/SdImport.h) goes here when it exists.
+    OpenSdCardImport(this);
   } else {
     // USB way: the download dialog Frm_GetDataFromQzViaUsb, shown modally (not part of the
     // program yet; the option is disabled).

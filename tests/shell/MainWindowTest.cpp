@@ -1,4 +1,6 @@
 // The main window offscreen: menus, GSM panel, pause around the chooser, list, tray, shut-down.
+#include "device/Frm_GetDataFromQzViaSdCard.h"
+#include "device/Frm_SdFileInfo.h"
 #include "platform/Twips.h"
 #include "shell/FrmSelectSty2Pc.h"
 #include "shell/MainWindowFactory.h"
@@ -139,7 +141,7 @@ TEST_F(MainWindowTest, DelayedStartLoadsTheEngineOnceAndOffUnloadsIt) {
   EXPECT_EQ(unloads, 1);
 }
 
-// Opens the data chooser from the menu; `inside` runs while it is open, then "下一步" closes it.
+// Opens the data chooser from the menu; `inside` runs while it is open, then its close box closes it.
 void RunReceiveDataChooser(frmMain& w, const std::function<void(FrmSelectSty2Pc&)>& inside) {
   bool seen = false;
   QTimer::singleShot(0, [&] {
@@ -147,7 +149,7 @@ void RunReceiveDataChooser(frmMain& w, const std::function<void(FrmSelectSty2Pc&
     ASSERT_TRUE(chooser);
     seen = true;
     inside(*chooser);
-    chooser->Cmd_Next->click();
+    if (chooser->isVisible()) chooser->close();
   });
   w.Menu_ReceiveData->trigger();
   EXPECT_TRUE(seen);
@@ -196,6 +198,43 @@ TEST_F(MainWindowTest, SettingRestoredWhenTheChooserFails) {
   EXPECT_TRUE(win->Timer1->isActive());
 }
 
+TEST_F(MainWindowTest, SdCardImportThroughTheChooserListsTheNewDatasetOnTop) {
+  MakeDataset("SN_00000001_SD201105230108.mdb", QDateTime(QDate(2011, 5, 23), QTime(9, 0)));
+  Load("1");
+  ui.files = {Fixture("device/fixtures/kind2011_8ch.txt")};
+  QString importTitle;
+  RunReceiveDataChooser(*win, [&](FrmSelectSty2Pc& chooser) {
+    // "下一步" opens the import window; open the card file there, confirm it, close the window.
+    QTimer::singleShot(0, [&] {
+      auto* import = qobject_cast<Frm_GetDataFromQzViaSdCard*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(import);
+      importTitle = import->windowTitle();
+      EXPECT_EQ(Stored("GsmUseCheck"), "0");
+      QTimer::singleShot(0, [import] {
+        auto* confirm = import->findChild<Frm_SdFileInfo*>();
+        ASSERT_TRUE(confirm);
+        confirm->Cmd_ok->click();
+      });
+      import->Cmd_open->click();
+      import->CmdExit->click();
+    });
+    EXPECT_TRUE(chooser.Option1[0]->isChecked());
+    chooser.Cmd_Next->click();
+    EXPECT_FALSE(chooser.isVisible());  // closed when the import window has closed
+  });
+  EXPECT_EQ(importTitle, "从QZ设备中获取数据：");
+  EXPECT_EQ(ui.Messages(), QStringList{"共复制处理了4条有效记录。"});
+  ASSERT_EQ(win->ListView1->topLevelItemCount(), 2);
+  QTreeWidgetItem* top = win->ListView1->topLevelItem(0);
+  EXPECT_EQ(top->data(0, Qt::UserRole).toString(), "SN_12345678_SD202501311408.mdb");
+  EXPECT_EQ(top->text(0), "设备SN_12345678");
+  EXPECT_EQ(top->text(1), "2025-01-31 14:00:00");
+  EXPECT_EQ(top->text(3), "QZ-SD");
+  EXPECT_EQ(top->text(4), "QZ8,0.1℃");
+  EXPECT_EQ(Stored("GsmUseCheck"), "1");
+  EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中");
+}
+
 TEST(FrmSelectSty2PcTest, SdCardWayPreselectedUsbWayDisabled) {
   FrmSelectSty2Pc chooser;
   EXPECT_EQ(chooser.windowTitle(), "请选择QZ内数据上传到PC的方式：");
@@ -206,8 +245,9 @@ TEST(FrmSelectSty2PcTest, SdCardWayPreselectedUsbWayDisabled) {
   EXPECT_TRUE(chooser.Option1[0]->isChecked());
   EXPECT_FALSE(chooser.Option1[1]->isEnabled());
   EXPECT_EQ(chooser.findChild<QPushButton*>("Cmd_Next")->text(), "下一步");
-  chooser.Cmd_Next->click();
-  EXPECT_EQ(chooser.result(), QDialog::Accepted);
+  chooser.show();
+  chooser.close();  // the close box opens neither way
+  EXPECT_EQ(chooser.result(), QDialog::Rejected);
 }
 
 TEST_F(MainWindowTest, ListShowsFiveColumnsNewestFirst) {
