@@ -2,6 +2,7 @@
 #include "device/DatasetFile.h"
 #include "platform/Database.h"
 #include "shell/DatasetList.h"
+#include "tests/shell/DatasetFiles.h"
 #include "tests/shell/Printers.h"
 #include "tests/support/AppFolder.h"
 
@@ -17,14 +18,8 @@ using testing::TempAppFolder;
 
 const QDateTime kModified(QDate(2011, 5, 24), QTime(8, 30, 41));
 
-// Creates an empty dataset file with the given modification time.
 void MakeDataset(const TempAppFolder& app, const QString& name, const QDateTime& modified) {
-  QDir().mkpath(app.DataFolder());
-  QFile f(app.DataFolder() + name);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("x");
-  f.flush();
-  ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+  testing::MakeDatasetFile(app.DataFolder(), name, modified);
 }
 
 QStringList Names(const std::vector<DatasetRow>& rows) {

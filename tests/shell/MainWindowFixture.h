@@ -7,6 +7,7 @@
 #include "shell/core/IniFile.h"
 #include "shell/core/StatusWindow.h"
 #include "shell/frmMain.h"
+#include "tests/shell/DatasetFiles.h"
 #include "tests/shell/Printers.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"
@@ -60,12 +61,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void MakeDataset(const QString& name, const QDateTime& modified) {
-    QDir().mkpath(app.DataFolder());
-    QFile f(app.DataFolder() + name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
-    f.flush();
-    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    MakeDatasetFile(app.DataFolder(), name, modified);
   }
 
   // The stored setting, read without storing anything.
