@@ -149,7 +149,7 @@ void FormTable::GetData(qint64 page, qint64 rowsPerPage) {
   Lab_Sensor[0]->setText(dataset.countText);
   Lab_Sensor[1]->setText(kResolutionText);
   body_ = HtmlTableHead(dataset.channels);
-  WebBrowser1->setHtml(body_);
+  WebBrowser1->setHtml(HtmlViewMarkup(body_));
 
   const HtmlPage result = BuildHtmlPage(dataset, page, rowsPerPage, [this](qint64 total) {
     ShowResult(Text1, kHasDataText);
@@ -165,7 +165,7 @@ void FormTable::GetData(qint64 page, qint64 rowsPerPage) {
     return;
   }
   body_ = result.body;
-  WebBrowser1->setHtml(body_);
+  WebBrowser1->setHtml(HtmlViewMarkup(body_));
   Label1[0]->setText(result.startDate);
   Label1[1]->setText(result.endDate);
   building_ = false;

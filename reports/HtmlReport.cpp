@@ -103,6 +103,19 @@ QString HtmlRow(const QString& rowTemplate, qint64 rowNumber, const QString& myI
   return FillTokens(rowTemplate, values);
 }
 
+QString HtmlViewMarkup(const QString& body) {
+  QString view = body;
+  view.replace(QStringLiteral("<font size='2'><tr "), QStringLiteral("<tr "));
+  view.replace(QStringLiteral("</tr></div></font>"), QStringLiteral("</tr>"));
+  view.replace(QStringLiteral("<table id='table0'"), QStringLiteral("<table style='white-space: nowrap' id='table0'"));
+  const qsizetype pageLine = view.lastIndexOf(QStringLiteral("<p align='center'>第"));
+  if (pageLine >= 0)
+    view.insert(pageLine, QStringLiteral("</table></div>"));
+  else
+    view += QStringLiteral("</table></div>");
+  return view;
+}
+
 QString HtmlPageLine(qint64 page, const QString& pageTotalText) {
   return QStringLiteral("<p align='center'>第") + QString::number(page) + QStringLiteral("页,共") +
          pageTotalText + QStringLiteral("页</p>");

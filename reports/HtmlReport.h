@@ -26,6 +26,10 @@ QString HtmlCellValue(const QString& cellText);
 // One row: the template with its tokens replaced; the date and time taken from MyId are escaped.
 QString HtmlRow(const QString& rowTemplate, qint64 rowNumber, const QString& myId, double serial,
                 const ReportCells& cells, int channels);
+// What the viewer shows for the kept markup: the repair a web browser makes of it (the rows'
+// wrappers and stray closing tags dropped, the table closed before the page line, cells kept on
+// one line), so every row stands in the table. The kept and saved markup is never changed.
+QString HtmlViewMarkup(const QString& body);
 // "<p align='center'>第" + page + "页,共" + page total + "页</p>".
 QString HtmlPageLine(qint64 page, const QString& pageTotalText);
 

@@ -15,7 +15,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -80,6 +84,22 @@ TEST(HtmlReportMarkup, HeadAndRowsAsStored) {
   EXPECT_TRUE(twelve.body.contains(Row(" 2", "2025-02-02", "09:22:00", "87654321",
                                        {"020.10", "020.20", "020.30", "020.40", "020.50", "020.60", "020.70", "020.80",
                                         "020.90", " -----", "-099.90", "153.00"})));
+}
+
+TEST(HtmlReportMarkup, TheViewerShowsEveryRowInTheTable) {
+  testing::TempAppFolder app;
+  testing::MakeThreeChannelDataset();
+  const HtmlPage page = BuildHtmlPage(BeginReportDataset(testing::kThreeChannelName), 1, 20, {});
+  QTextDocument doc;
+  doc.setHtml(HtmlViewMarkup(page.body));
+  QTextTable* table = nullptr;
+  for (QTextBlock b = doc.begin(); b.isValid() && !table; b = b.next())
+    table = QTextCursor(b).currentTable();
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->rows(), 2 + 3);
+  EXPECT_EQ(table->cellAt(2, 4).firstCursorPosition().block().text(), "-005.30");
+  EXPECT_TRUE(doc.toPlainText().endsWith("第1页,共1页"));
+  EXPECT_TRUE(HtmlViewMarkup(kHeadThree).endsWith("</tr></table></div>"));
 }
 
 TEST(HtmlReportMarkup, SmsAndEmptyDatasetsAndEscapedKeys) {
