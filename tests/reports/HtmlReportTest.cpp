@@ -137,6 +137,7 @@ TEST(HtmlReportPaging, PageListFollowsRowsPerPageAndRecordTotal) {
     int pages;
   } cases[] = {
       {45, "100", "45", "1", 1},  // above 60 gives 60, above the total gives the total
+      {15, "100", "15", "1", 1},
       {200, "100", "60", "4", 4},
       {45, "7", "7", "7", 7},
       {45, "2.5", "2.5", "23", 23},  // a half goes to the even number
@@ -246,6 +247,24 @@ TEST_F(FormTableTest, SavesTheKeptMarkupAndOpensIt) {
 
   w.Cmd2Printer->click();  // printer dialog cancelled: nothing else happens
   EXPECT_EQ(ui.Count(UiCall::Print), 1);
+}
+
+TEST_F(FormTableTest, ButtonsWaitForNothingWhileAPageIsBuilt) {
+  testing::MakeThreeChannelDataset();
+  CurMdbName = testing::kThreeChannelName;
+  FormTable w;
+  ui.files = {app.Path() + "报表/early.htm"};
+  ui.prints = {true};
+  // Clicked while the page is being read: the page is built once, nothing is saved or printed.
+  QTimer::singleShot(0, &w, [&] {
+    w.Cmd2Htm->click();
+    w.Cmd2Printer->click();
+    w.Cmd_刷新->click();
+  });
+  w.Cmd_刷新->click();
+  EXPECT_EQ(ui.Count(UiCall::Save), 0);
+  EXPECT_EQ(ui.Count(UiCall::Print), 0);
+  EXPECT_EQ(w.Body().count("<tr onmouseover"), 3);
 }
 
 TEST_F(FormTableTest, EmptyDatasetShowsTheHeadAndKeepsTheTotals) {

@@ -280,6 +280,38 @@ TEST_F(TextReportWindowTest, EmptyDatasetShowsTheHeadingAloneAndKeepsTheLabels) 
   EXPECT_FALSE(StationShowLoaded());
 }
 
+TEST_F(TextReportWindowTest, ButtonsAreIgnoredWhileARefreshRuns) {
+  testing::MakeThreeChannelDataset();
+  CurMdbName = testing::kThreeChannelName;
+  frm温度报表 w;
+  ui.files = {app.Path() + "报表/early.txt"};
+  ui.prints = {true};
+  int refreshes = 0;
+  QObject::connect(w.Cmd_刷新, &QPushButton::clicked, [&] { ++refreshes; });
+  // Clicked while the working file is being written: neither saved, printed nor refreshed again.
+  QTimer::singleShot(0, &w, [&] {
+    w.Cmd2txt->click();
+    w.Cmd2Printer->click();
+    w.Cmd_刷新->click();
+  });
+  w.Cmd_刷新->click();
+  EXPECT_EQ(refreshes, 2);
+  EXPECT_EQ(ui.Count(UiCall::Save), 0);
+  EXPECT_EQ(ui.Count(UiCall::Print), 0);
+  EXPECT_EQ(ReadAll(app.File("txt.tmp")), CrLfLines(kThreeChannelLines));
+}
+
+TEST_F(TextReportWindowTest, SmsDatasetShowsOneBar) {
+  testing::MakeDataset("SN_00000003_SM000000000000.mdb", {{"20230101140500", "3", {"21.5"}}});
+  CurMdbName = "SN_00000003_SM000000000000.mdb";
+  frm温度报表 w;
+  w.Refresh();
+  EXPECT_EQ(VisibleBars(w), 1);
+  EXPECT_EQ(w.Lab_Sensor[0]->text(), "00");
+  EXPECT_EQ(w.Label1[0]->text(), "2023-01-01 14:05:00  ");
+  EXPECT_EQ(w.Label1[1]->text(), "2023-01-01 14:05:00  ");
+}
+
 TEST_F(TextReportWindowTest, SavesTheShownTextUnderTheDeviceName) {
   testing::MakeTwelveChannelDataset();
   CurMdbName = testing::kTwelveChannelName;
