@@ -60,14 +60,7 @@ FormTable::FormTable(QWidget* parent) : QDialog(parent) {
   Text1 = MakeResultBox(Frame1, 5880, 480, 2415, 1695);
   Label2[3] = MakeLabel(Frame1, QStringLiteral("Label2_3"), QStringLiteral("操作信息："), 5880, 240);
   PaintText(Label2[3], kCaptionText);
-  Label2[2] = MakeLabel(Frame1, QStringLiteral("Label2_2"), QStringLiteral("设备序列号："), 480, 360);
-  Lbl_Sn = MakeLabel(Frame1, QStringLiteral("Lbl_Sn"), QStringLiteral("设备序列号显示"), 1560, 360, 1320, 240, true);
-  Label2[0] = MakeLabel(Frame1, QStringLiteral("Label2_0"), QStringLiteral("数据开始日期："), 240, 720);
-  Label1[0] = MakeLabel(Frame1, QStringLiteral("Label1_0"), QStringLiteral("yyyy年mm月dd日"), 1560, 720, 1320, 255, true);
-  Label1[0]->setToolTip(QStringLiteral("点击可以设定【数据开始日期】"));
-  Label2[1] = MakeLabel(Frame1, QStringLiteral("Label2_1"), QStringLiteral("数据结束日期："), 240, 1080);
-  Label1[1] = MakeLabel(Frame1, QStringLiteral("Label1_1"), QStringLiteral("yyyy年mm月dd日"), 1560, 1080, 1320, 240, true);
-  Label1[1]->setToolTip(QStringLiteral("点击可以设定【数据结束日期】"));
+  MakeDatasetLabels(Frame1, Label2, &Lbl_Sn, Label1);
   Label2[4] = MakeLabel(Frame1, QStringLiteral("Label2_4"), QStringLiteral("传感器个数："), 360, 1440);
   Lab_Sensor[0] = MakeLabel(Frame1, QStringLiteral("Lab_Sensor_0"), QString(), 1560, 1440, 720, 240, true);
   Label2[5] = MakeLabel(Frame1, QStringLiteral("Label2_5"), QStringLiteral("使用的分辨率："), 120, 1800);

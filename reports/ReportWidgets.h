@@ -21,6 +21,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h);
 QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h,
                      unsigned bgr);
+// The labels both report windows show in their first frame: the device name and the dates of the
+// first and last record (Lbl_Sn, Label1(0), Label1(1)) with their captions (Label2(0) to (2)).
+void MakeDatasetLabels(QWidget* frame, QLabel* label2[], QLabel** lblSn, QLabel* label1[]);
 // The locked, multi-line result box "操作结果：" (yellow, green text).
 QPlainTextEdit* MakeResultBox(QWidget* parent, int x, int y, int w, int h);
 // Shows a result in that box under its caption line.
