@@ -2,6 +2,7 @@
 
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
+#include "reports/ReportEntries.h"
 #include "shell/FrmSelectSty2Pc.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"
@@ -373,6 +374,11 @@ void frmMain::ConnectEntries() {
   ConnectEntry(Menu_ReceiveData, [this] { RunWithGsmPaused([this] { OpenTransferChooser(); }, true); });
   ConnectEntry(menu_list_renew, [this] { ListMdb(); });
   ConnectEntry(MenuReFlash, [this] { ListMdb(); });
+  ConnectEntry(Htm_温度报表, [this] { OpenTableReport(this); });
+  ConnectEntry(RbM_温度报表, [this] { OpenTextReport(this); });
+  ConnectEntry(Excel_温度报表, [this] {
+    if (ConfirmExcelExport()) ExportCurrentToExcel(this);
+  });
 
   if (links.showGsmSettings) ConnectEntry(menuGsmSettings, [this] { GsmSettingsEntry(true); });
 }

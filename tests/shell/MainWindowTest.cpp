@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, MenuBarCaptionsAndEnabledEntries) {
       {"Right_button_Menu",
        {"温度报表", "-", "(温度曲线(&D))", "-", "(将数据复制到...)", "(将数据通过Email发送给...)", "-", "(删除本项数据)",
         "-", "刷新列表"}},
-      {"Menu_TB", {"(网页格式(&H))", "(文本格式(&T))", "(Excel表格格式(&E))"}},
+      {"Menu_TB", {"网页格式(&H)", "文本格式(&T)", "Excel表格格式(&E)"}},
       {"menu_renew", {"刷新列表(&F)", "-", "(删除所有数据)", "-", "(删除所有QZ数据)", "(删除所有GSM数据)"}},
   };
   for (const auto& m : menus) {
@@ -545,6 +545,16 @@ TEST_F(MainWindowTest, ExcelExportAsksFirst) {
             "将选定的温度数据转换成“Ms-Excel”报表格式，\n\n需要这台计算机上安装有微软公司的“Microsoft Office "
             "Excel”办公软件。\n");
   EXPECT_EQ(q.buttons, Buttons::OkCancel);
+
+  // From the dataset menu: cancelled, nothing more; agreed, the export runs on the selected dataset.
+  MakeDataset("SN_00000001_SD201105230108.mdb", QDateTime(QDate(2011, 5, 23), QTime(9, 0)));
+  CurMdbName = "SN_00000001_SD201105230108.mdb";
+  ui.answers = {Answer::Cancel};
+  win->Excel_温度报表->trigger();
+  EXPECT_EQ(ui.Last(UiCall::Message).title, "请确认：");
+  ui.answers = {Answer::Ok};
+  win->Excel_温度报表->trigger();
+  EXPECT_EQ(ui.Last(UiCall::Message).text, "该站点在设定的时间段内尚无数据！");
 }
 
 }  // namespace
