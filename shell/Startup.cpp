@@ -27,6 +27,29 @@ void SetApplicationFont(QApplication& app) {
 
 }  // namespace
 
+std::unique_ptr<QWidget> LogInAndCreateMainWindow() {
+  // 3. The splash, painted at once so it is seen while the log-in waits.
+  auto splash = std::make_unique<frmSplash>();
+  splash->show();
+  splash->repaint();
+  QCoreApplication::processEvents();
+
+  // 4.-6. The log-in inside the splash's lower-right corner (kept above it); nothing more
+  // happens unless it was accepted.
+  {
+    frmLogin login(splash.get());
+    login.move(LoginDialogPosition(splash->frameGeometry(), frmLogin::DesignSize()));
+    login.exec();
+    if (!login.OK) return nullptr;
+  }
+
+  // 7.-8. The main window loads while the splash is still up; then the splash goes, and the
+  // caller shows the main window.
+  std::unique_ptr<QWidget> mainWindow = CreateMainWindow();
+  splash.reset();
+  return mainWindow;
+}
+
 int Main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Calvorin"));
@@ -46,24 +69,8 @@ int Main(int argc, char** argv) {
   args.removeFirst();
   SetCommandLine(args.join(' '));
 
-  // 3. The splash, painted at once so it is seen while the log-in waits.
-  auto splash = std::make_unique<frmSplash>();
-  splash->show();
-  splash->repaint();
-  app.processEvents();
-
-  // 4.-6. The log-in inside the splash's lower-right corner (kept above it); the program ends
-  // unless accepted.
-  {
-    frmLogin login(splash.get());
-    login.move(LoginDialogPosition(splash->frameGeometry(), frmLogin::DesignSize()));
-    login.exec();
-    if (!login.OK) return 0;
-  }
-
-  // 7.-8. The main window loads while the splash is still up; then the splash goes.
-  std::unique_ptr<QWidget> mainWindow = CreateMainWindow();
-  splash.reset();
+  std::unique_ptr<QWidget> mainWindow = LogInAndCreateMainWindow();
+  if (!mainWindow) return 0;
   mainWindow->show();
   return app.exec();
 }
