@@ -193,6 +193,20 @@ TEST(TextReportPrint, AsksOnceOrBeforeEveryPage) {
   }
 }
 
+TEST(TextReportPrint, PagesPrintedToAFileStayInOneDocument) {
+  testing::TempAppFolder app;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(app.File("report.pdf"));
+  printer.setPageOrientation(QPageLayout::Landscape);
+  PainterPageSink sink;
+  for (const TextReportPage& page : TextReportPages(ReportText(120), "03", "SN_00012345")) sink.Page(printer, page);
+  sink.Finish(printer);
+  const QByteArray pdf = ReadAll(app.File("report.pdf"));
+  EXPECT_TRUE(pdf.startsWith("%PDF"));
+  EXPECT_EQ(pdf.count("/Type /Page\n"), 3);
+}
+
 TEST(TextReportSave, WritesTitleEmptyLineAndTextThenOpensIt) {
   testing::TempAppFolder app;
   ScriptedUi ui;
