@@ -22,7 +22,6 @@ namespace qz {
 namespace {
 constexpr unsigned kWindowColor = 0xFFC0C0;
 constexpr unsigned kFrameColor = 0xC0E0FF;
-constexpr unsigned kCaptionText = 0x008000;
 constexpr int kBrowserHeightTw = 7575;
 }  // namespace
 
@@ -57,9 +56,7 @@ FormTable::FormTable(QWidget* parent) : QDialog(parent) {
   Combo1->setGeometry(Tw(4080), Tw(1200), Tw(975), Tw(300));
   Combo1->setEditText(paging_.page);
   Cmd_刷新 = MakeButton(Frame1, QStringLiteral("Cmd_刷新"), QStringLiteral("刷 新"), 3360, 1680, 2055, 495);
-  Text1 = MakeResultBox(Frame1, 5880, 480, 2415, 1695);
-  Label2[3] = MakeLabel(Frame1, QStringLiteral("Label2_3"), QStringLiteral("操作信息："), 5880, 240);
-  PaintText(Label2[3], kCaptionText);
+  Text1 = MakeResultBox(Frame1, 5880, 480, 2415, 1695, 240, &Label2[3]);
   MakeDatasetLabels(Frame1, Label2, &Lbl_Sn, Label1);
   Label2[4] = MakeLabel(Frame1, QStringLiteral("Label2_4"), QStringLiteral("传感器个数："), 360, 1440);
   Lab_Sensor[0] = MakeLabel(Frame1, QStringLiteral("Lab_Sensor_0"), QString(), 1560, 1440, 720, 240, true);

@@ -71,7 +71,9 @@ void MakeDatasetLabels(QWidget* frame, QLabel* label2[], QLabel** lblSn, QLabel*
   label1[1]->setToolTip(QStringLiteral("点击可以设定【数据结束日期】"));
 }
 
-QPlainTextEdit* MakeResultBox(QWidget* parent, int x, int y, int w, int h) {
+QPlainTextEdit* MakeResultBox(QWidget* parent, int x, int y, int w, int h, int captionY, QLabel** caption) {
+  *caption = MakeLabel(parent, QStringLiteral("Label2_3"), QStringLiteral("操作信息："), x, captionY);
+  PaintText(*caption, kResultText);
   auto* box = new QPlainTextEdit(parent);
   box->setObjectName(QStringLiteral("Text1"));
   box->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));

@@ -28,7 +28,6 @@ namespace {
 constexpr unsigned kWindowColor = 0xC0E0FF;
 constexpr unsigned kBarColor = 0xFFC0C0;
 constexpr unsigned kMarkerColor = 0xFF0000;
-constexpr unsigned kCaptionText = 0x008000;
 // The right edge of the buttons: the window is never made narrower, so every button stays reachable.
 constexpr int kButtonsRightTw = 12495 + 120;
 
@@ -81,10 +80,7 @@ frm温度报表::frm温度报表(QWidget* parent) : QDialog(parent) {
   Frame1 = MakeFrame(this, QStringLiteral("Frame1"), QStringLiteral("图形开始日期和图形持续天数设置："), 480, 6480,
                      5895, 1935, kWindowColor);
   Cmd_刷新 = MakeButton(Frame1, QStringLiteral("Cmd_刷新"), QStringLiteral("刷 新"), 3000, 240, 855, 495);
-  Text1 = MakeResultBox(Frame1, 4080, 600, 1695, 735);
-
-  Label2[3] = MakeLabel(Frame1, QStringLiteral("Label2_3"), QStringLiteral("操作信息："), 4080, 240);
-  PaintText(Label2[3], kCaptionText);
+  Text1 = MakeResultBox(Frame1, 4080, 600, 1695, 735, 240, &Label2[3]);
   MakeDatasetLabels(Frame1, Label2, &Lbl_Sn, Label1);
   Label2[4] = MakeLabel(Frame1, QStringLiteral("Label2_4"), QStringLiteral("传感器个数："), 240, 1440);
   Lab_Sensor[0] = MakeLabel(Frame1, QStringLiteral("Lab_Sensor_0"), QString(), 1440, 1440, 720, 240, true);
