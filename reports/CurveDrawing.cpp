@@ -1,0 +1,337 @@
+#include "reports/CurveDrawing.h"
+
+#include "device/DatasetFile.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "shell/core/Globals.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace qz {
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kWhite(255, 255, 255);
+const QColor kGrid(192, 192, 192);
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+const QColor kLegendTitle(0, 0, 192);
+
+// The standard 16-colour palette.
+const std::array<QColor, 16> kPalette = {
+    QColor(0, 0, 0),       QColor(0, 0, 128),   QColor(0, 128, 0),   QColor(0, 128, 128),
+    QColor(128, 0, 0),     QColor(128, 0, 128), QColor(128, 128, 0), QColor(192, 192, 192),
+    QColor(128, 128, 128), QColor(0, 0, 255),   QColor(0, 255, 0),   QColor(0, 255, 255),
+    QColor(255, 0, 0),     QColor(255, 0, 255), QColor(255, 255, 0), QColor(255, 255, 255),
+};
+
+// Slot values that mean "no value in this slot".
+constexpr qint16 kNoValue = 200;
+bool IsNoValue(qint16 v) { return v >= 200 && v <= 202; }
+// A value that rounds to this or more is drawn at 0 degrees.
+constexpr double kTooHot = 131;
+
+// Legend panel height by sensor count (0: no panel).
+int LegendHeight(int chCount) {
+  switch (chCount) {
+    case 8: return 2000;
+    case 15: return 3400;
+    case 32: return 3600;
+    default: return 0;
+  }
+}
+
+QString Two(int n) { return n < 10 ? QStringLiteral("0%1").arg(n) : QString::number(n); }
+
+struct OpenedDataset {
+  std::unique_ptr<Database> db;
+  std::unique_ptr<RowSet> rows;
+};
+
+// Opens the selected dataset read-only and runs `sql`; reports a failure in the status box.
+OpenedDataset QueryDataset(const QString& sql, const QVariantList& params, const CurveStatus& status) {
+  OpenedDataset out;
+  CurMdbPath = DataFolder() + CurMdbName;
+  QString error;
+  out.db = Database::Open(CurMdbPath, Database::Mode::ReadOnly, &error);
+  if (out.db) out.rows = out.db->Query(sql, params, &error);
+  if (!out.rows) {
+    out.db.reset();
+    if (status) status(QStringLiteral("无法读取数据文件 %1：%2").arg(CurMdbName, error));
+  }
+  return out;
+}
+
+int ColumnIndex(const QStringList& columns, const QString& name) {
+  for (int i = 0; i < columns.size(); ++i)
+    if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+// Minutes from a to b (both on whole minutes), 64-bit.
+qint64 MinutesBetween(const QDateTime& a, const QDateTime& b) { return a.secsTo(b) / 60; }
+
+}  // namespace
+
+std::optional<QDateTime> CurveRecordTime(const QString& myId) {
+  if (myId.size() < 12) return std::nullopt;
+  int parts[5];
+  const int starts[5] = {0, 4, 6, 8, 10};
+  const int lengths[5] = {4, 2, 2, 2, 2};
+  for (int i = 0; i < 5; ++i) {
+    bool ok = false;
+    const QString piece = myId.mid(starts[i], lengths[i]);
+    for (QChar c : piece)
+      if (c < '0' || c > '9') return std::nullopt;
+    parts[i] = piece.toInt(&ok);
+    if (!ok) return std::nullopt;
+  }
+  const QDate d(parts[0], parts[1], parts[2]);
+  const QTime t(parts[3], parts[4], 0);
+  if (!d.isValid() || !t.isValid()) return std::nullopt;
+  // Record times are plain wall-clock values: kept in UTC so no daylight-saving shift enters the
+  // slot arithmetic or the labels.
+  return QDateTime(d, t, Qt::UTC);
+}
+
+double RoundHalfEven(double v) {
+  const double f = std::floor(v);
+  const double diff = v - f;
+  if (diff > 0.5) return f + 1;
+  if (diff < 0.5) return f;
+  return std::fmod(f, 2.0) == 0 ? f : f + 1;
+}
+
+QColor CurveSensorColor(int k, int chCount) {
+  const int named = (chCount == 32 && k > 16) ? k - 16 : k;
+  return kPalette[static_cast<size_t>(((named % 15) + 15) % 15)];
+}
+
+QString CurveNumberText(qint64 n) {
+  return (n < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(n < 0 ? -n : n) + QLatin1Char(' ');
+}
+
+qint32 DrawCurvePic(const QString& devNo, qint32 leftUnits, qint32 topY, qint16& days, CurveSurface& pic,
+                    bool withLegend, qint16& hourW, QDateTime& startDate, quint8& chCount,
+                    const CurveStatus& status) {
+  // 1. Preparation.
+  const bool pictureBox = pic.IsPictureBox();
+  if (pictureBox) pic.Clear();
+  if (days < 2) days = 2;
+  if (hourW <= 0) hourW = 200;
+  if (chCount > kCurveMaxSensors) chCount = kCurveMaxSensors;
+  const qint64 T = topY;
+  const qint64 x0 = qint64{kCurveUnitTwips} * leftUnits;
+  const qint64 H = hourW;
+  const qint64 D = days;
+  const qint64 S = static_cast<qint64>(RoundHalfEven(H / 2.0));
+  const qint64 xR = x0 + H * 24 * D;
+  const qint64 y0 = T + kCurveZeroOffset;
+  qint32 result = 0;
+  if (pictureBox) {
+    result = static_cast<qint32>(std::clamp<qint64>(xR + 200, 0, std::numeric_limits<qint32>::max()));
+    pic.SetWidth(result);
+  }
+  if (!startDate.isValid()) startDate = TheClock().Now().addMonths(-1);
+
+  // 2. The first record after the start.
+  QDateTime t0;
+  {
+    OpenedDataset ds = QueryDataset(QStringLiteral("select * from [测量数据] where [接收日期] > ? order by val(MyId)"),
+                                    {startDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, status);
+    if (!ds.rows) return result;
+    const int idColumn = ColumnIndex(ds.rows->Columns(), QStringLiteral("MyId"));
+    for (; !ds.rows->Eof(); ds.rows->MoveNext()) {
+      if (auto t = CurveRecordTime(ds.rows->Text(idColumn))) {
+        t0 = *t;
+        break;
+      }
+    }
+  }
+  if (!t0.isValid()) {
+    if (status) status(kCurveNoDataText);
+    return result;
+  }
+  if (status) status(kCurveHasDataText);
+
+  // 3. Frame and grid.
+  pic.Line(x0, T + 1000, xR, T + 1000, kBlack);
+  for (qint64 k = 1450; k <= 5850; k += 400) pic.Line(x0, T + k, xR, T + k, kGrid);
+  pic.Line(x0, T + 5850, xR, T + 5850, kBlack);
+  pic.FillBox(x0, y0 - 15, xR, y0 + 15, kRed);
+  pic.Line(x0, y0, xR, y0, kBlack);
+  pic.FillBox(x0 - 15, T + 1000, x0 + 15, y0 + 800, kRed);
+
+  // 4. Temperature labels on the left axis.
+  pic.SetTextColor(kBlack);
+  for (qint64 k = 1000; k <= 5800; k += 400) pic.Text(x0 - 400, T + k, CurveNumberText((5000 - k) / 40));
+
+  // 5. Slot grid at the larger scales.
+  if (H >= 100)
+    for (qint64 x = x0; x <= xR; x += S) pic.Line(x, T + 1000, x, y0 + 800, kGrid);
+
+  // 6. Hour lines, ticks, date and hour labels.
+  const int charH = pic.TextHeight(QStringLiteral("字"));
+  const qint64 yT = T + 780;
+  const QString dateFormat = H >= 150 ? QStringLiteral("yyyy年mm月dd日")
+                             : H >= 100 ? QStringLiteral("yy年mm月dd日")
+                                        : QStringLiteral("mm.dd");
+  const QString dateQtFormat = H >= 150 ? QStringLiteral("yyyy年MM月dd日")
+                               : H >= 100 ? QStringLiteral("yy年MM月dd日")
+                                          : QStringLiteral("MM.dd");
+  const int dateHalf = pic.TextWidth(dateFormat) / 2;
+  const int monthHalf = pic.TextWidth(QStringLiteral("mm月")) / 2;
+  const int dayHalf = pic.TextWidth(QStringLiteral("dd日")) / 2;
+  const double hourHalf = pic.TextWidth(QStringLiteral("dd日")) / 2.0;
+  const int hundredW = pic.TextWidth(QStringLiteral("100"));
+  const int hundredLift = 2 * pic.TextHeight(QStringLiteral("100 ")) / 3;
+  for (qint64 i = 0; i <= D * 24; ++i) {
+    const qint64 x = x0 + H * i;
+    const bool hourLine = (H > 10 && i % 6 == 0) || (H <= 10 && i % 48 == 0) || i == D * 24;
+    if (hourLine) pic.Line(x, T + 1000, x, y0 + 800, kBlue);
+    if (i % 12 != 0) continue;
+    const bool narrow = H < 50;
+    const QDateTime at = t0.addSecs(i * 3600);
+    if (!narrow || i % 48 == 0) pic.Line(x, yT, x, yT + 200, kBlue);
+    if (!narrow) {
+      pic.Text(x - dateHalf, yT - 2 * charH - 100, at.toString(dateQtFormat));
+    } else if (i % 48 == 0) {
+      pic.Text(x - monthHalf, yT - 3 * charH - 100, at.toString(QStringLiteral("MM月")));
+      pic.Text(x - dayHalf, yT - 2 * charH - 100, at.toString(QStringLiteral("dd日")));
+    }
+    if (!narrow || i % 48 == 0) pic.Text(x - hourHalf, yT - charH, at.toString(QStringLiteral("HH时")));
+    if (H >= 100 && i > 0 && i % 24 == 0) {
+      for (qint64 k = 1000; k <= 5800; k += 800) {
+        const qint64 value = (5000 - k) / 40;
+        if (value != 100) pic.Text(x - hundredW, T + k - hundredLift, CurveNumberText(value));
+      }
+    }
+  }
+
+  // 7. Axis title.
+  const QString title[] = {QStringLiteral("温"), QStringLiteral("度"), QStringLiteral("值"), QStringLiteral("℃")};
+  for (int n = 0; n < 4; ++n) pic.Text(x0 - 650, T + 1850 + 400 * n, title[n]);
+
+  // 8. Legend and header, at fixed places.
+  if (withLegend) {
+    if (chCount == 0) chCount = 8;
+    const int height = LegendHeight(chCount);
+    if (height > 0) {
+      pic.FillBox(900, 2350, 2900, 2350 + height, QGuiApplication::palette().color(QPalette::Active, QPalette::Button));
+      pic.FillBox(800, 2250, 2800, 2250 + height, kWhite);
+      pic.Box(800, 2250, 2800, 2250 + height, kBlue);
+    }
+    pic.SetTextColor(kLegendTitle);
+    pic.Text(1500, 2350, QStringLiteral("图  例"));
+    pic.SetTextColor(kBlack);
+    if (height > 0) {
+      const int rows = chCount == 32 ? 16 : chCount;
+      const double sampleDrop = pic.TextHeight(QStringLiteral("h")) / 2.0;
+      for (int n = 1; n <= rows; ++n) {
+        const QString name = chCount == 32 ? Two(n) + QStringLiteral("#  ") + Two(n + 16) + QStringLiteral("#")
+                                           : QStringLiteral("传感器%1").arg(n);
+        const double y = 2450 + 200 * n + sampleDrop;
+        pic.SetPenWidth(2);
+        pic.Line(1000, y, 1800, y, CurveSensorColor(n, chCount));
+        pic.SetPenWidth(1);
+        pic.Text(2000, 2450 + 200 * n, name);
+      }
+    }
+    const int h = pic.TextHeight(QStringLiteral("h"));
+    const QString heading = QStringLiteral("    各传感器温度记录曲线");
+    const int w = pic.TextWidth(heading + QStringLiteral("    "));
+    pic.Text(600, 1350 - 1.5 * h, QStringLiteral("    设备编号:") + devNo);
+    pic.Text(600, 1350, heading);
+    pic.Box(600, 1350 - 3 * h, 600 + w, 1350 + 2 * h, kBlue);
+    pic.Box(650, 1350 - 3 * h + 50, 550 + w, 1350 + 2 * h - 50, kRed);
+  }
+
+  // 9. The curves.
+  DrawCurveData(t0, days, pic, x0, y0, S, kCurveTwipsPerDegree, chCount, status);
+  return result;
+}
+
+void DrawCurveData(const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0, qint64 slotWidth,
+                   int twipsPerDegree, quint8 chCount, const CurveStatus& status) {
+  // 1. The slot table: sensors 1 to 32, slots 0 to days x 48; slot 0 starts at 0, the others empty.
+  const int sensors = std::min<int>(chCount, kCurveMaxSensors);
+  const qint64 lastSlotOfTable = qint64{std::max<qint16>(days, 0)} * kCurveSlotsPerDay;
+  const size_t width = static_cast<size_t>(lastSlotOfTable + 1);
+  std::vector<qint16> table(static_cast<size_t>(kCurveMaxSensors) * width, kNoValue);
+  auto cell = [&](int k, qint64 slot) -> qint16& { return table[static_cast<size_t>(k - 1) * width + static_cast<size_t>(slot)]; };
+  for (int k = 1; k <= kCurveMaxSensors; ++k) cell(k, 0) = 0;
+
+  // 2. Every record, no date filter.
+  qint64 lastSlot = 0;
+  {
+    OpenedDataset ds = QueryDataset(QStringLiteral("select * from [测量数据] order by val(MyId)"), {}, status);
+    if (!ds.rows) return;
+    if (ds.rows->Eof()) {
+      if (status) status(kCurveNoDataText);
+      return;
+    }
+    if (status) status(kCurveHasDataText);
+    const QStringList columns = ds.rows->Columns();
+    const int idColumn = ColumnIndex(columns, QStringLiteral("MyId"));
+    int channel[kCurveMaxSensors + 1];
+    for (int k = 1; k <= kCurveMaxSensors; ++k) channel[k] = ColumnIndex(columns, QStringLiteral("t%1").arg(k));
+    const QString flags = CurveSensorFlags;
+
+    // 3. File each record into its slot; a later record in the same slot wins.
+    for (; !ds.rows->Eof(); ds.rows->MoveNext()) {
+      const auto t = CurveRecordTime(ds.rows->Text(idColumn));
+      if (!t) continue;
+      const qint64 slot = MinutesBetween(t0, *t) / kCurveSlotMinutes;
+      lastSlot = slot;
+      if (slot < 0 || slot > lastSlotOfTable) continue;
+      for (int k = 1; k <= sensors; ++k) {
+        if (channel[k] < 0) continue;  // a missing column leaves the slot as it was
+        const double v = RoundHalfEven(LeadingNumber(ds.rows->Text(channel[k])));
+        if (v >= kTooHot) {
+          cell(k, slot) = 0;
+        } else {
+          cell(k, slot) = static_cast<qint16>(std::max(v, double{std::numeric_limits<qint16>::min()}));
+        }
+      }
+      for (int k = 1; k <= kCurveMaxSensors; ++k)
+        if (cell(k, slot) >= kTooHot) cell(k, slot) = 0;
+      for (int k = 1; k <= std::min<int>(kCurveMaxSensors, static_cast<int>(flags.size())); ++k)
+        if (flags.at(k - 1) == QLatin1Char('0')) cell(k, slot) = 0;
+    }
+  }
+
+  // 4. The newest record's place, from 0 up to 100 degrees.
+  const qint64 xLast = x0 + slotWidth * lastSlot;
+  pic.Line(xLast, y0, xLast, y0 - 100 * twipsPerDegree, kRed);
+
+  // 5. The curves; a gap carries the last value forward; nothing right of the newest record.
+  pic.SetPenWidth(2);
+  for (int k = 1; k <= sensors; ++k) {
+    const QColor color = CurveSensorColor(k, chCount);
+    double px = 0, py = 0;
+    for (qint64 f = 1; f <= lastSlotOfTable; ++f) {
+      qint16& v = cell(k, f);
+      if (IsNoValue(v)) v = f == 1 ? 0 : cell(k, f - 1);
+      const double x = static_cast<double>(x0 + slotWidth * f);
+      const double y = static_cast<double>(y0 - qint64{twipsPerDegree} * v);
+      if (f == 1) {
+        pic.Line(x, y, x, y, color);
+      } else {
+        if (x > static_cast<double>(xLast)) break;
+        pic.Line(px, py, x, y, color);
+      }
+      px = x, py = y;
+    }
+  }
+  // 6.
+  pic.SetPenWidth(1);
+}
+
+}  // namespace qz

@@ -1,0 +1,61 @@
+#pragma once
+// The temperature-curve sheet of a dataset: a time axis in half-hour slots, a temperature axis
+// from -20 to 100 degrees, one polyline per sensor, a legend and a two-line header.
+//
+// DrawCurvePic draws the sheet for the dataset named by CurMdbName (read-only, from the data
+// folder) and ends by calling DrawCurveData, which files every record into its half-hour slot and
+// draws the curves. Everything is placed in twips on a CurveSurface. The status texts go to the
+// caller's status box through `status`.
+#include "reports/CurveSurface.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace qz {
+
+// Replaces the whole text of the curve window's status box.
+using CurveStatus = std::function<void(const QString&)>;
+
+inline const QString kCurveNoDataText = QStringLiteral("该站点在设定的时间段内尚无数据！");
+inline const QString kCurveHasDataText = QStringLiteral("该站点在设定的时间段内有数据存在！");
+
+// The sheet's fixed geometry (twips).
+inline constexpr int kCurveUnitTwips = 200;      // unit of the left margin
+inline constexpr int kCurveZeroOffset = 5050;    // y of 0 degrees below the top
+inline constexpr int kCurveTwipsPerDegree = 40;
+inline constexpr int kCurveSlotMinutes = 30;
+inline constexpr int kCurveSlotsPerDay = 48;
+inline constexpr int kCurveMaxSensors = 32;
+
+// Draws the sheet. `days` below 2 becomes 2, `hourW` of 0 or less becomes 200, an invalid
+// `startDate` becomes one month before now, `chCount` above 32 becomes 32 (and 0 becomes 8 when
+// the legend is drawn); the caller sees the changed values. Returns the width given to a picture
+// box (twips), or 0 for any other surface.
+qint32 DrawCurvePic(const QString& devNo, qint32 leftUnits, qint32 topY, qint16& days, CurveSurface& pic,
+                    bool withLegend, qint16& hourW, QDateTime& startDate, quint8& chCount,
+                    const CurveStatus& status = {});
+
+// Files every record of the dataset (no date filter) into the half-hour slots after t0 and draws
+// one curve per sensor from slot 1 up to the newest record's slot, with a red line at the latter.
+void DrawCurveData(const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0, qint64 slotWidth,
+                   int twipsPerDegree, quint8 chCount, const CurveStatus& status = {});
+
+// The time of a record: characters 1 to 12 of MyId as yyyymmddhhnn, seconds 00; nothing when they
+// are not a valid date and time.
+std::optional<QDateTime> CurveRecordTime(const QString& myId);
+
+// The whole number nearest to v, halves to the even neighbour.
+double RoundHalfEven(double v);
+
+// The colour of sensor k's curve and of the legend sample that names it. With 32 sensors, sensor
+// k + 16 shares the colour of sensor k, as the legend pairs them. Never white.
+QColor CurveSensorColor(int k, int chCount);
+
+// A number as the sheet prints it: a blank (or the minus sign) before the digits, a blank after.
+QString CurveNumberText(qint64 n);
+
+}  // namespace qz
