@@ -75,38 +75,80 @@ int ColumnIndex(const QStringList& columns, const QString& name) {
   return -1;
 }
 
-// Minutes from a to b (both on whole minutes), 64-bit.
-qint64 MinutesBetween(const QDateTime& a, const QDateTime& b) { return a.secsTo(b) / 60; }
+// The leading number of a channel cell (the rule of val()). Plain decimal text, by far the most
+// common cell, is read directly; anything else goes through the full rule.
+double CellValue(const QString& text) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr int kExactDigits = 15;  // below 2^53: the quotient is rounded once, like the full rule
+  const QChar* p = text.constData();
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < n && (p[i] == QLatin1Char('-') || p[i] == QLatin1Char('+'))) negative = p[i++] == QLatin1Char('-');
+  quint64 mantissa = 0;
+  int digits = 0, fraction = 0;
+  bool dot = false;
+  for (; i < n; ++i) {
+    const char16_t c = p[i].unicode();
+    if (c >= u'0' && c <= u'9') {
+      if (++digits > kExactDigits) return LeadingNumber(text);
+      mantissa = mantissa * 10 + (c - u'0');
+      if (dot) ++fraction;
+    } else if (c == u'.' && !dot) {
+      dot = true;
+    } else {
+      return LeadingNumber(text);
+    }
+  }
+  if (digits == 0) return LeadingNumber(text);
+  const double v = static_cast<double>(mantissa) / kPow10[fraction];
+  return negative ? -v : v;
+}
+
+// Minutes of a wall-clock time counted from the start of the Julian calendar.
+qint64 WallMinute(const QDate& d, int hour, int minute) { return d.toJulianDay() * 1440 + hour * 60 + minute; }
+
+// The record time of MyId (characters 1 to 12 as yyyymmddhhnn) as a wall-clock minute; nothing
+// when it is not a valid date and time.
+std::optional<qint64> RecordMinute(const QString& myId) {
+  if (myId.size() < 12) return std::nullopt;
+  const QChar* p = myId.constData();
+  int parts[5];
+  const int lengths[5] = {4, 2, 2, 2, 2};
+  int at = 0;
+  for (int i = 0; i < 5; ++i) {
+    int v = 0;
+    for (int k = 0; k < lengths[i]; ++k, ++at) {
+      const char16_t c = p[at].unicode();
+      if (c < u'0' || c > u'9') return std::nullopt;
+      v = v * 10 + (c - u'0');
+    }
+    parts[i] = v;
+  }
+  if (!QDate::isValid(parts[0], parts[1], parts[2]) || parts[3] > 23 || parts[4] > 59) return std::nullopt;
+  return WallMinute(QDate(parts[0], parts[1], parts[2]), parts[3], parts[4]);
+}
 
 }  // namespace
 
 std::optional<QDateTime> CurveRecordTime(const QString& myId) {
-  if (myId.size() < 12) return std::nullopt;
-  int parts[5];
-  const int starts[5] = {0, 4, 6, 8, 10};
-  const int lengths[5] = {4, 2, 2, 2, 2};
-  for (int i = 0; i < 5; ++i) {
-    bool ok = false;
-    const QString piece = myId.mid(starts[i], lengths[i]);
-    for (QChar c : piece)
-      if (c < '0' || c > '9') return std::nullopt;
-    parts[i] = piece.toInt(&ok);
-    if (!ok) return std::nullopt;
-  }
-  const QDate d(parts[0], parts[1], parts[2]);
-  const QTime t(parts[3], parts[4], 0);
-  if (!d.isValid() || !t.isValid()) return std::nullopt;
+  const auto minute = RecordMinute(myId);
+  if (!minute) return std::nullopt;
   // Record times are plain wall-clock values: kept in UTC so no daylight-saving shift enters the
-  // slot arithmetic or the labels.
-  return QDateTime(d, t, Qt::UTC);
+  // labels.
+  const QTime time(static_cast<int>(*minute % 1440 / 60), static_cast<int>(*minute % 60));
+  return QDateTime(QDate::fromJulianDay(*minute / 1440), time, Qt::UTC);
 }
 
 double RoundHalfEven(double v) {
-  const double f = std::floor(v);
-  const double diff = v - f;
-  if (diff > 0.5) return f + 1;
-  if (diff < 0.5) return f;
-  return std::fmod(f, 2.0) == 0 ? f : f + 1;
+  // Beyond 2^52 every double is already whole.
+  if (!(std::fabs(v) < 4503599627370496.0)) return v;
+  auto i = static_cast<long long>(v);
+  if (v < static_cast<double>(i)) --i;  // floor
+  const double diff = v - static_cast<double>(i);
+  if (diff > 0.5) return static_cast<double>(i + 1);
+  if (diff < 0.5) return static_cast<double>(i);
+  return static_cast<double>(i % 2 == 0 ? i : i + 1);
 }
 
 QColor CurveSensorColor(int k, int chCount) {
@@ -144,7 +186,7 @@ qint32 DrawCurvePic(const QString& devNo, qint32 leftUnits, qint32 topY, qint16&
   // 2. The first record after the start.
   QDateTime t0;
   {
-    OpenedDataset ds = QueryDataset(QStringLiteral("select * from [测量数据] where [接收日期] > ? order by val(MyId)"),
+    OpenedDataset ds = QueryDataset(QStringLiteral("select [MyId] from [测量数据] where [接收日期] > ? order by val(MyId)"),
                                     {startDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, status);
     if (!ds.rows) return result;
     const int idColumn = ColumnIndex(ds.rows->Columns(), QStringLiteral("MyId"));
@@ -283,18 +325,19 @@ void DrawCurveData(const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x
     int channel[kCurveMaxSensors + 1];
     for (int k = 1; k <= kCurveMaxSensors; ++k) channel[k] = ColumnIndex(columns, QStringLiteral("t%1").arg(k));
     const QString flags = CurveSensorFlags;
+    const qint64 t0Minute = WallMinute(t0.date(), t0.time().hour(), t0.time().minute());
 
     // 3. File each record into its slot; a later record in the same slot wins.
     for (; !ds.rows->Eof(); ds.rows->MoveNext()) {
-      const auto t = CurveRecordTime(ds.rows->Text(idColumn));
+      const auto t = RecordMinute(ds.rows->Text(idColumn));
       if (!t) continue;
-      const qint64 slot = MinutesBetween(t0, *t) / kCurveSlotMinutes;
+      const qint64 slot = (*t - t0Minute) / kCurveSlotMinutes;
       lastSlot = slot;
       if (slot < 0 || slot > lastSlotOfTable) continue;
       for (int k = 1; k <= sensors; ++k) {
         if (channel[k] < 0) continue;  // a missing column leaves the slot as it was
-        const double v = RoundHalfEven(LeadingNumber(ds.rows->Text(channel[k])));
-        if (v >= kTooHot) {
+        const double v = RoundHalfEven(CellValue(ds.rows->Text(channel[k])));
+        if (v >= kTooHot || v != v) {
           cell(k, slot) = 0;
         } else {
           cell(k, slot) = static_cast<qint16>(std::max(v, double{std::numeric_limits<qint16>::min()}));

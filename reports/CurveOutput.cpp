@@ -115,9 +115,12 @@ int PrintCurveStrips(const QImage& picture, QPrinter& printer, bool halfWidth) {
       source.setRight(pictureWidth);
       target.setWidth(source.width() * scale);
     }
-    const QRectF sourcePx(source.x() / kPictureTwipsPerPixel, source.y() / kPictureTwipsPerPixel,
-                          source.width() / kPictureTwipsPerPixel, source.height() / kPictureTwipsPerPixel);
-    painter.drawImage(dev(target), picture, sourcePx);
+    const QRect sourcePx(static_cast<int>(source.x() / kPictureTwipsPerPixel),
+                         static_cast<int>(source.y() / kPictureTwipsPerPixel),
+                         static_cast<int>(std::lround(source.width() / kPictureTwipsPerPixel)),
+                         static_cast<int>(std::lround(source.height() / kPictureTwipsPerPixel)));
+    // Only the strip is turned into full colour, never the whole picture.
+    painter.drawImage(dev(target), picture.copy(sourcePx).convertToFormat(QImage::Format_RGB32));
     painter.setFont(font);
     painter.setPen(Qt::black);
     const QFontMetricsF fm(font, &printer);
@@ -130,7 +133,10 @@ int PrintCurveStrips(const QImage& picture, QPrinter& printer, bool halfWidth) {
 }
 
 QByteArray CurveBmpBytes(const QImage& picture) {
-  const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+  const bool indexed = picture.format() == QImage::Format_Indexed8;
+  const QImage img = indexed ? picture : picture.convertToFormat(QImage::Format_RGB32);
+  QList<QRgb> table = img.colorTable();
+  table.resize(256, qRgb(0, 0, 0));
   const int w = img.width(), h = img.height();
   const qint64 rowBytes = (qint64{w} * 3 + 3) / 4 * 4;
   const qint64 dataBytes = rowBytes * h;
@@ -153,12 +159,13 @@ QByteArray CurveBmpBytes(const QImage& picture) {
   u32(38, static_cast<quint32>(std::max(img.dotsPerMeterX(), 0)));
   u32(42, static_cast<quint32>(std::max(img.dotsPerMeterY(), 0)));
   for (int y = 0; y < h; ++y) {
-    const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(h - 1 - y));
+    const uchar* line = img.constScanLine(h - 1 - y);
     uchar* dst = p + kHeaderBytes + rowBytes * y;
     for (int x = 0; x < w; ++x) {
-      dst[3 * x] = static_cast<uchar>(qBlue(src[x]));
-      dst[3 * x + 1] = static_cast<uchar>(qGreen(src[x]));
-      dst[3 * x + 2] = static_cast<uchar>(qRed(src[x]));
+      const QRgb c = indexed ? table[line[x]] : reinterpret_cast<const QRgb*>(line)[x];
+      dst[3 * x] = static_cast<uchar>(qBlue(c));
+      dst[3 * x + 1] = static_cast<uchar>(qGreen(c));
+      dst[3 * x + 2] = static_cast<uchar>(qRed(c));
     }
   }
   return out;

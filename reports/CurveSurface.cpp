@@ -1,10 +1,12 @@
 #include "reports/CurveSurface.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace qz {
 namespace {
@@ -21,9 +23,12 @@ const char* const kFontFamily = "Noto Sans CJK SC";
 // 96 dpi, so the picture file records the scale it was drawn at.
 constexpr int kDotsPerMeter = 3780;
 
-// Coordinates beyond this (in twips) are far outside any picture; they are clamped before
-// converting to pixels so nothing overflows.
-constexpr double kFarTwips = 1e12;
+// The widest picture kept (pixels): 180 days at 200 twips per hour need 57880.
+constexpr int kMaxPicturePixels = 1 << 17;
+
+// Blank pixels around a rendered text, for glyphs that overhang.
+constexpr int kMaskPad = 3;
+
 
 }  // namespace
 
@@ -33,98 +38,153 @@ PictureSurface::PictureSurface(int widthTwips, int heightTwips)
   font_.setPixelSize(kFontPixels);
   font_.setStyleStrategy(QFont::NoAntialias);
   font_.setHintingPreference(QFont::PreferFullHinting);
-  textAscentPx_ = kTextBaselinePixels;
-  textCellPx_ = kTextCellPixels;
+  colors_ = {qRgb(255, 255, 255)};
   SetWidth(widthTw_);
-  Clear();
-}
-
-PictureSurface::~PictureSurface() { EndText(); }
-
-long long PictureSurface::ToPixel(double twips) {
-  const double t = std::clamp(twips, -kFarTwips, kFarTwips);
-  return static_cast<long long>(std::floor(t / kPictureTwipsPerPixel + 0.5));
-}
-
-void PictureSurface::EndText() {
-  if (textPainter_) {
-    textPainter_->end();
-    textPainter_.reset();
-  }
 }
 
 void PictureSurface::Clear() {
-  EndText();
-  image_.fill(Qt::white);
+  // The fill is left to the next change of the picture: a drawing widens the picture at once,
+  // and a new picture starts white anyway.
+  pendingClear_ = true;
   blank_ = true;
+  bits_ = nullptr;
 }
 
 void PictureSurface::SetWidth(int twips) {
-  EndText();
-  widthTw_ = std::max(twips, 0);
+  widthTw_ = std::clamp(twips, 0, kMaxPicturePixels * kPictureTwipsPerPixel);
   const int w = static_cast<int>(std::max<long long>(ToPixel(widthTw_), 1));
   const int h = static_cast<int>(std::max<long long>(ToPixel(heightTw_), 1));
   if (!image_.isNull() && image_.width() == w && image_.height() == h) return;
-  QImage next(w, h, QImage::Format_RGB32);
-  next.setDotsPerMeterX(kDotsPerMeter);
-  next.setDotsPerMeterY(kDotsPerMeter);
-  next.fill(Qt::white);
-  if (!blank_ && !image_.isNull()) {
-    // A narrower or wider picture keeps what it had at the left; the rest is white.
-    const int keep = std::min(w, image_.width());
-    const int rows = std::min(h, image_.height());
-    for (int y = 0; y < rows; ++y)
-      std::memcpy(next.scanLine(y), image_.constScanLine(y), static_cast<size_t>(keep) * 4);
+  const bool keep = !blank_ && !pendingClear_ && !image_.isNull();
+  if (!keep) colors_ = {qRgb(255, 255, 255)};
+  QImage next(w, h, QImage::Format_Indexed8);
+  if (!next.isNull()) {
+    next.setColorTable(colors_);
+    next.setDotsPerMeterX(kDotsPerMeter);
+    next.setDotsPerMeterY(kDotsPerMeter);
+    next.fill(0);
+    if (keep) {
+      // A narrower or wider picture keeps what it had at the left; the rest is white.
+      const int cols = std::min(w, image_.width());
+      const int rows = std::min(h, image_.height());
+      for (int y = 0; y < rows; ++y) std::memcpy(next.scanLine(y), image_.constScanLine(y), static_cast<size_t>(cols));
+    }
   }
   image_ = std::move(next);
+  pendingClear_ = false;
+  bits_ = nullptr;
 }
 
 const QImage& PictureSurface::Image() {
-  EndText();
+  Own();
+  // The caller may keep a copy; the next change must not write into it.
+  bits_ = nullptr;
   return image_;
 }
 
-void PictureSurface::Plot(long long x, long long y, QRgb c) {
+void PictureSurface::Own() {
+  if (pendingClear_) {
+    colors_ = {qRgb(255, 255, 255)};
+    image_.setColorTable(colors_);
+    image_.fill(0);
+    pendingClear_ = false;
+  }
+  if (!bits_ && !image_.isNull()) {
+    bits_ = image_.bits();
+    stride_ = image_.bytesPerLine();
+  }
+  w_ = image_.width();
+  h_ = image_.height();
+}
+
+uchar PictureSurface::IndexOf(const QColor& c) {
+  const QRgb rgb = c.rgb();
+  if (lastIndex_ >= 0 && rgb == lastRgb_ && lastIndex_ < colors_.size() && colors_[lastIndex_] == rgb)
+    return static_cast<uchar>(lastIndex_);
+  lastRgb_ = rgb;
+  lastIndex_ = -1;
+  for (qsizetype i = 0; i < colors_.size(); ++i)
+    if (colors_[i] == rgb) return static_cast<uchar>(lastIndex_ = static_cast<int>(i));
+  if (colors_.size() < 256) {
+    colors_.append(rgb);
+    image_.setColor(static_cast<int>(colors_.size() - 1), rgb);
+    return static_cast<uchar>(lastIndex_ = static_cast<int>(colors_.size() - 1));
+  }
+  // A full table: the nearest colour it holds.
+  qsizetype best = 0;
+  int bestDistance = std::numeric_limits<int>::max();
+  for (qsizetype i = 0; i < colors_.size(); ++i) {
+    const int dr = qRed(colors_[i]) - qRed(rgb), dg = qGreen(colors_[i]) - qGreen(rgb), db = qBlue(colors_[i]) - qBlue(rgb);
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) bestDistance = d, best = i;
+  }
+  return static_cast<uchar>(best);
+}
+
+inline void PictureSurface::Plot(long long x, long long y, uchar c) {
   const long long lo = -(penWidth_ - 1) / 2;
-  for (long long dy = 0; dy < penWidth_; ++dy) {
-    const long long py = y + lo + dy;
-    if (py < 0 || py >= image_.height()) continue;
-    auto* row = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(py)));
-    for (long long dx = 0; dx < penWidth_; ++dx) {
-      const long long px = x + lo + dx;
-      if (px >= 0 && px < image_.width()) row[px] = c;
-    }
+  for (long long py = y + lo; py < y + lo + penWidth_; ++py) {
+    if (py < 0 || py >= h_) continue;
+    uchar* row = bits_ + py * stride_;
+    for (long long px = x + lo; px < x + lo + penWidth_; ++px)
+      if (px >= 0 && px < w_) row[px] = c;
   }
 }
 
-void PictureSurface::Span(long long x1, long long x2, long long y, QRgb c) {
-  if (y < 0 || y >= image_.height()) return;
+void PictureSurface::Span(long long x1, long long x2, long long y, uchar c) {
+  if (y < 0 || y >= h_) return;
   if (x1 > x2) std::swap(x1, x2);
   x1 = std::max<long long>(x1, 0);
-  x2 = std::min<long long>(x2, image_.width() - 1);
-  auto* row = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
-  for (long long x = x1; x <= x2; ++x) row[x] = c;
+  x2 = std::min<long long>(x2, w_ - 1);
+  if (x1 <= x2) std::memset(bits_ + y * stride_ + x1, c, static_cast<size_t>(x2 - x1 + 1));
 }
 
-void PictureSurface::Line(double x1, double y1, double x2, double y2, const QColor& c) {
-  EndText();
-  const QRgb rgb = c.rgb();
+void PictureSurface::Line(double x1, double y1, double x2, double y2, const QColor& color) {
+  Own();
+  if (!bits_) return;
   long long ax = ToPixel(x1), ay = ToPixel(y1), bx = ToPixel(x2), by = ToPixel(y2);
   const long long margin = penWidth_;
-  const long long minX = -margin, maxX = image_.width() + margin;
-  const long long minY = -margin, maxY = image_.height() + margin;
+  const long long minX = -margin, maxX = w_ + margin;
+  const long long minY = -margin, maxY = h_ + margin;
   if (std::max(ax, bx) < minX || std::min(ax, bx) > maxX || std::max(ay, by) < minY || std::min(ay, by) > maxY)
     return;
+  const uchar c = IndexOf(color);
   blank_ = false;
-  if (ay == by && penWidth_ == 1) {
-    Span(ax, bx, ay, rgb);
+  const long long lo = -(penWidth_ - 1) / 2, hi = lo + penWidth_ - 1;
+  if (ay == by) {
+    if (ax > bx) std::swap(ax, bx);
+    for (long long y = ay + lo; y <= ay + hi; ++y) Span(ax + lo, bx + hi, y, c);
     return;
   }
   if (ax == bx) {
     if (ay > by) std::swap(ay, by);
-    ay = std::max(ay, minY);
-    by = std::min(by, maxY);
-    for (long long y = ay; y <= by; ++y) Plot(ax, y, rgb);
+    const long long x1 = std::max<long long>(ax + lo, 0), x2 = std::min<long long>(ax + hi, w_ - 1);
+    const long long y1 = std::max<long long>(ay + lo, 0), y2 = std::min<long long>(by + hi, h_ - 1);
+    for (long long y = y1; y <= y2; ++y)
+      for (long long x = x1; x <= x2; ++x) bits_[y * stride_ + x] = c;
+    return;
+  }
+  if (std::min(ax, bx) + lo >= 0 && std::max(ax, bx) + hi < w_ && std::min(ay, by) + lo >= 0 && std::max(ay, by) + hi < h_) {
+    // Wholly inside: Bresenham without bounds checks.
+    long long x = ax, y = ay;
+    const long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+    const long long ex = std::llabs(bx - ax), ey = -std::llabs(by - ay);
+    long long err = ex + ey;
+    for (;;) {
+      uchar* at = bits_ + (y + lo) * stride_ + (x + lo);
+      for (int py = 0; py < penWidth_; ++py, at += stride_)
+        for (int px = 0; px < penWidth_; ++px) at[px] = c;
+      if (x == bx && y == by) break;
+      const long long e2 = 2 * err;
+      if (e2 >= ey) {
+        err += ey;
+        x += sx;
+      }
+      if (e2 <= ex) {
+        err += ex;
+        y += sy;
+      }
+    }
     return;
   }
   // Clip a slanted line to the picture (plus the pen's margin) so a far end costs nothing.
@@ -156,7 +216,7 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2, const QCol
   const long long ex = std::llabs(bx - ax), ey = -std::llabs(by - ay);
   long long err = ex + ey;
   for (;;) {
-    Plot(x, y, rgb);
+    Plot(x, y, c);
     if (x == bx && y == by) break;
     const long long e2 = 2 * err;
     if (e2 >= ey) {
@@ -170,13 +230,15 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2, const QCol
   }
 }
 
-void PictureSurface::FillBox(double x1, double y1, double x2, double y2, const QColor& c) {
-  EndText();
+void PictureSurface::FillBox(double x1, double y1, double x2, double y2, const QColor& color) {
+  Own();
+  if (!bits_) return;
+  const uchar c = IndexOf(color);
   long long ax = ToPixel(x1), ay = ToPixel(y1), bx = ToPixel(x2), by = ToPixel(y2);
   if (ay > by) std::swap(ay, by);
   ay = std::max<long long>(ay, 0);
-  by = std::min<long long>(by, image_.height() - 1);
-  for (long long y = ay; y <= by; ++y) Span(ax, bx, y, c.rgb());
+  by = std::min<long long>(by, h_ - 1);
+  for (long long y = ay; y <= by; ++y) Span(ax, bx, y, c);
   blank_ = false;
 }
 
@@ -187,20 +249,45 @@ void PictureSurface::Box(double x1, double y1, double x2, double y2, const QColo
   Line(x1, y2, x1, y1, c);
 }
 
+const PictureSurface::TextPixels& PictureSurface::TextMask(const QString& text) {
+  auto it = masks_.constFind(text);
+  if (it != masks_.constEnd()) return *it;
+  // Room for glyphs that reach beyond their advance or below the cell.
+  const int width = QFontMetrics(font_).horizontalAdvance(text) + 2 * kMaskPad;
+  QImage mask(std::max(width, 1), kTextCellPixels + 2 * kMaskPad, QImage::Format_ARGB32_Premultiplied);
+  mask.fill(Qt::transparent);
+  {
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setFont(font_);
+    p.setPen(Qt::black);
+    p.drawText(QPoint(kMaskPad, kMaskPad + kTextBaselinePixels), text);
+  }
+  TextPixels pixels;
+  pixels.width = width - 2 * kMaskPad;
+  for (int y = 0; y < mask.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+    for (int x = 0; x < mask.width(); ++x)
+      if (qAlpha(line[x]) >= 128)
+        pixels.points.emplace_back(static_cast<qint16>(x - kMaskPad), static_cast<qint16>(y - kMaskPad));
+  }
+  return *masks_.insert(text, std::move(pixels));
+}
+
 void PictureSurface::Text(double x, double y, const QString& text) {
+  Own();
+  if (!bits_) return;
   const long long px = ToPixel(x), py = ToPixel(y);
   // Texts wholly outside the picture are not rendered.
-  if (px > image_.width() || py > image_.height() || py < -textCellPx_ ||
-      px + TextWidth(text) / kPictureTwipsPerPixel < 0)
-    return;
-  if (!textPainter_) {
-    textPainter_ = std::make_unique<QPainter>(&image_);
-    textPainter_->setRenderHint(QPainter::Antialiasing, false);
-    textPainter_->setRenderHint(QPainter::TextAntialiasing, false);
-    textPainter_->setFont(font_);
+  if (px - kMaskPad >= w_ || py - kMaskPad >= h_ || py + kTextCellPixels + kMaskPad <= 0) return;
+  const TextPixels& mask = TextMask(text);
+  if (px + mask.width + kMaskPad <= 0) return;
+  const uchar c = IndexOf(textColor_);
+  for (const auto& [dx, dy] : mask.points) {
+    const long long tx = px + dx, ty = py + dy;
+    if (tx >= 0 && tx < w_ && ty >= 0 && ty < h_) bits_[ty * stride_ + tx] = c;
   }
-  textPainter_->setPen(textColor_);
-  textPainter_->drawText(QPoint(static_cast<int>(px), static_cast<int>(py) + textAscentPx_), text);
   blank_ = false;
 }
 
@@ -208,7 +295,7 @@ int PictureSurface::TextWidth(const QString& text) const {
   return QFontMetrics(font_).horizontalAdvance(text) * kPictureTwipsPerPixel;
 }
 
-int PictureSurface::TextHeight(const QString&) const { return textCellPx_ * kPictureTwipsPerPixel; }
+int PictureSurface::TextHeight(const QString&) const { return kTextCellPixels * kPictureTwipsPerPixel; }
 
 void RecordingSurface::SetWidth(int twips) {
   width_ = twips;

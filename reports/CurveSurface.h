@@ -8,10 +8,13 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QPainter>
+#include <QHash>
+#include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qz {
@@ -45,11 +48,13 @@ class CurveSurface {
 // Twips per pixel of the picture.
 inline constexpr int kPictureTwipsPerPixel = 15;
 
-// The persistent picture: white, drawn at 15 twips per pixel, no anti-aliasing.
+// The persistent picture: white, drawn at 15 twips per pixel, no anti-aliasing. Pixels are 8-bit
+// indexes into a colour table holding every colour drawn (the sheet uses a few dozen), so the
+// widest picture (57880 x 409 pixels) takes 24 MB.
 class PictureSurface : public CurveSurface {
  public:
   explicit PictureSurface(int widthTwips, int heightTwips);
-  ~PictureSurface() override;
+  ~PictureSurface() override = default;
 
   bool IsPictureBox() const override { return true; }
   void Clear() override;
@@ -66,27 +71,48 @@ class PictureSurface : public CurveSurface {
   int TextHeight(const QString& text) const override;
   void SetPenWidth(int pixels) override { penWidth_ = pixels < 1 ? 1 : pixels; }
 
-  // The picture as it stands (pixels).
+  // The picture as it stands (8-bit indexed pixels with their colour table).
   const QImage& Image();
 
-  // Pixel column or row of a twips coordinate.
-  static long long ToPixel(double twips);
+  // Pixel column or row of a twips coordinate (the nearest; far coordinates are clamped so
+  // nothing overflows).
+  static long long ToPixel(double twips) {
+    constexpr double kFarTwips = 1e12;
+    const double q = std::clamp(twips, -kFarTwips, kFarTwips) / kPictureTwipsPerPixel + 0.5;
+    // floor(q) without a library call: this runs for every end of every line.
+    const auto i = static_cast<long long>(q);
+    return q < static_cast<double>(i) ? i - 1 : i;
+  }
 
  private:
-  void EndText();
-  void Plot(long long x, long long y, QRgb c);
-  void Span(long long x1, long long x2, long long y, QRgb c);
+  // Makes the picture ready for direct writes: pending clear done, pixels owned.
+  void Own();
+  uchar IndexOf(const QColor& c);
+  void Plot(long long x, long long y, uchar c);
+  void Span(long long x1, long long x2, long long y, uchar c);
+  // The pixels a text sets, rendered once in the picture's font (offsets from its top-left
+  // corner less the padding).
+  struct TextPixels {
+    int width = 0;  // advance, pixels
+    std::vector<std::pair<qint16, qint16>> points;
+  };
+  const TextPixels& TextMask(const QString& text);
 
   int widthTw_;
   int heightTw_;
   QImage image_;
+  QList<QRgb> colors_;
+  uchar* bits_ = nullptr;
+  qsizetype stride_ = 0;
+  int w_ = 0, h_ = 0;
   bool blank_ = true;
+  bool pendingClear_ = false;
   QFont font_;
-  int textAscentPx_ = 0;
-  int textCellPx_ = 0;
   QColor textColor_ = Qt::black;
   int penWidth_ = 1;
-  std::unique_ptr<QPainter> textPainter_;
+  QHash<QString, TextPixels> masks_;
+  QRgb lastRgb_ = 0;
+  int lastIndex_ = -1;
 };
 
 // Keeps every call for inspection. Text metrics are fixed: every character is kCharWidth twips

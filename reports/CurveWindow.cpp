@@ -93,7 +93,7 @@ void CurvePictureBox::paintEvent(QPaintEvent* e) {
   // Only the part of the picture inside the viewport is painted.
   const QRect visible = QRect(-leftPx, 0, width(), height()).intersected(img.rect());
   if (visible.isEmpty()) return;
-  p.drawImage(QPoint(visible.x() + leftPx, 0), img, visible);
+  p.drawImage(QPoint(visible.x() + leftPx, 0), img.copy(visible).convertToFormat(QImage::Format_RGB32));
 }
 
 void CurvePictureBox::mousePressEvent(QMouseEvent* e) { emit Pressed(e->position().toPoint()); }

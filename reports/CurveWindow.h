@@ -51,8 +51,9 @@ class CurvePictureBox : public QWidget {
   int left_ = 0;
 };
 
+// No Q_OBJECT here: the meta-object compiler cannot read the window's name, and the window needs
+// no signals or slots of its own (its handlers are connected as member functions).
 class frm温度曲线 : public QDialog {
-  Q_OBJECT
  public:
   explicit frm温度曲线(QWidget* parent = nullptr);
   ~frm温度曲线() override;
