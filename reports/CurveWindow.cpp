@@ -6,6 +6,7 @@
 #include "platform/UiServices.h"
 #include "reports/CurveDrawing.h"
 #include "reports/CurveOutput.h"
+#include "reports/ReportWidgets.h"
 #include "shell/core/Globals.h"
 #include "shell/core/StatusWindow.h"
 
@@ -31,31 +32,8 @@ constexpr qint32 kLeftUnits = 20;
 constexpr qint32 kTopY = 0;
 constexpr int kFirstDrawingMs = 1000;
 
-const QColor kBackColor(192, 192, 255);
-
-QRect TwRect(int x, int y, int w, int h) { return QRect(Tw(x), Tw(y), Tw(w), Tw(h)); }
-
-void Paint(QWidget* w, const QColor& back) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, back);
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
-
-QLabel* PlainLabel(const QString& text, QWidget* parent, const QRect& at, const QString& name = {}) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setGeometry(at);
-  if (!name.isEmpty()) l->setObjectName(name);
-  return l;
-}
-
-QPushButton* Button(const QString& text, const QString& name, QWidget* parent, const QRect& at) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  b->setGeometry(at);
-  return b;
-}
+// Light blue (192, 192, 255): the window and its frames.
+constexpr unsigned kBackColor = 0xFFC0C0;
 
 // Pixels of the picture for twips, and back.
 int PicPx(int twips) { return static_cast<int>(PictureSurface::ToPixel(twips)); }
@@ -103,7 +81,7 @@ void CurvePictureBox::mouseReleaseEvent(QMouseEvent* e) { emit Released(e->posit
 frm温度曲线::frm温度曲线(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frm温度曲线"));
   setWindowTitle(QStringLiteral("温度曲线"));
-  Paint(this, kBackColor);
+  PaintBackground(this, kBackColor);
   BuildControls();
   resize(Tw(kWindowWidth), Tw(kWindowHeight));
 
@@ -137,13 +115,13 @@ frm温度曲线::~frm温度曲线() { UnloadStationShow(); }
 void frm温度曲线::BuildControls() {
   Frame3 = new QFrame(this);
   Frame3->setObjectName(QStringLiteral("Frame3"));
-  Frame3->setGeometry(TwRect(0, 0, kFrame3Width, kFrame3Height));
-  Paint(Frame3, kBackColor);
-  Label3 = PlainLabel(QStringLiteral("温度曲线自动绘图区域："), Frame3, TwRect(120, 180, 4000, 270), QStringLiteral("Label3"));
+  Frame3->setGeometry(Tw(0), Tw(0), Tw(kFrame3Width), Tw(kFrame3Height));
+  PaintBackground(Frame3, kBackColor);
+  Label3 = MakeLabel(Frame3, QStringLiteral("Label3"), QStringLiteral("温度曲线自动绘图区域："), 120, 180, 4000, 270);
   Picture1 = new CurvePictureBox(Frame3);
   Picture1->setGeometry(0, Tw(kPictureTop), Tw(kFrame3Width), PicPx(kPictureHeight));
-  Image1 = PlainLabel({}, Frame3, TwRect(0, 0, 480, 480), QStringLiteral("Image1"));
-  Image2 = PlainLabel({}, Frame3, TwRect(0, 0, 480, 480), QStringLiteral("Image2"));
+  Image1 = MakeLabel(Frame3, QStringLiteral("Image1"), {}, 0, 0, 480, 480);
+  Image2 = MakeLabel(Frame3, QStringLiteral("Image2"), {}, 0, 0, 480, 480);
   Image1->setCursor(Qt::OpenHandCursor);
   Image2->setCursor(Qt::ClosedHandCursor);
   Image1->hide();
@@ -151,76 +129,61 @@ void frm温度曲线::BuildControls() {
 
   HScroll1 = new QScrollBar(Qt::Horizontal, this);
   HScroll1->setObjectName(QStringLiteral("HScroll1"));
-  HScroll1->setGeometry(TwRect(0, kScrollTop, kFrame3Width, kScrollHeight));
+  HScroll1->setGeometry(Tw(0), Tw(kScrollTop), Tw(kFrame3Width), Tw(kScrollHeight));
   HScroll1->setRange(0, 0);
   // The picture moves when the thumb is let go, not while it is dragged.
   HScroll1->setTracking(false);
 
   FrameBoot = new QFrame(this);
   FrameBoot->setObjectName(QStringLiteral("FrameBoot"));
-  FrameBoot->setGeometry(TwRect(kFrameBootLeft, kFrameBootTop, kFrameBootWidth, kFrameBootHeight));
-  Paint(FrameBoot, kBackColor);
+  FrameBoot->setGeometry(Tw(kFrameBootLeft), Tw(kFrameBootTop), Tw(kFrameBootWidth), Tw(kFrameBootHeight));
+  PaintBackground(FrameBoot, kBackColor);
 
-  Frame1 = new QGroupBox(QStringLiteral("图形开始日期和图形持续天数(<=30)设置："), FrameBoot);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  Frame1->setGeometry(TwRect(120, 60, 4200, 2835));
-  Paint(Frame1, kBackColor);
-  PlainLabel(QStringLiteral("图形开始日期："), Frame1, TwRect(180, 480, 1400, 330));
+  Frame1 = MakeFrame(FrameBoot, QStringLiteral("Frame1"), QStringLiteral("图形开始日期和图形持续天数(<=30)设置："), 120, 60,
+                     4200, 2835, kBackColor);
+  MakeLabel(Frame1, {}, QStringLiteral("图形开始日期："), 180, 480, 1400, 330);
   DTPicker1 = new QDateTimeEdit(Frame1);
   DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
   DTPicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   DTPicker1->setCalendarPopup(true);
-  DTPicker1->setGeometry(TwRect(1600, 450, 2400, 360));
-  PlainLabel(QStringLiteral("显示天数："), Frame1, TwRect(180, 1200, 1400, 330));
+  DTPicker1->setGeometry(Tw(1600), Tw(450), Tw(2400), Tw(360));
+  MakeLabel(Frame1, {}, QStringLiteral("显示天数："), 180, 1200, 1400, 330);
+  MakeLabel(Frame1, {}, QStringLiteral("图形放大率："), 180, 1920, 1400, 330);
   Combo1 = new QComboBox(Frame1);
-  Combo1->setObjectName(QStringLiteral("Combo1"));
-  Combo1->setEditable(true);
-  Combo1->setInsertPolicy(QComboBox::NoInsert);
-  Combo1->setGeometry(TwRect(1600, 1170, 1400, 360));
-  PlainLabel(QStringLiteral("图形放大率："), Frame1, TwRect(180, 1920, 1400, 330));
   Combo2 = new QComboBox(Frame1);
+  Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo2->setObjectName(QStringLiteral("Combo2"));
-  Combo2->setEditable(true);
-  Combo2->setInsertPolicy(QComboBox::NoInsert);
-  Combo2->setGeometry(TwRect(1600, 1890, 1400, 360));
+  Combo1->setGeometry(Tw(1600), Tw(1170), Tw(1400), Tw(360));
+  Combo2->setGeometry(Tw(1600), Tw(1890), Tw(1400), Tw(360));
+  for (QComboBox* c : {Combo1, Combo2}) {
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+  }
 
-  PlainLabel(QStringLiteral("要显示曲线的传感器"), FrameBoot, TwRect(4500, 120, 4000, 270));
+  MakeLabel(FrameBoot, {}, QStringLiteral("要显示曲线的传感器"), 4500, 120, 4000, 270);
   for (int i = 0; i < 32; ++i) {
     auto* c = new QCheckBox(FrameBoot);
     c->setObjectName(QStringLiteral("Check1_%1").arg(i));
-    c->setGeometry(TwRect(4500 + 1200 * (i / 8), 420 + 300 * (i % 8), 1180, 300));
+    c->setGeometry(Tw(4500 + 1200 * (i / 8)), Tw(420 + 300 * (i % 8)), Tw(1180), Tw(300));
     c->setChecked(i < 16);
     Check1[static_cast<size_t>(i)] = c;
   }
 
-  PlainLabel(QStringLiteral("传感器个数："), FrameBoot, TwRect(9420, 120, 1500, 270));
-  Lab_Sensor[0] = PlainLabel({}, FrameBoot, TwRect(10920, 120, 1300, 270), QStringLiteral("Lab_Sensor_0"));
-  PlainLabel(QStringLiteral("使用的分辨率："), FrameBoot, TwRect(9420, 420, 1500, 270));
-  Lab_Sensor[1] = PlainLabel({}, FrameBoot, TwRect(10920, 420, 1300, 270), QStringLiteral("Lab_Sensor_1"));
-  PlainLabel(QStringLiteral("设备序列号："), FrameBoot, TwRect(9420, 720, 1500, 270));
-  Lbl_Sn = PlainLabel({}, FrameBoot, TwRect(10920, 720, 1500, 270), QStringLiteral("Lbl_Sn"));
-  PlainLabel(QStringLiteral("操作信息："), FrameBoot, TwRect(9420, 1020, 1500, 270));
-  Text1 = new QPlainTextEdit(FrameBoot);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setReadOnly(true);
-  Text1->setGeometry(TwRect(9420, 1320, 2940, 1575));
-  {
-    QPalette p = Text1->palette();
-    p.setColor(QPalette::Base, QColor(255, 255, 192));
-    p.setColor(QPalette::Text, QColor(0, 128, 0));
-    Text1->setPalette(p);
-  }
-  Text1->setPlainText(QStringLiteral("操作结果：\n"));
+  MakeLabel(FrameBoot, {}, QStringLiteral("传感器个数："), 9420, 120, 1500, 270);
+  Lab_Sensor[0] = MakeLabel(FrameBoot, QStringLiteral("Lab_Sensor_0"), {}, 10920, 120, 1300, 270);
+  MakeLabel(FrameBoot, {}, QStringLiteral("使用的分辨率："), 9420, 420, 1500, 270);
+  Lab_Sensor[1] = MakeLabel(FrameBoot, QStringLiteral("Lab_Sensor_1"), {}, 10920, 420, 1300, 270);
+  MakeLabel(FrameBoot, {}, QStringLiteral("设备序列号："), 9420, 720, 1500, 270);
+  Lbl_Sn = MakeLabel(FrameBoot, QStringLiteral("Lbl_Sn"), {}, 10920, 720, 1500, 270);
+  MakeLabel(FrameBoot, {}, QStringLiteral("操作信息："), 9420, 1020, 1500, 270);
+  Text1 = MakeResultBox(FrameBoot, 9420, 1320, 2940, 1575);
 
-  Cmd_刷新 = Button(QStringLiteral("刷  新"), QStringLiteral("Cmd_刷新"), FrameBoot, TwRect(12480, 120, 1140, 450));
-  cmdExit = Button(QStringLiteral("退 出"), QStringLiteral("cmdExit"), FrameBoot, TwRect(13740, 120, 1140, 450));
-  Frame2 = new QGroupBox(QStringLiteral("输出："), FrameBoot);
-  Frame2->setObjectName(QStringLiteral("Frame2"));
-  Frame2->setGeometry(TwRect(12480, 660, 2400, 2235));
-  Paint(Frame2, kBackColor);
-  CmdPrn = Button(QStringLiteral("原比例打印当前图形"), QStringLiteral("CmdPrn"), Frame2, TwRect(120, 300, 2160, 540));
-  cmdPrnHalf = Button(QStringLiteral("半宽比例打印当前图形"), QStringLiteral("cmdPrnHalf"), Frame2, TwRect(120, 930, 2160, 540));
-  cmd2Bmp = Button(QStringLiteral("输出到图形文件"), QStringLiteral("cmd2Bmp"), Frame2, TwRect(120, 1560, 2160, 540));
+  Cmd_刷新 = MakeButton(FrameBoot, QStringLiteral("Cmd_刷新"), QStringLiteral("刷  新"), 12480, 120, 1140, 450);
+  cmdExit = MakeButton(FrameBoot, QStringLiteral("cmdExit"), QStringLiteral("退 出"), 13740, 120, 1140, 450);
+  Frame2 = MakeFrame(FrameBoot, QStringLiteral("Frame2"), QStringLiteral("输出："), 12480, 660, 2400, 2235, kBackColor);
+  CmdPrn = MakeButton(Frame2, QStringLiteral("CmdPrn"), QStringLiteral("原比例打印当前图形"), 120, 300, 2160, 540);
+  cmdPrnHalf = MakeButton(Frame2, QStringLiteral("cmdPrnHalf"), QStringLiteral("半宽比例打印当前图形"), 120, 930, 2160, 540);
+  cmd2Bmp = MakeButton(Frame2, QStringLiteral("cmd2Bmp"), QStringLiteral("输出到图形文件"), 120, 1560, 2160, 540);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
