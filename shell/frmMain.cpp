@@ -2,6 +2,7 @@
 
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
+#include "reports/CurveWindow.h"
 #include "reports/ReportEntries.h"
 #include "shell/FrmSelectSty2Pc.h"
 #include "shell/MainWindowModel.h"
@@ -357,7 +358,6 @@ void frmMain::BuildMenus() {
 //   Htm_温度报表          OpenTableReport(this), errors ignored (reports/ReportEntries.h)
 //   RbM_温度报表          OpenTextReport(this) (reports/ReportEntries.h)
 //   Excel_温度报表        if (ConfirmExcelExport()) ExportCurrentToExcel(this) (reports/ReportEntries.h)
-//   RbM_温度曲线          OpenCurveWindow(this)
 //   menu_copyMdb, menu_SendMdbEmail, Menu_del_This, menu_KILL_ALL_*  copy, e-mail, deletion
 // The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h).
 void frmMain::ConnectEntries() {
@@ -379,6 +379,7 @@ void frmMain::ConnectEntries() {
   ConnectEntry(Excel_温度报表, [this] {
     if (ConfirmExcelExport()) ExportCurrentToExcel(this);
   });
+  ConnectEntry(RbM_温度曲线, [this] { OpenCurveWindow(this); });
 
   if (links.showGsmSettings) ConnectEntry(menuGsmSettings, [this] { GsmSettingsEntry(true); });
 }
