@@ -175,8 +175,8 @@ void frm温度曲线::BuildControls() {
   Lab_Sensor[1] = MakeLabel(FrameBoot, QStringLiteral("Lab_Sensor_1"), {}, 10920, 420, 1300, 270);
   MakeLabel(FrameBoot, {}, QStringLiteral("设备序列号："), 9420, 720, 1500, 270);
   Lbl_Sn = MakeLabel(FrameBoot, QStringLiteral("Lbl_Sn"), {}, 10920, 720, 1500, 270);
-  MakeLabel(FrameBoot, {}, QStringLiteral("操作信息："), 9420, 1020, 1500, 270);
-  Text1 = MakeResultBox(FrameBoot, 9420, 1320, 2940, 1575);
+  QLabel* caption = nullptr;
+  Text1 = MakeResultBox(FrameBoot, 9420, 1320, 2940, 1575, 1020, &caption);
 
   Cmd_刷新 = MakeButton(FrameBoot, QStringLiteral("Cmd_刷新"), QStringLiteral("刷  新"), 12480, 120, 1140, 450);
   cmdExit = MakeButton(FrameBoot, QStringLiteral("cmdExit"), QStringLiteral("退 出"), 13740, 120, 1140, 450);
