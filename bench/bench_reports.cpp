@@ -14,6 +14,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <variant>
 #include <vector>
@@ -130,19 +131,29 @@ int main(int argc, char** argv) {
   const qz::ReportDataset dataset = qz::BeginReportDataset(kName);
   std::printf("dataset: %d records, %d channels\n", kRecords, dataset.channels);
 
+  // Each figure is the best of a few runs, so other work on the machine disturbs it less.
+  constexpr int kRuns = 3;
+  double textSeconds = 1e9, bookSeconds = 1e9, aloneSeconds = 1e9;
+  qz::TextReportResult text;
+  qz::WorkbookResult book;
   QElapsedTimer t;
-  t.start();
-  const qz::TextReportResult text = qz::WriteTextReport(dir.path() + QStringLiteral("/txt.tmp"), dataset);
-  const double textSeconds = t.elapsed() / 1000.0;
+  for (int run = 0; run < kRuns; ++run) {
+    t.start();
+    text = qz::WriteTextReport(dir.path() + QStringLiteral("/txt.tmp"), dataset);
+    textSeconds = std::min(textSeconds, t.elapsed() / 1000.0);
+
+    const QString path = dir.path() + QStringLiteral("/报表/report%1.xlsx").arg(run);
+    t.restart();
+    book = qz::WriteDatasetWorkbook(dataset, path, QStringLiteral("2025/1/31"));
+    bookSeconds = std::min(bookSeconds, t.elapsed() / 1000.0);
+    QFile::remove(book.path);
+
+    const QString alone = dir.path() + QStringLiteral("/报表/alone.xlsx");
+    aloneSeconds = std::min(aloneSeconds, WriteCellsAlone(alone));
+    QFile::remove(alone);
+  }
   std::printf("text report working file: %.3f s (%lld lines)\n", textSeconds, static_cast<long long>(text.count));
-
-  t.restart();
-  const qz::WorkbookResult book =
-      qz::WriteDatasetWorkbook(dataset, dir.path() + QStringLiteral("/报表/report.xlsx"), QStringLiteral("2025/1/31"));
-  const double bookSeconds = t.elapsed() / 1000.0;
   std::printf("workbook build: %.3f s (%lld rows)\n", bookSeconds, static_cast<long long>(book.count));
-
-  const double aloneSeconds = WriteCellsAlone(dir.path() + QStringLiteral("/报表/alone.xlsx"));
   std::printf("libxlsxwriter writing the same cells alone: %.3f s\n", aloneSeconds);
   std::printf("ratio workbook build / libxlsxwriter alone: %.2f (goal <= 1.5)\n", bookSeconds / aloneSeconds);
   return text.hasData && book.status == qz::WorkbookResult::Written ? 0 : 1;
