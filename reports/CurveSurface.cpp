@@ -30,6 +30,28 @@ constexpr int kMaxPicturePixels = 1 << 17;
 constexpr int kMaskPad = 3;
 
 
+// The pixels of a line from (ax, ay) to (bx, by), both ends included.
+template <typename PlotFn>
+void Bresenham(long long ax, long long ay, long long bx, long long by, PlotFn plot) {
+  long long x = ax, y = ay;
+  const long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+  const long long ex = std::llabs(bx - ax), ey = -std::llabs(by - ay);
+  long long err = ex + ey;
+  for (;;) {
+    plot(x, y);
+    if (x == bx && y == by) break;
+    const long long e2 = 2 * err;
+    if (e2 >= ey) {
+      err += ey;
+      x += sx;
+    }
+    if (e2 <= ex) {
+      err += ex;
+      y += sy;
+    }
+  }
+}
+
 }  // namespace
 
 PictureSurface::PictureSurface(int widthTwips, int heightTwips)
@@ -165,26 +187,12 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2, const QCol
     return;
   }
   if (std::min(ax, bx) + lo >= 0 && std::max(ax, bx) + hi < w_ && std::min(ay, by) + lo >= 0 && std::max(ay, by) + hi < h_) {
-    // Wholly inside: Bresenham without bounds checks.
-    long long x = ax, y = ay;
-    const long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
-    const long long ex = std::llabs(bx - ax), ey = -std::llabs(by - ay);
-    long long err = ex + ey;
-    for (;;) {
+    // Wholly inside: no bounds checks.
+    Bresenham(ax, ay, bx, by, [&](long long x, long long y) {
       uchar* at = bits_ + (y + lo) * stride_ + (x + lo);
       for (int py = 0; py < penWidth_; ++py, at += stride_)
         for (int px = 0; px < penWidth_; ++px) at[px] = c;
-      if (x == bx && y == by) break;
-      const long long e2 = 2 * err;
-      if (e2 >= ey) {
-        err += ey;
-        x += sx;
-      }
-      if (e2 <= ex) {
-        err += ex;
-        y += sy;
-      }
-    }
+    });
     return;
   }
   // Clip a slanted line to the picture (plus the pen's margin) so a far end costs nothing.
@@ -210,24 +218,7 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2, const QCol
     const long long cx2 = ax + std::llround(t1 * dx), cy2 = ay + std::llround(t1 * dy);
     ax = cx1, ay = cy1, bx = cx2, by = cy2;
   }
-  // Bresenham, both ends included.
-  long long x = ax, y = ay;
-  const long long sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
-  const long long ex = std::llabs(bx - ax), ey = -std::llabs(by - ay);
-  long long err = ex + ey;
-  for (;;) {
-    Plot(x, y, c);
-    if (x == bx && y == by) break;
-    const long long e2 = 2 * err;
-    if (e2 >= ey) {
-      err += ey;
-      x += sx;
-    }
-    if (e2 <= ex) {
-      err += ex;
-      y += sy;
-    }
-  }
+  Bresenham(ax, ay, bx, by, [&](long long x, long long y) { Plot(x, y, c); });
 }
 
 void PictureSurface::FillBox(double x1, double y1, double x2, double y2, const QColor& color) {

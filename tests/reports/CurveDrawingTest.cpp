@@ -64,7 +64,7 @@ std::vector<CurveRow> SmallRows() {
       {"20250110083000", "", {"12.5", "-3.6", "E1"}},    // slot 1
       {"20250110084000", "", {"13.5", "-2.5", "135"}},   // slot 1 again: this one wins
       {"xx", "2025-01-10", {"99"}},                      // not a time: skipped
-      {"20250110100000", "", {"20", "---", "130.4", "202"}},  // slot 4, after a gap
+      {"20250110100000", "", {"20", "---", "130.4", "202", "131", "130.5"}},  // slot 4, after a gap
   };
 }
 
@@ -197,6 +197,9 @@ TEST(CurveDrawing, CurvesFollowTheSlotRules) {
         EXPECT_EQ(curve[static_cast<size_t>(f - 1)], (std::array<double, 4>{4000.0 + 100 * (f - 1), y[f - 1], 4000.0 + 100 * f, y[f]}))
             << c.flags << " sensor " << k << " slot " << f;
     }
+    // 131 draws at 0; 130.5 rounds to the even 130 and is drawn.
+    EXPECT_EQ(CurveOf(d->pic, 5, 8).back()[3], 5050);
+    EXPECT_EQ(CurveOf(d->pic, 6, 8).back()[3], 5050 - 40 * 130);
     // Sensors without values run along 0 degrees.
     for (const auto& seg : CurveOf(d->pic, 8, 8)) EXPECT_EQ(seg[3], 5050);
     // The line width goes back to 1 pixel at the end.
