@@ -2,6 +2,7 @@
 
 #include "device/UsbTiming.h"
 #include "platform/Database.h"
+#include "shell/core/MainWindowPort.h"
 #include "shell/core/Waits.h"
 
 #include <QStringList>
@@ -73,6 +74,7 @@ void Frm_usb::SetState(const QString& caption, const QString& statusText) {
   labelConnect_ = caption;
   emit Label_ConnectChanged(caption);
   UsbStatus().SetText(statusText);
+  if (MainWindowPort* w = TheMainWindow()) w->SetUsbStateText(statusText);
   PumpEvents();
 }
 

@@ -18,7 +18,9 @@ namespace qz {
 inline int UsbRecvCount = 0;
 inline QString UsbRecvText;
 
-// The adapter state for the main window's status bar. Exists whether or not the link is loaded.
+// The adapter state of the main window's first status panel, for anyone else who shows it (the
+// link writes the panel itself through the main window's port). Exists whether or not the link
+// is loaded.
 class UsbStatusNotice : public QObject {
   Q_OBJECT
  public:

@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 
+#include "device/Frm_usb.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
 #include "reports/CurveWindow.h"
@@ -359,8 +360,10 @@ void frmMain::BuildMenus() {
 //   RbM_温度报表          OpenTextReport(this) (reports/ReportEntries.h)
 //   Excel_温度报表        if (ConfirmExcelExport()) ExportCurrentToExcel(this) (reports/ReportEntries.h)
 //   menu_copyMdb, menu_SendMdbEmail, Menu_del_This, menu_KILL_ALL_*  copy, e-mail, deletion
-// The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h).
+// The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h) and
+// is disconnected at shut-down (device/Frm_usb.h).
 void frmMain::ConnectEntries() {
+  links.disconnectUsb = [] { HidDisconnect(); };
   links.showTip = [](const QString& text, int left, int top, bool modal) {
     FrmMyTip* tip = MyTip();
     tip->Text1->setPlainText(text);
