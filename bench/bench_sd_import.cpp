@@ -37,8 +37,8 @@ class SilentUi : public qz::UiServices {
   }
   std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
   QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-  bool PrintDialog(QPrinter&) override { return false; }
+  QString SaveFileName(const QString&, const QString&, const QString&, bool) override { return {}; }
+  bool PrintDialog(QPrinter&, const QString&) override { return false; }
   bool OpenDocument(const QString&) override { return false; }
   bool StartProgram(const QString&, const QStringList&, const QString&) override { return false; }
 };

@@ -149,7 +149,9 @@ void Frm_GetDataFromQzViaSdCard::Cmd_open_Click() {
   }
   if (!Image1Tag().isEmpty()) {
     SetImage1Tag(QString());
-    处理(path);
+    // Without the template no dataset can be made: say so rather than end in silence.
+    if (处理(path).outcome == SdImportResult::Outcome::NoTemplate)
+      Ui().Message(kNoTemplateText, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
   }
   Cmd_open->setEnabled(true);
 }

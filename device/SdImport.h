@@ -73,6 +73,10 @@ std::vector<SdVolume> MountedVolumes();
 // SdPresetFromVolumes(MountedVolumes()).
 QString TryGetSdLetter();
 
+// What a window tells the user when the template is missing and nothing could be imported.
+inline const QString kNoTemplateText =
+    QStringLiteral("找不到数据库模板文件“砼温QZ_记录2K.mdb”，没有保存任何数据。请重新安装本软件。");
+
 // How often, at most, a long import updates its progress texts and pumps window events.
 constexpr int kImportPumpSliceMs = 20;
 

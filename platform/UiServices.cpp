@@ -83,12 +83,16 @@ class QtUiServices : public UiServices {
     return QFileDialog::getOpenFileName(Parent(), title, start, filter);
   }
 
-  QString SaveFileName(const QString& title, const QString& proposed, const QString& filter) override {
-    return QFileDialog::getSaveFileName(Parent(), title, proposed, filter);
+  QString SaveFileName(const QString& title, const QString& proposed, const QString& filter,
+                       bool askBeforeOverwrite) override {
+    return QFileDialog::getSaveFileName(Parent(), title, proposed, filter, nullptr,
+                                        askBeforeOverwrite ? QFileDialog::Options()
+                                                           : QFileDialog::DontConfirmOverwrite);
   }
 
-  bool PrintDialog(QPrinter& printer) override {
+  bool PrintDialog(QPrinter& printer, const QString& title) override {
     QPrintDialog dlg(&printer, Parent());
+    if (!title.isEmpty()) dlg.setWindowTitle(title);
     return dlg.exec() == QDialog::Accepted;
   }
 

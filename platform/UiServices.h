@@ -36,10 +36,12 @@ class UiServices {
   // Empty when cancelled. `filter` is in Qt's form ("文本文件 (*.txt *.TXT)").
   virtual QString OpenFileName(const QString& title, const QString& startFolder,
                                const QString& filter) = 0;
+  // The dialog asks before an existing file is chosen only with `askBeforeOverwrite`; windows
+  // that ask their own question leave it off.
   virtual QString SaveFileName(const QString& title, const QString& proposedPath,
-                               const QString& filter) = 0;
+                               const QString& filter, bool askBeforeOverwrite = false) = 0;
   // Lets the user choose and set up a printer; false when cancelled.
-  virtual bool PrintDialog(QPrinter& printer) = 0;
+  virtual bool PrintDialog(QPrinter& printer, const QString& title = {}) = 0;
   // Opens a document, folder or URL with the desktop's default program; false when it failed.
   virtual bool OpenDocument(const QString& pathOrUrl) = 0;
   // Starts a program with an argument list (never a shell string); false when it did not start.

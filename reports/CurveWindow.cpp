@@ -256,7 +256,7 @@ void frm温度曲线::cmdPrnHalf_Click() { Print(true); }
 
 void frm温度曲线::Print(bool halfWidth) {
   QPrinter printer(QPrinter::HighResolution);
-  if (!Ui().PrintDialog(printer)) return;
+  if (!Ui().PrintDialog(printer, QStringLiteral("图形打印："))) return;
   PrintCurveStrips(Picture1->Picture(), printer, halfWidth);
 }
 

@@ -165,7 +165,7 @@ int PrintTextReport(const QString& areaText, const QString& shownCount, const QS
                     TextPageSink& sink) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QStringLiteral("输出数据到打印机："));
-  if (!Ui().PrintDialog(printer)) return 0;
+  if (!Ui().PrintDialog(printer, QStringLiteral("输出数据到打印机："))) return 0;
   printer.setPageOrientation(QPageLayout::Landscape);
 
   const QVector<TextReportPage> pages = TextReportPages(areaText, shownCount, deviceName);

@@ -82,6 +82,16 @@ TEST_F(SdImportWindowTest, ConfirmedFileIsImportedWithProgressAndClosingMessage)
   EXPECT_EQ(window.Image1Tag(), QString());
 }
 
+TEST_F(SdImportWindowTest, MissingTemplateIsToldAndNothingIsCreated) {
+  QFile::remove(app.File("砼温QZ_记录2K.mdb"));
+  ui.files = {DeviceFixture("kind2011_8ch.txt")};
+  WhenConfirmShows([](Frm_SdFileInfo* d) { d->Cmd_ok->click(); });
+  window.Cmd_open->click();
+  EXPECT_EQ(ui.Messages(), QStringList({kNoTemplateText}));
+  EXPECT_EQ(ui.Last(testing::UiCall::Message).title, "错误发生：");
+  EXPECT_TRUE(DataFiles().isEmpty());
+}
+
 TEST_F(SdImportWindowTest, FileWithoutDescriptionCannotBeConfirmed) {
   ui.files = {DeviceFixture("no_description.txt")};
   WhenConfirmShows([&](Frm_SdFileInfo* d) {

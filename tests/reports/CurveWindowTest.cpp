@@ -177,6 +177,7 @@ TEST_F(CurveWindowTest, SavesAndPrintsThroughTheDialogs) {
   w.CmdPrn->click();
   w.cmdPrnHalf->click();
   EXPECT_EQ(ui.Count(UiCall::Print), 2);
+  EXPECT_EQ(ui.Last(UiCall::Print).text, "图形打印：");
   EXPECT_TRUE(ui.Messages().isEmpty());
 }
 

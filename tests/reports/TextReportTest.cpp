@@ -185,6 +185,7 @@ TEST(TextReportPrint, AsksOnceOrBeforeEveryPage) {
     EXPECT_EQ(int(rec.pages.size()), c.printed);
     EXPECT_EQ(rec.finished, c.printed > 0 ? 1 : 0);
     EXPECT_EQ(ui.Messages(), c.messages);
+    EXPECT_EQ(ui.Last(UiCall::Print).text, "输出数据到打印机：");
     for (const UiCall& call : ui.calls) {
       if (call.kind == UiCall::Message) {
         EXPECT_EQ(call.title, c.lines == 0 ? "提示：共有0页" : "提示：共有3页");

@@ -60,16 +60,17 @@ QString ScriptedUi::OpenFileName(const QString& title, const QString& start, con
   return f;
 }
 
-QString ScriptedUi::SaveFileName(const QString& title, const QString& proposed, const QString& filter) {
-  calls.push_back({UiCall::Save, title, proposed, Buttons::Ok, Icon::None, {filter}});
+QString ScriptedUi::SaveFileName(const QString& title, const QString& proposed, const QString& filter,
+                                 bool askBeforeOverwrite) {
+  calls.push_back({UiCall::Save, title, proposed, Buttons::Ok, Icon::None, {filter}, askBeforeOverwrite});
   if (files.empty()) return {};
   QString f = files.front();
   files.pop_front();
   return f;
 }
 
-bool ScriptedUi::PrintDialog(QPrinter& printer) {
-  calls.push_back({UiCall::Print, {}, {}, Buttons::Ok, Icon::None, {}});
+bool ScriptedUi::PrintDialog(QPrinter& printer, const QString& title) {
+  calls.push_back({UiCall::Print, title, {}, Buttons::Ok, Icon::None, {}});
   if (prints.empty()) return false;
   const bool ok = prints.front();
   prints.pop_front();

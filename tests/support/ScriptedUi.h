@@ -19,6 +19,7 @@ struct UiCall {
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::None;
   QStringList args;  // program arguments, or the file filter
+  bool askBeforeOverwrite = false;  // save dialogs
 };
 
 class ScriptedUi : public UiServices {
@@ -46,8 +47,9 @@ class ScriptedUi : public UiServices {
   Answer MessageBox(const MessageBoxRequest& r) override;
   std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& def) override;
   QString OpenFileName(const QString& title, const QString& start, const QString& filter) override;
-  QString SaveFileName(const QString& title, const QString& proposed, const QString& filter) override;
-  bool PrintDialog(QPrinter& printer) override;
+  QString SaveFileName(const QString& title, const QString& proposed, const QString& filter,
+                       bool askBeforeOverwrite) override;
+  bool PrintDialog(QPrinter& printer, const QString& title) override;
   bool OpenDocument(const QString& target) override;
   bool StartProgram(const QString& program, const QStringList& args, const QString& folder) override;
 };
