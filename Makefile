@@ -23,9 +23,10 @@ test-build: deps
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 
+# The bounded fuzz run comes first, so the test summary is the last thing printed.
 test: test-build
-	cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 	$(MAKE) fuzz
+	cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # libFuzzer over the SD-card parser and GBK decoding: clang in its own build folder, a bounded run.
 # New inputs go to the build folder's corpus; the seeds in tests/fuzz/corpus stay as they are.
