@@ -52,5 +52,10 @@ inline constexpr int kPageLimitMs = 2000 + kReportPaceMs * kPageReports;
 inline constexpr int kPageStallMs = 1000;           // no byte for this long: the page stalled
 inline constexpr int kDamagedPageValues = 1014;     // more values 255 than this (but not 1024): damaged
 inline constexpr int kDamagedPageRestartSecs = 5;   // wait after the restart before asking again
+// A page is asked for again at most this many times (stalled, incomplete, damaged or not sent);
+// past it the download ends with a failure.
+inline constexpr int kPageRetries = 5;
+// A page request that could not be written (adapter pulled out) is tried again after this wait.
+inline constexpr int kPageUnsentWaitMs = kPageStallMs;
 
 }  // namespace qz::usb

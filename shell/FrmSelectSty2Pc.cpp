@@ -1,6 +1,7 @@
 #include "shell/FrmSelectSty2Pc.h"
 
 #include "device/Frm_GetDataFromQzViaSdCard.h"
+#include "device/Frm_GetDataFromQzViaUsb.h"
 #include "platform/Twips.h"
 
 #include <QLabel>
@@ -29,8 +30,6 @@ FrmSelectSty2Pc::FrmSelectSty2Pc(QWidget* parent)
     Option1[i]->setGeometry(Tw(480), Tw(960 + 480 * i), Tw(6480), Tw(360));
   }
   Option1[0]->setChecked(true);
-  // The USB download dialog is not part of the program yet: its way cannot be chosen.
-  Option1[1]->setEnabled(false);
 
   Cmd_Next = new QPushButton(QStringLiteral("下一步"), this);
   Cmd_Next->setObjectName(QStringLiteral("Cmd_Next"));
@@ -43,8 +42,7 @@ void FrmSelectSty2Pc::Cmd_Next_Click() {
   if (Option1[0]->isChecked()) {
     OpenSdCardImport(this);
   } else {
-    // USB way: the download dialog Frm_GetDataFromQzViaUsb, shown modally (not part of the
-    // program yet; the option is disabled).
+    OpenUsbDownload(this);
   }
   accept();
 }

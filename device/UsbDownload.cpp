@@ -1,0 +1,268 @@
+#include "device/UsbDownload.h"
+
+#include "device/DatasetFile.h"
+#include "device/Frm_usb.h"
+#include "device/QzCommands.h"
+#include "platform/Clock.h"
+#include "platform/GbkText.h"
+#include "platform/Paths.h"
+#include "shell/core/StatusWindow.h"
+#include "shell/core/Waits.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qz {
+namespace {
+
+class StatusWindowStatus : public QzDownloadStatus {
+ public:
+  void Begin(const QString& first) override {
+    ShowBusy();
+    StationShow()->Label1->setText(first);
+  }
+  void First(const QString& text) override { StationShow()->Label1->setText(text); }
+  void Second(const QString& text) override {
+    StationShow()->Label2->setText(text);
+    StationShow()->Label2->show();
+  }
+  void HideSecond() override { StationShow()->Label2->hide(); }
+  void End() override { UnloadStationShow(); }
+};
+
+enum class PageState { Complete, Stalled, NotSent };
+
+// One page of the download: asked for, waited for, checked, asked for again when needed.
+class PageReader {
+ public:
+  PageReader(qint64 b, QzDownloadStatus& status, int* requests) : b_(b), status_(status), requests_(requests) {}
+
+  // The page's 1024 values; false when it did not come after its repeats.
+  bool Read(int bank, int page, QStringList* values) {
+    const qint64 start = static_cast<qint64>(bank) * usb::kBankBytes + static_cast<qint64>(page) * usb::kPageBytes;
+    const int recordBytes = static_cast<int>(std::clamp<qint64>(b_ - start, 0, usb::kPageBytes));
+    for (int attempt = 0; attempt <= usb::kPageRetries; ++attempt) {
+      if (!SendQzPageRequest(bank, page)) {
+        status_.Second(kPageStalledText);
+        WaitMs(usb::kPageUnsentWaitMs);
+        continue;
+      }
+      ++*requests_;
+      if (Await(bank, page, values) == PageState::Complete) {
+        if (!QzPageDamaged(*values, recordBytes)) return true;
+        UsbLink().Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, 1));
+        status_.Second(kPageDamagedText);
+        WaitSecs(usb::kDamagedPageRestartSecs);
+      } else {
+        status_.Second(kPageStalledText);
+      }
+    }
+    return false;
+  }
+
+ private:
+  // Waits until the page is in; stalled after usb::kPageStallMs without a byte or when it is not
+  // complete within usb::kPageLimitMs.
+  PageState Await(int bank, int page, QStringList* values) {
+    const qint64 startMs = TheClock().ElapsedMs();
+    qint64 lastChangeMs = startMs;
+    int lastCount = 0;
+    for (;;) {
+      if (UsbRecvCount > usb::kPageBytes) {
+        *values = QzPageValues(bank, page);
+        if (values->size() == usb::kPageBytes) return PageState::Complete;
+      }
+      if (TheClock().ElapsedMs() - startMs >= usb::kPageLimitMs) return PageState::Stalled;
+      status_.First(QzPageProgressText(b_, bank, page, UsbRecvCount));
+      status_.Second(QzTimeLeftText(b_, bank, page, UsbRecvCount));
+      WaitMs(usb::kPageRead.stepMs);
+      const qint64 now = TheClock().ElapsedMs();
+      if (UsbRecvCount != lastCount) {
+        lastCount = UsbRecvCount;
+        lastChangeMs = now;
+      } else if (now - lastChangeMs >= usb::kPageStallMs) {
+        return PageState::Stalled;
+      }
+    }
+  }
+
+  qint64 b_;
+  QzDownloadStatus& status_;
+  int* requests_;
+};
+
+QByteArray PageText(const QStringList& values) {
+  QByteArray text;
+  text.reserve(values.size() * 4);
+  for (const QString& v : values) {
+    text += v.toLatin1();
+    text += ',';
+  }
+  return text;
+}
+
+QzDownloadResult Ended(QzDownloadResult r, QzDownloadResult::Outcome outcome, const QString& text) {
+  r.outcome = outcome;
+  r.text = text;
+  return r;
+}
+
+QString PageNumber(int bank, int page) {
+  return QStringLiteral("%1").arg(page + usb::kPagesPerBank * bank, 2, 10, QLatin1Char('0'));
+}
+
+QString SaveText(const QzSaveResult& s, int records) {
+  using O = SdImportResult::Outcome;
+  switch (s.import.outcome) {
+    case O::Completed:
+      if (s.converted == records) return kSavedText;
+      return QStringLiteral("数据只保存了%1条记录（设备中有%2条），请重新读取数据后再保存。").arg(s.converted).arg(records);
+    case O::Declined:
+      return QStringLiteral("数据没有保存：已有同名的数据库文件，您选择了不覆盖。");
+    case O::NoTemplate:
+      return QStringLiteral("数据没有保存：找不到数据库模板文件“%1”。").arg(QFileInfo(TemplatePath()).fileName());
+    case O::Failed:
+      return QStringLiteral("数据没有完全保存：导入数据库时出错（%1）。").arg(s.import.reason);
+    case O::UnsafeName:
+      return QStringLiteral("数据没有保存：序列号或转存时间不能用作数据库文件名。");
+    default:
+      return QStringLiteral("数据没有保存：转换后的文件“%1”不能导入。").arg(s.path);
+  }
+}
+
+}  // namespace
+
+QzDownloadStatus& StatusWindowProgress() {
+  static StatusWindowStatus status;
+  return status;
+}
+
+QString TmpDatPath() { return AppPath() + QStringLiteral("TmpDat000.txt"); }
+
+QString ConvertedFilePath(const QString& serial) { return AppPath() + serial + QStringLiteral(".txt"); }
+
+QString QzPageProgressText(qint64 b, int bank, int page, int count) {
+  const qint64 pages = (b + usb::kPageBytes - 1) / usb::kPageBytes;
+  const qint64 total = count + static_cast<qint64>(usb::kPageBytes) * page + static_cast<qint64>(usb::kBankBytes) * bank;
+  return QStringLiteral("共占用%1片区，正读取[%2]片区的[%3],总第[%4]")
+      .arg(QString::number(pages), PageNumber(bank, page),
+           QStringLiteral("%1").arg(count, 4, 10, QLatin1Char('0')),
+           QStringLiteral("%1").arg(total, 6, 10, QLatin1Char('0')));
+}
+
+QString QzTimeLeftText(qint64 b, int bank, int page, int count) {
+  const qint64 total = count + static_cast<qint64>(usb::kPageBytes) * page + static_cast<qint64>(usb::kBankBytes) * bank;
+  // 0.05 s per report of 8 bytes; not clipped at zero.
+  const double seconds = b < usb::kPageBytes ? 0.05 * (usb::kPageBytes - count) / 8 : 0.05 * static_cast<double>(b - total) / 8;
+  const qint64 r = std::llrint(seconds);
+  return QStringLiteral("数据传输过程中请不要操作电脑！估计还有：%1分%2秒").arg(r / 60).arg(r % 60);
+}
+
+bool QzPageDamaged(const QStringList& values, int recordBytes) {
+  const int n = std::min<int>(recordBytes, static_cast<int>(values.size()));
+  int erased = 0;
+  for (int k = 0; k < n; ++k) {
+    if (values.at(k) == QLatin1String("255")) ++erased;
+  }
+  // Of a whole page: more than 1014 of the 1024 values 255, but not all of them.
+  return erased != n && static_cast<qint64>(erased) * usb::kPageBytes > static_cast<qint64>(usb::kDamagedPageValues) * n;
+}
+
+QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, QzDownloadStatus* statusOrNull) {
+  using O = QzDownloadResult::Outcome;
+  QzDownloadResult r;
+  const QString refusal = QzReadoutRefusal(facts);
+  if (!refusal.isEmpty()) return Ended(r, O::Refused, QStringLiteral("不能读取数据：%1，请重新联机。").arg(refusal));
+  QzCommandScope scope;
+  if (!scope.ok) return Ended(r, O::Busy, QStringLiteral("设备正在通讯中，请稍后再读取数据。"));
+  QzDownloadStatus& status = statusOrNull ? *statusOrNull : StatusWindowProgress();
+
+  status.Begin(kDownloadBeginText);
+  const qint64 b = facts.Bytes();
+  QFile file(TmpDatPath());
+  const QString notWritable = QStringLiteral("读取数据失败：不能写入临时文件“%1”。").arg(TmpDatPath());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    status.End();
+    return Ended(r, O::NotWritable, notWritable);
+  }
+  UsbRecvText.clear();
+  PageReader reader(b, status, &r.requests);
+  for (int bank = 0; bank < 2; ++bank) {
+    for (int page = 0; page < usb::kPagesPerBank; ++page) {
+      QStringList values;
+      if (!reader.Read(bank, page, &values)) {
+        status.HideSecond();
+        status.End();
+        return Ended(r, O::Failed,
+                     QStringLiteral("读取数据失败：第[%1]片区多次重传仍未成功，请检查USB适配线和设备后重新读取。")
+                         .arg(PageNumber(bank, page)));
+      }
+      const QByteArray text = PageText(values);
+      if (file.write(text) != text.size() || !file.flush()) {
+        status.HideSecond();
+        status.End();
+        return Ended(r, O::NotWritable, notWritable);
+      }
+      ++r.pages;
+      if (static_cast<qint64>(usb::kPageBytes) * (page + 1) + static_cast<qint64>(usb::kBankBytes) * bank >= b) {
+        file.close();
+        status.HideSecond();
+        status.End();
+        return Ended(r, O::Completed, kDownloadCompleteText);
+      }
+    }
+  }
+  // More bytes than the two banks hold (the facts' check keeps this from happening).
+  status.HideSecond();
+  status.End();
+  return Ended(r, O::Failed, QStringLiteral("读取数据失败：记录超出了设备的数据存储器。"));
+}
+
+SdImportResult SaveAsSd(const QString& path) {
+  try {
+    return 处理(path);
+  } catch (...) {
+    SdImportResult r;
+    r.outcome = SdImportResult::Outcome::Failed;
+    r.reason = QStringLiteral("导入时发生意外错误");
+    return r;
+  }
+}
+
+QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts) {
+  using O = QzSaveResult::Outcome;
+  QzSaveResult s;
+  const QString refusal = QzReadoutRefusal(facts);
+  if (!refusal.isEmpty()) {
+    s.text = QStringLiteral("数据没有保存：%1，请重新联机。").arg(refusal);
+    return s;
+  }
+  QFile tmp(TmpDatPath());
+  if (!tmp.open(QIODevice::ReadOnly)) {
+    s.outcome = O::NoData;
+    s.text = QStringLiteral("数据没有保存：没有找到读取的数据（%1），请先读取数据。").arg(TmpDatPath());
+    return s;
+  }
+  const QzSdText text = ConvertQzMemory(QzBytesFromValuesText(tmp.readAll()), facts, TheClock().Now());
+  tmp.close();
+  s.path = ConvertedFilePath(facts.serial);
+  s.converted = text.converted;
+  if (!WriteGbkLines(s.path, text.lines)) {
+    s.outcome = O::NotWritable;
+    s.text = QStringLiteral("数据没有保存：不能写入文件“%1”。").arg(s.path);
+    return s;
+  }
+  s.import = SaveAsSd(s.path);
+  s.text = SaveText(s, facts.records);
+  if (s.import.outcome != SdImportResult::Outcome::Completed) {
+    s.outcome = O::NotImported;
+  } else {
+    s.outcome = text.complete ? O::Saved : O::Partial;
+  }
+  return s;
+}
+
+}  // namespace qz
