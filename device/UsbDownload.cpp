@@ -248,6 +248,12 @@ QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts) {
   }
   const QzSdText text = ConvertQzMemory(QzBytesFromValuesText(tmp.readAll()), facts, TheClock().Now());
   tmp.close();
+  if (text.converted == 0 && facts.records > 0) {
+    // Nothing of this logger's records was read: no empty dataset in its name.
+    s.outcome = O::NoData;
+    s.text = QStringLiteral("数据没有保存：没有读取到设备中的记录，请先读取数据。");
+    return s;
+  }
   s.path = ConvertedFilePath(facts.serial);
   s.converted = text.converted;
   if (!WriteGbkLines(s.path, text.lines)) {

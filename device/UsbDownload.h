@@ -72,7 +72,7 @@ struct QzSaveResult {
     Saved,        // converted completely and imported
     Partial,      // imported, but the temporary file held fewer records than the logger
     Refused,      // the facts do not allow a save: nothing written
-    NoData,       // no temporary file to convert
+    NoData,       // no temporary file, or none of the logger's records in it
     NotWritable,  // the converted file could not be written
     NotImported,  // the import did not complete (declined, no template, failed, ...)
   };

@@ -66,7 +66,7 @@ void UsbDownloadModel::Timer1_Timer() {
 }
 
 void UsbDownloadModel::Cmd_Click(int index) {
-  if (busy_ || index < 0 || index >= kSteps) return;
+  if (busy_ || index < 0 || index >= kSteps || !enabled[static_cast<size_t>(index)]) return;
   StepScope scope(busy_);
   switch (index) {
     case kConnect: Connect(); break;

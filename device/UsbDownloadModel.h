@@ -68,7 +68,7 @@ class UsbDownloadModel {
   void Load();
   // Timer1, every second: the adapter state.
   void Timer1_Timer();
-  // A step button (Cmd_(index)); nothing while another step runs.
+  // A step button (Cmd_(index)); nothing while another step runs or when the step is disabled.
   void Cmd_Click(int index);
   // "关闭设备": the power-down command.
   void CmdMcuShutDown_Click();

@@ -141,6 +141,8 @@ std::optional<Failure> LoggerModel::FailureByName(const QString& name) {
       {"unplug-mid-page", Failure::UnplugMidPage},
       {"other-device", Failure::OtherDevice},
       {"impossible-month", Failure::ImpossibleMonth},
+      {"pause-page", Failure::PausePageOnce},
+      {"no-last-record", Failure::NoLastRecordBlock},
   };
   for (const auto& [n, f] : kNames) {
     if (name == QLatin1String(n)) return f;
@@ -198,6 +200,7 @@ std::vector<Action> LoggerModel::Receive(const Report& in) {
   const Report last = reports.back();
   const bool page = in[2] == qzcmd::kReadPage;
   int unplugAfter = -1;
+  int pauseAfter = -1;
   switch (failure_) {
     case Failure::Silent:
       reports.clear();
@@ -233,11 +236,20 @@ std::vector<Action> LoggerModel::Receive(const Report& in) {
         failure_ = Failure::None;
       }
       break;
+    case Failure::NoLastRecordBlock:
+      if (in[2] == qzcmd::kReadMem && in[3] >= 1) reports.clear();
+      break;
+    case Failure::PausePageOnce:
+      if (page && static_cast<int>(reports.size()) > failureReports_) {
+        pauseAfter = failureReports_;
+        failure_ = Failure::None;
+      }
+      break;
     default:
       break;
   }
   lastReplyReport_ = last;
-  return Pace(std::move(reports), unplugAfter);
+  return Pace(std::move(reports), unplugAfter, pauseAfter);
 }
 
 std::vector<Report> LoggerModel::Reply(const Report& in) {
@@ -286,10 +298,12 @@ std::vector<Report> LoggerModel::Reply(const Report& in) {
   return reports;
 }
 
-std::vector<Action> LoggerModel::Pace(std::vector<Report> reports, int unplugAfter) {
+std::vector<Action> LoggerModel::Pace(std::vector<Report> reports, int unplugAfter, int pauseAfter) {
   std::vector<Action> out;
   qint64 at = 0;
-  for (const Report& r : reports) {
+  for (size_t k = 0; k < reports.size(); ++k) {
+    const Report& r = reports[k];
+    if (static_cast<int>(k) == pauseAfter) at += kPausePageMs;
     at += paceMs_;
     out.push_back({Action::Send, at, r});
   }

@@ -27,6 +27,8 @@ inline constexpr int kFastPaceMs = 0;
 inline constexpr int kRealisticPaceMs = 50;
 // After an unplug in the middle of a page the adapter comes back after this long.
 inline constexpr int kReplugAfterMs = 1000;
+// The pause of PausePageOnce: longer than the download's stall limit.
+inline constexpr int kPausePageMs = 1500;
 
 enum class Failure {
   None,
@@ -40,6 +42,8 @@ enum class Failure {
                      // (it comes back kReplugAfterMs later)
   OtherDevice,       // the device that plugs in has another vendor/product ID (faces that can)
   ImpossibleMonth,   // the clock reads month 13
+  PausePageOnce,     // the next page read pauses after k reports for kPausePageMs, then goes on
+  NoLastRecordBlock, // reads of the parameter memory from address 256 on get no reply
 };
 
 // What the logger does, `atMs` after the request arrived.
@@ -109,16 +113,17 @@ class LoggerModel {
   // Pacing and failures.
   void SetPaceMs(int ms) { paceMs_ = ms; }
   int PaceMs() const { return paceMs_; }
-  // `k`: the report count of StallOnce, StallAlways and UnplugMidPage.
+  // `k`: the report count of StallOnce, StallAlways, UnplugMidPage and PausePageOnce.
   void SetFailure(Failure f, int k = 0);
   Failure CurrentFailure() const { return failure_; }
   // Reads a failure mode by name ("silent", "header-only", "stall-once", "stall-always",
-  // "damaged-page", "late-extra", "unplug-mid-page", "other-device", "impossible-month", "none").
+  // "damaged-page", "late-extra", "unplug-mid-page", "other-device", "impossible-month",
+  // "pause-page", "no-last-record", "none").
   static std::optional<Failure> FailureByName(const QString& name);
 
  private:
   std::vector<Report> Reply(const Report& in);
-  std::vector<Action> Pace(std::vector<Report> reports, int unplugAfter);
+  std::vector<Action> Pace(std::vector<Report> reports, int unplugAfter, int pauseAfter = -1);
 
   std::array<uint8_t, qzmem::kParamBytes> params_{};
   std::vector<uint8_t> data_;
