@@ -1,5 +1,6 @@
 // The main window offscreen: menus, GSM panel, pause around the chooser, list, tray, shut-down.
 #include "device/Frm_GetDataFromQzViaSdCard.h"
+#include "device/Frm_GetDataFromQzViaUsb.h"
 #include "device/Frm_SdFileInfo.h"
 #include "platform/Twips.h"
 #include "shell/FrmSelectSty2Pc.h"
@@ -7,6 +8,8 @@
 #include "shell/MainWindowModel.h"
 #include "shell/core/FrmMyTip.h"
 #include "shell/core/TrayIcon.h"
+#include "shell/core/Waits.h"
+#include "sim/InProcessLogger.h"
 #include "tests/shell/MainWindowFixture.h"
 
 #include <QApplication>
@@ -235,7 +238,40 @@ TEST_F(MainWindowTest, SdCardImportThroughTheChooserListsTheNewDatasetOnTop) {
   EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中");
 }
 
-TEST(FrmSelectSty2PcTest, SdCardWayPreselectedUsbWayDisabled) {
+TEST_F(MainWindowTest, UsbDownloadThroughTheChooserListsTheNewDatasetOnTop) {
+  sim::InProcessLogger logger;
+  logger.Model().LoadRecords(8, 1, sim::LoggerModel::SampleRecords(8, 20, QDateTime(QDate(2025, 1, 30), QTime(8, 0)), 10));
+  MakeDataset("SN_00000001_SD201105230108.mdb", QDateTime(QDate(2011, 5, 23), QTime(9, 0)));
+  Load("1");
+  QString dialogTitle;
+  RunReceiveDataChooser(*win, [&](FrmSelectSty2Pc& chooser) {
+    // "下一步" on the USB way opens the download dialog: connect, read, save, leave.
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<Frm_GetDataFromQzViaUsb*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(dialog);
+      dialogTitle = dialog->windowTitle();
+      EXPECT_EQ(Stored("GsmUseCheck"), "0");
+      PumpEvents();  // the adapter's notifications reach the link just loaded
+      dialog->Cmd_[0]->click();
+      dialog->Cmd_[2]->click();
+      dialog->Cmd_[3]->click();
+      EXPECT_EQ(dialog->LabHasReadBytes->text(), "数据已保存。");
+      dialog->CmdExit->click();
+    });
+    chooser.Option1[1]->setChecked(true);
+    chooser.Cmd_Next->click();
+    EXPECT_FALSE(chooser.isVisible());  // closed when the dialog has closed
+  });
+  EXPECT_EQ(dialogTitle, "从QZ设备中获取数据(通过USB数据线方式)：");
+  EXPECT_EQ(ui.Messages().last(), "共复制处理了20条有效记录。");
+  ASSERT_EQ(win->ListView1->topLevelItemCount(), 2);
+  QTreeWidgetItem* top = win->ListView1->topLevelItem(0);
+  EXPECT_EQ(top->text(0), "设备SN_12345678");
+  EXPECT_TRUE(top->data(0, Qt::UserRole).toString().startsWith("SN_12345678_SD20250131"));
+  EXPECT_EQ(top->text(4), "QZ8,0.1℃");
+}
+
+TEST(FrmSelectSty2PcTest, SdCardWayPreselectedUsbWayOffered) {
   FrmSelectSty2Pc chooser;
   EXPECT_EQ(chooser.windowTitle(), "请选择QZ内数据上传到PC的方式：");
   EXPECT_EQ(chooser.Label1->text(), "“Quorvane(R)”开发组，提供了多种将QZ设备内的数据转存(或传输)到PC中的方法，供您选择：");
@@ -243,7 +279,7 @@ TEST(FrmSelectSty2PcTest, SdCardWayPreselectedUsbWayDisabled) {
   EXPECT_EQ(chooser.findChild<QRadioButton*>("Option1_1")->text(),
             "通过专用“USB数据适配线”直接连接QZ设备和电脑的方式 (仅作备用)");
   EXPECT_TRUE(chooser.Option1[0]->isChecked());
-  EXPECT_FALSE(chooser.Option1[1]->isEnabled());
+  EXPECT_TRUE(chooser.Option1[1]->isEnabled());
   EXPECT_EQ(chooser.findChild<QPushButton*>("Cmd_Next")->text(), "下一步");
   chooser.show();
   chooser.close();  // the close box opens neither way
