@@ -1,6 +1,5 @@
 #include "device/UsbDownload.h"
 
-#include "device/DatasetFile.h"
 #include "device/Frm_usb.h"
 #include "device/QzCommands.h"
 #include "platform/Clock.h"
@@ -10,7 +9,6 @@
 #include "shell/core/Waits.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +121,7 @@ QString SaveText(const QzSaveResult& s, int records) {
     case O::Declined:
       return QStringLiteral("数据没有保存：已有同名的数据库文件，您选择了不覆盖。");
     case O::NoTemplate:
-      return QStringLiteral("数据没有保存：找不到数据库模板文件“%1”。").arg(QFileInfo(TemplatePath()).fileName());
+      return kNoTemplateText;
     case O::Failed:
       return QStringLiteral("数据没有完全保存：导入数据库时出错（%1）。").arg(s.import.reason);
     case O::UnsafeName:

@@ -359,7 +359,7 @@ TEST_F(UsbDownloadTest, SavedOnlyWhenTheImportSucceeded) {
   QFile::remove(app.File("砼温QZ_记录2K.mdb"));
   clock.SetNow(kReadout.addSecs(3600));
   model.Cmd_Click(UsbDownloadModel::kSave);
-  EXPECT_EQ(model.LabHasReadBytes.text, "数据没有保存：找不到数据库模板文件“砼温QZ_记录2K.mdb”。");
+  EXPECT_EQ(model.LabHasReadBytes.text, "找不到数据库模板文件“砼温QZ_记录2K.mdb”，没有保存任何数据。请重新安装本软件。");
   EXPECT_EQ(model.arrow, UsbDownloadModel::kNextDevice);
 }
 
