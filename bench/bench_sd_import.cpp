@@ -2,6 +2,7 @@
 // the real import path (处理, no window), against the limit: the same rows inserted straight into
 // SQLite with one prepared statement in one transaction. Prints records per second for both and,
 // last, the ratio import/limit (goal: at least 0.5).
+#include "bench/SilentUi.h"
 #include "device/DatasetFile.h"
 #include "device/SdCardFormat.h"
 #include "device/SdImport.h"
@@ -28,20 +29,6 @@ namespace {
 constexpr int kRecords = 100000;
 constexpr int kChannels = 32;
 constexpr int kRounds = 3;
-
-// Answers every dialog with its first button and shows nothing.
-class SilentUi : public qz::UiServices {
- public:
-  qz::Answer MessageBox(const qz::MessageBoxRequest& r) override {
-    return r.buttons == qz::Buttons::YesNo ? qz::Answer::Yes : qz::Answer::Ok;
-  }
-  std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
-  QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString SaveFileName(const QString&, const QString&, const QString&, bool) override { return {}; }
-  bool PrintDialog(QPrinter&, const QString&) override { return false; }
-  bool OpenDocument(const QString&) override { return false; }
-  bool StartProgram(const QString&, const QStringList&, const QString&) override { return false; }
-};
 
 QStringList CardFile() {
   QStringList lines = {
@@ -121,7 +108,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "template missing in %s\n", QZ_BUILD_DIR);
     return 1;
   }
-  SilentUi ui;
+  qz::bench::SilentUi ui;
   qz::SetUi(&ui);
 
   const QString card = dir.filePath(QStringLiteral("12345678.txt"));
