@@ -2,7 +2,7 @@
 // the real import path (处理, no window), against the limit: the same rows inserted straight into
 // SQLite with one prepared statement in one transaction. Prints records per second for both and,
 // last, the ratio import/limit (goal: at least 0.5).
-#include "bench/SilentUi.h"
+#include "bench/BenchSupport.h"
 #include "device/DatasetFile.h"
 #include "device/SdCardFormat.h"
 #include "device/SdImport.h"
@@ -103,11 +103,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dir;
-  qz::SetAppPath(dir.path());
-  if (!QFile::copy(QStringLiteral(QZ_BUILD_DIR "/砼温QZ_记录2K.mdb"), qz::TemplatePath())) {
-    std::fprintf(stderr, "template missing in %s\n", QZ_BUILD_DIR);
-    return 1;
-  }
+  if (!qz::bench::UseProgramFolder(dir)) return 1;
   qz::bench::SilentUi ui;
   qz::SetUi(&ui);
 

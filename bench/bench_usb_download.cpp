@@ -5,7 +5,7 @@
 // texts, the conversion and the import. Prints the time per page and, last, its ratio to the
 // device's own minimum per page (129 reports at one 8-byte report per millisecond: 129 ms;
 // goal: at most 0.1).
-#include "bench/SilentUi.h"
+#include "bench/BenchSupport.h"
 #include "device/DatasetFile.h"
 #include "device/Frm_usb.h"
 #include "device/UsbDownload.h"
@@ -38,11 +38,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dir;
-  qz::SetAppPath(dir.path());
-  if (!QFile::copy(QStringLiteral(QZ_BUILD_DIR "/砼温QZ_记录2K.mdb"), qz::TemplatePath())) {
-    std::fprintf(stderr, "template missing in %s\n", QZ_BUILD_DIR);
-    return 1;
-  }
+  if (!qz::bench::UseProgramFolder(dir)) return 1;
   qz::bench::SilentUi ui;
   qz::SetUi(&ui);
   qz::ManualClock clock;

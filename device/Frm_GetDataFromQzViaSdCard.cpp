@@ -1,5 +1,6 @@
 #include "device/Frm_GetDataFromQzViaSdCard.h"
 
+#include "device/DeviceWidgets.h"
 #include "device/Frm_SdFileInfo.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
@@ -14,15 +15,6 @@
 
 namespace qz {
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(QString::fromLatin1(name));
-  l->setTextFormat(Qt::PlainText);
-  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  l->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
-  return l;
-}
 
 void MakeBlueLine(QWidget* parent, const char* name, int y) {
   auto* f = new QFrame(parent);
@@ -61,7 +53,7 @@ Frm_GetDataFromQzViaSdCard::Frm_GetDataFromQzViaSdCard(QWidget* parent)
   MakePicture(this, "Image2", QStyle::SP_DriveHDIcon, 120, 240);
   MakePicture(this, "Image3", QStyle::SP_DriveFDIcon, 120, 1920);
 
-  Label1_0 = MakeLabel(this, "Label1_0",
+  Label1_0 = MakeDeviceLabel(this, QStringLiteral("Label1_0"),
                        QStringLiteral("在进行本操作前，请确认：\n"
                                       "       １、已将ＱＺ设备内的数据转存到了ＳＤ卡上；\n"
                                       "       ２、已将ＳＤ卡（小卡）插入到ＵＳＢ读卡器内；\n"
@@ -69,13 +61,13 @@ Frm_GetDataFromQzViaSdCard::Frm_GetDataFromQzViaSdCard(QWidget* parent)
                                       "      "),
                        840, 240, 6360, 1500);
   MakeBlueLine(this, "Line1_0", 1800);
-  Label1_1 = MakeLabel(this, "Label1_1",
+  Label1_1 = MakeDeviceLabel(this, QStringLiteral("Label1_1"),
                        QStringLiteral("本界面获取QZ设备数据，是指从ＳＤ卡上读取文件格式的数据。\n\n  "), 840, 1920,
                        6360, 600);
-  Label1_2 = MakeLabel(this, "Label1_2", QStringLiteral("建议先将本计算机上的其他不相关的Ｕ盘拔除。"), 840, 2520,
+  Label1_2 = MakeDeviceLabel(this, QStringLiteral("Label1_2"), QStringLiteral("建议先将本计算机上的其他不相关的Ｕ盘拔除。"), 840, 2520,
                        6360, 300);
   MakeBlueLine(this, "Line1_1", 2940);
-  Label3 = MakeLabel(this, "Label3", QStringLiteral("▼ 点击下面的按钮："), 840, 3060, 4000, 300);
+  Label3 = MakeDeviceLabel(this, QStringLiteral("Label3"), QStringLiteral("▼ 点击下面的按钮："), 840, 3060, 4000, 300);
 
   Image1 = MakePicture(this, "Image1", QStyle::SP_ArrowRight, 240, 3420);
   Image1->setProperty("Tag", QString());

@@ -1,5 +1,6 @@
 #include "device/Frm_GetDataFromQzViaUsb.h"
 
+#include "device/DeviceWidgets.h"
 #include "platform/Twips.h"
 #include "shell/core/AccessWord.h"
 #include "shell/core/StatusWindow.h"
@@ -14,22 +15,6 @@
 
 namespace qz {
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  l->setTextFormat(Qt::PlainText);
-  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  l->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
-  return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  b->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
-  return b;
-}
 
 void Apply(QLabel* label, const LabelState& state) {
   label->setText(state.text);
@@ -59,8 +44,8 @@ Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent, bool serviceFo
   setWindowTitle(QStringLiteral("从QZ设备中获取数据(通过USB数据线方式)："));
   setFixedSize(Tw(8340), Tw(6120));
 
-  MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("USB适配线与计算机连接状态："), 240, 150, 2760, 300);
-  LabUSB = MakeLabel(this, QStringLiteral("LabUSB"), QString(), 3000, 150, 1800, 300);
+  MakeDeviceLabel(this, QStringLiteral("Label1"), QStringLiteral("USB适配线与计算机连接状态："), 240, 150, 2760, 300);
+  LabUSB = MakeDeviceLabel(this, QStringLiteral("LabUSB"), QString(), 3000, 150, 1800, 300);
 
   // The feedback column takes no clicks.
   Frame2 = new QGroupBox(QStringLiteral("-设备回馈信息-"), this);
@@ -90,9 +75,9 @@ Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent, bool serviceFo
   int y = kRowTop;
   int captionNo = 0;
   for (const Row& r : rows) {
-    MakeLabel(Frame2, QStringLiteral("Label2_%1").arg(captionNo++), QString::fromUtf8(r.caption), kCaptionLeft, y,
+    MakeDeviceLabel(Frame2, QStringLiteral("Label2_%1").arg(captionNo++), QString::fromUtf8(r.caption), kCaptionLeft, y,
               kCaptionWidth, 300);
-    *r.value = MakeLabel(Frame2, r.name, QString(), kValueLeft, y, kValueWidth, kRowHeight * r.lines - 30);
+    *r.value = MakeDeviceLabel(Frame2, r.name, QString(), kValueLeft, y, kValueWidth, kRowHeight * r.lines - 30);
     y += kRowHeight * r.lines + (r.lines > 1 ? 60 : 0);
   }
   LBL_Huikui[4]->setWordWrap(true);
@@ -105,10 +90,10 @@ Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent, bool serviceFo
   for (int k = 0; k < UsbDownloadModel::kSteps; ++k) {
     const QString name = QStringLiteral("Cmd__%1").arg(k);
     if (k == UsbDownloadModel::kDeviceClock) {
-      Cmd_[k] = MakeButton(this, name, QString::fromUtf8(captions[k]), 5160, 540 + 4560, 3000, 420);
+      Cmd_[k] = MakeDeviceButton(this, name, QString::fromUtf8(captions[k]), 5160, 540 + 4560, 3000, 420);
     } else {
       const int slot = k == 0 ? 0 : k - 1;
-      Cmd_[k] = MakeButton(Frame1, name, QString::fromUtf8(captions[k]), 720, 360 + 600 * slot, 2160, 480);
+      Cmd_[k] = MakeDeviceButton(Frame1, name, QString::fromUtf8(captions[k]), 720, 360 + 600 * slot, 2160, 480);
     }
     connect(Cmd_[k], &QPushButton::clicked, this, [this, k] { model_.Cmd_Click(k); });
   }
@@ -117,11 +102,11 @@ Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent, bool serviceFo
   Image1->setPixmap(style()->standardIcon(QStyle::SP_ArrowRight).pixmap(Tw(450), Tw(450)));
   Image1->setGeometry(Tw(120), Cmd_[0]->y(), Tw(480), Tw(480));
 
-  LabHasReadBytes = MakeLabel(this, QStringLiteral("LabHasReadBytes"), QString(), 5160, 3540, 3000, 960);
+  LabHasReadBytes = MakeDeviceLabel(this, QStringLiteral("LabHasReadBytes"), QString(), 5160, 3540, 3000, 960);
   LabHasReadBytes->setWordWrap(true);
 
-  CmdMcuShutDown = MakeButton(this, QStringLiteral("CmdMcuShutDown"), QStringLiteral("关闭设备(&P)"), 5160, 5160, 1440, 420);
-  CmdExit = MakeButton(this, QStringLiteral("CmdExit"), QStringLiteral("退 出(&E)"), 6720, 5160, 1440, 420);
+  CmdMcuShutDown = MakeDeviceButton(this, QStringLiteral("CmdMcuShutDown"), QStringLiteral("关闭设备(&P)"), 5160, 5160, 1440, 420);
+  CmdExit = MakeDeviceButton(this, QStringLiteral("CmdExit"), QStringLiteral("退 出(&E)"), 6720, 5160, 1440, 420);
   connect(CmdMcuShutDown, &QPushButton::clicked, this, [this] { model_.CmdMcuShutDown_Click(); });
   connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
 

@@ -1,7 +1,14 @@
 #pragma once
-// The benchmarks' ui-services: every dialog answered with its first button (Yes to a question),
-// nothing shown.
+// What the benchmarks share: ui-services that answer every dialog with its first button (Yes to
+// a question) and show nothing, and a throw-away program folder holding the template.
+#include "device/DatasetFile.h"
+#include "platform/Paths.h"
 #include "platform/UiServices.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace qz::bench {
 
@@ -17,5 +24,14 @@ class SilentUi : public UiServices {
   bool OpenDocument(const QString&) override { return false; }
   bool StartProgram(const QString&, const QStringList&, const QString&) override { return false; }
 };
+
+// Makes `dir` the program folder and copies the built template into it; false (with a message)
+// when the template is missing. Needs QZ_BUILD_DIR.
+inline bool UseProgramFolder(const QTemporaryDir& dir) {
+  SetAppPath(dir.path());
+  if (QFile::copy(QStringLiteral(QZ_BUILD_DIR "/砼温QZ_记录2K.mdb"), TemplatePath())) return true;
+  std::fprintf(stderr, "template missing in %s\n", QZ_BUILD_DIR);
+  return false;
+}
 
 }  // namespace qz::bench
