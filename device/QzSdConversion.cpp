@@ -33,7 +33,8 @@ QStringList QzSdHeaderLines(const QzReadoutFacts& f, const QDateTime& readoutSta
   const qint64 b = f.Bytes();
   const qint64 capacity = f.CapacityBytes();
   const qint64 most = capacity / a;
-  const qint64 used = static_cast<qint64>(std::floor(static_cast<double>(b) * 100 / static_cast<double>(capacity)));
+  const qint64 used =
+      capacity > 0 ? static_cast<qint64>(std::floor(static_cast<double>(b) * 100 / static_cast<double>(capacity))) : 0;
   // The remaining recording time in minutes: the interval's leading number × the records left.
   const double m = LeadingNumber(f.interval) * static_cast<double>(most - f.records);
   const qint64 mWhole = static_cast<qint64>(std::nearbyint(m));

@@ -3,6 +3,8 @@
 
 #include "device/QzCommands.h"
 #include "device/QzConnection.h"
+#include "device/UsbDownload.h"
+#include "tests/device/DeviceTestSupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -67,12 +69,27 @@ TEST(SocketSeam, CommandsReachTheSimulatorProgram) {
   ASSERT_TRUE(clockRead.deviceClock);
   EXPECT_EQ(clockRead.deviceClock->color, QzBlue());
 
+  // The memory download takes the four pages that hold the 100 records of 38 bytes.
+  TempAppFolder app;
+  QzReadoutFacts facts;
+  facts.channels = 16;
+  facts.records = 100;
+  facts.serial = QzSn;
+  facts.capacity = capacity;
+  const QzDownloadResult download = GetAt24512Dates(facts);
+  EXPECT_EQ(download.outcome, QzDownloadResult::Outcome::Completed);
+  EXPECT_EQ(download.pages, 4);
+  const QByteArray memory = QzBytesFromValuesText(FileBytes(app.File("TmpDat000.txt")));
+  ASSERT_EQ(memory.size(), 4096);
+  EXPECT_EQ(ConvertQzMemory(memory, facts, clock.Now()).converted, 100);
+
   // The program logs every report it received.
   QFile f(log);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString logged = QString::fromUtf8(f.readAll());
   EXPECT_TRUE(logged.contains(" ms: 240,241,10,0,0,0,0,1\n"));
   EXPECT_TRUE(logged.contains(" ms: 240,241,70,0,0,0,0,2\n"));
+  EXPECT_TRUE(logged.contains(" ms: 240,241,24,0,12,0,0,129\n"));
 
   // The program ends: the stream ends, the adapter is unplugged.
   sim.kill();
