@@ -90,12 +90,19 @@ Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent, bool serviceFo
   for (int k = 0; k < UsbDownloadModel::kSteps; ++k) {
     const QString name = QStringLiteral("Cmd__%1").arg(k);
     if (k == UsbDownloadModel::kDeviceClock) {
-      Cmd_[k] = MakeDeviceButton(this, name, QString::fromUtf8(captions[k]), 5160, 540 + 4560, 3000, 420);
+      Cmd_[k] = MakeDeviceButton(this, name, QString::fromUtf8(captions[k]), 5160, 0, 3000, 420);
     } else {
       const int slot = k == 0 ? 0 : k - 1;
       Cmd_[k] = MakeDeviceButton(Frame1, name, QString::fromUtf8(captions[k]), 720, 360 + 600 * slot, 2160, 480);
     }
     connect(Cmd_[k], &QPushButton::clicked, this, [this, k] { model_.Cmd_Click(k); });
+  }
+  // Step 1 sits beside the two clock labels, level with the middle of them.
+  {
+    const int top = Frame2->y() + LBL_Huikui[0]->y();
+    const int bottom = Frame2->y() + Lbl_Pc_Clock->y() + Lbl_Pc_Clock->height();
+    QPushButton* clock = Cmd_[UsbDownloadModel::kDeviceClock];
+    clock->move(clock->x(), (top + bottom - clock->height()) / 2);
   }
   Image1 = new QLabel(Frame1);
   Image1->setObjectName(QStringLiteral("Image1"));

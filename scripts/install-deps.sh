@@ -7,7 +7,7 @@ PKGS=(
   libsqlite3-dev libhidapi-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev unzip
   clang libclang-rt-dev
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -9,6 +9,8 @@
 #include "shell/frmSplash.h"
 #include "shell/core/Globals.h"
 
+#include "platform/UiLanguage.h"
+
 #include <QApplication>
 #include <QFont>
 
@@ -55,6 +57,7 @@ int Main(int argc, char** argv) {
   app.setApplicationName(QStringLiteral("Calvorin"));
   app.setApplicationVersion(QStringLiteral(QZ_VERSION_TEXT));
   SetApplicationFont(app);
+  InstallChineseQtTexts();
 
   // 1. A second running instance is refused.
   SingleInstance instance;

@@ -1,5 +1,6 @@
 // Lauvex: opens the file its command line names, from the launcher's own folder.
 #include "launchers/pathrun/PathLauncher.h"
+#include "platform/UiLanguage.h"
 
 #include <QApplication>
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   app.setApplicationName(QStringLiteral("Lauvex"));
+  qz::InstallChineseQtTexts();
   return qz::pathrun::RunPathLauncher(args, QCoreApplication::applicationDirPath());
 }

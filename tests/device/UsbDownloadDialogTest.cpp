@@ -233,6 +233,17 @@ TEST_F(UsbDialogWindowTest, ControlsMirrorTheSteps) {
   EXPECT_TRUE(Find<QLabel>(w, "LabHasReadBytes")->isHidden());
   EXPECT_EQ(w.Image1->y(), w.Cmd_[0]->y());
 
+  // Every button can be seen and clicked: none lies under another, and the clock step sits level
+  // with the two clock labels.
+  const QList<QPushButton*> buttons = w.findChildren<QPushButton*>();
+  auto onDialog = [&w](QWidget* c) { return QRect(c->mapTo(&w, QPoint(0, 0)), c->size()); };
+  for (QPushButton* a : buttons)
+    for (QPushButton* b : buttons)
+      if (a != b) EXPECT_FALSE(onDialog(a).intersects(onDialog(b))) << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+  const QRect clockStep = onDialog(w.Cmd_[1]);
+  EXPECT_TRUE(clockStep.top() >= onDialog(w.LBL_Huikui[0]).top() - clockStep.height());
+  EXPECT_TRUE(clockStep.bottom() <= onDialog(w.Lbl_Pc_Clock).bottom() + clockStep.height());
+
   w.show();
   w.Cmd_[0]->click();
   EXPECT_EQ(w.LBL_Huikui[3]->text(), "12345678");
