@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmarks share: ui-services that answer every dialog with its first button (Yes to
-// a question) and show nothing, and a throw-away program folder holding the template.
+// a question) and show nothing (in force while the object lives), and a throw-away program
+// folder holding the template.
 #include "device/DatasetFile.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
@@ -14,6 +15,8 @@ namespace qz::bench {
 
 class SilentUi : public UiServices {
  public:
+  SilentUi() { SetUi(this); }
+  ~SilentUi() override { SetUi(nullptr); }
   Answer MessageBox(const MessageBoxRequest& r) override {
     return r.buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
   }

@@ -105,7 +105,6 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   if (!qz::bench::UseProgramFolder(dir)) return 1;
   qz::bench::SilentUi ui;
-  qz::SetUi(&ui);
 
   const QString card = dir.filePath(QStringLiteral("12345678.txt"));
   if (!qz::WriteGbkLines(card, CardFile())) return 1;
@@ -156,6 +155,5 @@ int main(int argc, char** argv) {
   std::printf("import (处理): %.0f records/s (%.2f s)\n", importRate, importSeconds);
   std::printf("limit (prepared insert, one transaction): %.0f records/s (%.2f s)\n", limitRate, limitSeconds);
   std::printf("ratio import/limit: %.2f\n", importRate / limitRate);
-  qz::SetUi(nullptr);
   return 0;
 }

@@ -40,7 +40,6 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   if (!qz::bench::UseProgramFolder(dir)) return 1;
   qz::bench::SilentUi ui;
-  qz::SetUi(&ui);
   qz::ManualClock clock;
   qz::ScopedClock useClock(&clock);
 
@@ -89,6 +88,5 @@ int main(int argc, char** argv) {
   std::printf("conversion and import: %.1f ms (%.2f ms per page)\n", saveMs, saveMs / pages);
   std::printf("program time per page: %.2f ms; the device's minimum per page: %.0f ms\n", perPage, kDeviceMsPerPage);
   std::printf("ratio program/device per page: %.3f\n", perPage / kDeviceMsPerPage);
-  qz::SetUi(nullptr);
   return 0;
 }

@@ -90,10 +90,10 @@ Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent, bool serviceFo
   for (int k = 0; k < UsbDownloadModel::kSteps; ++k) {
     const QString name = QStringLiteral("Cmd__%1").arg(k);
     if (k == UsbDownloadModel::kDeviceClock) {
-      Cmd_[k] = MakeDeviceButton(this, name, QString::fromUtf8(captions[k]), 5160, 0, 3000, 420);
+      Cmd_[k] = MakeButton(this, name, QString::fromUtf8(captions[k]), 5160, 0, 3000, 420);
     } else {
       const int slot = k == 0 ? 0 : k - 1;
-      Cmd_[k] = MakeDeviceButton(Frame1, name, QString::fromUtf8(captions[k]), 720, 360 + 600 * slot, 2160, 480);
+      Cmd_[k] = MakeButton(Frame1, name, QString::fromUtf8(captions[k]), 720, 360 + 600 * slot, 2160, 480);
     }
     connect(Cmd_[k], &QPushButton::clicked, this, [this, k] { model_.Cmd_Click(k); });
   }
@@ -112,8 +112,8 @@ Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent, bool serviceFo
   LabHasReadBytes = MakeDeviceLabel(this, QStringLiteral("LabHasReadBytes"), QString(), 5160, 3540, 3000, 960);
   LabHasReadBytes->setWordWrap(true);
 
-  CmdMcuShutDown = MakeDeviceButton(this, QStringLiteral("CmdMcuShutDown"), QStringLiteral("关闭设备(&P)"), 5160, 5160, 1440, 420);
-  CmdExit = MakeDeviceButton(this, QStringLiteral("CmdExit"), QStringLiteral("退 出(&E)"), 6720, 5160, 1440, 420);
+  CmdMcuShutDown = MakeButton(this, QStringLiteral("CmdMcuShutDown"), QStringLiteral("关闭设备(&P)"), 5160, 5160, 1440, 420);
+  CmdExit = MakeButton(this, QStringLiteral("CmdExit"), QStringLiteral("退 出(&E)"), 6720, 5160, 1440, 420);
   connect(CmdMcuShutDown, &QPushButton::clicked, this, [this] { model_.CmdMcuShutDown_Click(); });
   connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
 

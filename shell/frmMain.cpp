@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "device/Frm_usb.h"
+#include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
 #include "reports/CurveWindow.h"
@@ -58,14 +59,6 @@ void SetColor(QWidget* w, QPalette::ColorRole role, unsigned bgr) {
   QPalette p = w->palette();
   p.setColor(role, VbColor(bgr));
   w->setPalette(p);
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int l, int t, int w, int h) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  label->setGeometry(Tw(l), Tw(t), Tw(w), Tw(h));
-  return label;
 }
 
 QAction* Item(QMenu* menu, const QString& name, const QString& caption) {

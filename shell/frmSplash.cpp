@@ -1,5 +1,6 @@
 #include "shell/frmSplash.h"
 
+#include "platform/Controls.h"
 #include "platform/Twips.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,7 @@ namespace {
 
 QLabel* WhiteLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h,
                    double points) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  l->setTextFormat(Qt::PlainText);
-  l->setText(text);
+  QLabel* l = MakeLabel(parent, name, text, x, y, w, h);
   l->setAttribute(Qt::WA_TransparentForMouseEvents);
   QPalette p = l->palette();
   p.setColor(QPalette::WindowText, Qt::white);
@@ -27,7 +25,6 @@ QLabel* WhiteLabel(QWidget* parent, const QString& name, const QString& text, in
   QFont f = l->font();
   f.setPointSizeF(points);
   l->setFont(f);
-  l->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
   return l;
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// Builders for controls placed in twips as the design gives them, with the design's control names
+// as object names. Label texts are always plain text.
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace qz {
+
+// Fills the widget's background with an &H00BBGGRR colour.
+void PaintBackground(QWidget* w, unsigned bgr);
+// Sets the widget's text colour.
+void PaintText(QWidget* w, unsigned bgr);
+
+// A plain-text label; with w = 0 it takes the size of its text.
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, int w = 0, int h = 0,
+                  bool bordered = false);
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h);
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h,
+                     unsigned bgr);
+
+}  // namespace qz
