@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -71,6 +72,8 @@ QString DecodeGbk(const QByteArray& bytes) {
 
 QByteArray EncodeGbk(const QString& text) {
   if (text.isEmpty()) return {};
+  // Plain ASCII text is the same bytes in GBK and needs no converter.
+  if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) return text.toLatin1();
   Iconv cv("GBK", "UTF-16LE");
   if (!cv.ok()) return text.toLatin1();
   QByteArray out;

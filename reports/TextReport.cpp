@@ -11,7 +11,6 @@
 #include <QPrinter>
 #include <QSaveFile>
 
-#include <algorithm>
 #include <cmath>
 
 namespace qz {
@@ -69,9 +68,7 @@ TextReportResult WriteTextReport(const QString& path, const ReportDataset& datas
   bool ok = file.open(QIODevice::WriteOnly);
   QString chunk = TextReportHeading(dataset.channels) + QStringLiteral("\r\n");
   auto flush = [&] {
-    // Report lines are plain ASCII as a rule; GBK then equals Latin-1 and needs no converter.
-    const bool ascii = std::all_of(chunk.cbegin(), chunk.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    const QByteArray bytes = ascii ? chunk.toLatin1() : EncodeGbk(chunk);
+    const QByteArray bytes = EncodeGbk(chunk);
     if (ok && file.write(bytes) != bytes.size()) ok = false;
     chunk.clear();
   };
