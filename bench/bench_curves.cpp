@@ -5,7 +5,7 @@
 #include "platform/Paths.h"
 #include "reports/CurveDrawing.h"
 #include "reports/CurveSurface.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 #include <QApplication>
 #include <QDir>

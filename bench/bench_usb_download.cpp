@@ -11,7 +11,7 @@
 #include "device/UsbDownload.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "shell/core/Waits.h"
+#include "core/Waits.h"
 #include "sim/InProcessLogger.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "device/Frm_SdFileInfo.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
-#include "shell/core/StatusWindow.h"
+#include "core/StatusWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>

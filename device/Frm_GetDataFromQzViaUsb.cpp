@@ -2,8 +2,8 @@
 
 #include "device/DeviceWidgets.h"
 #include "platform/Twips.h"
-#include "shell/core/AccessWord.h"
-#include "shell/core/StatusWindow.h"
+#include "core/AccessWord.h"
+#include "core/StatusWindow.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -2,8 +2,8 @@
 
 #include "device/UsbTiming.h"
 #include "platform/Database.h"
-#include "shell/core/MainWindowPort.h"
-#include "shell/core/Waits.h"
+#include "core/MainWindowPort.h"
+#include "core/Waits.h"
 
 #include <QStringList>
 

@@ -3,8 +3,8 @@
 #include "device/Frm_usb.h"
 #include "device/QzMemoryLayout.h"
 #include "platform/Clock.h"
-#include "shell/core/StatusWindow.h"
-#include "shell/core/Waits.h"
+#include "core/StatusWindow.h"
+#include "core/Waits.h"
 
 namespace qz {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Twips.h"
-#include "shell/core/StatusWindow.h"
+#include "core/StatusWindow.h"
 
 namespace qz {
 namespace {

@@ -7,8 +7,8 @@
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
-#include "shell/core/StatusWindow.h"
-#include "shell/core/Waits.h"
+#include "core/StatusWindow.h"
+#include "core/Waits.h"
 
 #include <QDir>
 #include <QFile>

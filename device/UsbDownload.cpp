@@ -5,8 +5,8 @@
 #include "platform/Clock.h"
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
-#include "shell/core/StatusWindow.h"
-#include "shell/core/Waits.h"
+#include "core/StatusWindow.h"
+#include "core/Waits.h"
 
 #include <QFile>
 

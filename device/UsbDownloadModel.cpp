@@ -4,8 +4,8 @@
 #include "device/QzCommands.h"
 #include "platform/Database.h"
 #include "platform/UiServices.h"
-#include "shell/core/StatusWindow.h"
-#include "shell/core/Waits.h"
+#include "core/StatusWindow.h"
+#include "core/Waits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "device/DatasetFile.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -7,8 +7,8 @@
 #include "reports/CurveDrawing.h"
 #include "reports/CurveOutput.h"
 #include "reports/ReportWidgets.h"
-#include "shell/core/Globals.h"
-#include "shell/core/StatusWindow.h"
+#include "core/Globals.h"
+#include "core/StatusWindow.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -3,9 +3,9 @@
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
 #include "reports/ExcelWorkbook.h"
-#include "shell/core/Globals.h"
-#include "shell/core/StatusWindow.h"
-#include "shell/core/Waits.h"
+#include "core/Globals.h"
+#include "core/StatusWindow.h"
+#include "core/Waits.h"
 
 namespace qz {
 

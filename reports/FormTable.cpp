@@ -3,8 +3,8 @@
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
 #include "reports/ReportWidgets.h"
-#include "shell/core/Globals.h"
-#include "shell/core/Waits.h"
+#include "core/Globals.h"
+#include "core/Waits.h"
 
 #include <QComboBox>
 #include <QFrame>

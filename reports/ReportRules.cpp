@@ -2,7 +2,7 @@
 
 #include "device/DatasetFile.h"
 #include "platform/Database.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,9 +6,9 @@
 #include "platform/UiServices.h"
 #include "reports/ReportWidgets.h"
 #include "reports/TextReport.h"
-#include "shell/core/Globals.h"
-#include "shell/core/StatusWindow.h"
-#include "shell/core/Waits.h"
+#include "core/Globals.h"
+#include "core/StatusWindow.h"
+#include "core/Waits.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "shell/LoginRules.h"
 
 #include "platform/Twips.h"
-#include "shell/core/AccessWord.h"
-#include "shell/core/Globals.h"
+#include "core/AccessWord.h"
+#include "core/Globals.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/frmLogin.h"
 #include "shell/frmSplash.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 #include "platform/UiLanguage.h"
 

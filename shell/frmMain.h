@@ -6,7 +6,7 @@
 // provided by other parts of the program are connected in one place, ConnectEntries(); an entry
 // that is not connected there stays disabled.
 #include "shell/DatasetList.h"
-#include "shell/core/MainWindowPort.h"
+#include "core/MainWindowPort.h"
 
 #include <QMainWindow>
 #include <QSet>

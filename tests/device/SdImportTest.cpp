@@ -1,7 +1,7 @@
 #include "device/SdImport.h"
 
 #include "device/DatasetFile.h"
-#include "shell/core/StatusWindow.h"
+#include "core/StatusWindow.h"
 #include "tests/device/DeviceTestSupport.h"
 #include "tests/support/ScriptedUi.h"
 

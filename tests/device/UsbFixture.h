@@ -3,8 +3,8 @@
 // adapter seen as plugged.
 #include "device/Frm_usb.h"
 #include "platform/Clock.h"
-#include "shell/core/StatusWindow.h"
-#include "shell/core/Waits.h"
+#include "core/StatusWindow.h"
+#include "core/Waits.h"
 #include "sim/InProcessLogger.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "tests/reports/CurveDataset.h"
 
 #include "platform/Database.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "reports/CurveDrawing.h"
 
 #include "platform/Clock.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 #include "tests/reports/CurveDataset.h"
 
 #include <QGuiApplication>

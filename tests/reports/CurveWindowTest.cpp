@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "reports/CurveDrawing.h"
 #include "reports/CurveOutput.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 #include "tests/reports/CurveDataset.h"
 #include "tests/support/ScriptedUi.h"
 

@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/GbkText.h"
 #include "reports/FormTable.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 #include "tests/reports/ReportTestData.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"

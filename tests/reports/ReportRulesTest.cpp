@@ -2,7 +2,7 @@
 #include "reports/ReportRules.h"
 
 #include "platform/Database.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 #include "tests/reports/ReportTestData.h"
 #include "tests/support/AppFolder.h"
 

@@ -3,8 +3,8 @@
 #include "shell/frmLogin.h"
 #include "shell/frmSplash.h"
 
-#include "shell/core/AccessWord.h"
-#include "shell/core/Globals.h"
+#include "core/AccessWord.h"
+#include "core/Globals.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"
 

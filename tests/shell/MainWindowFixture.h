@@ -3,9 +3,9 @@
 // a recording screen-saver switch.
 #include "platform/Clock.h"
 #include "shell/ScreenSaver.h"
-#include "shell/core/Globals.h"
-#include "shell/core/IniFile.h"
-#include "shell/core/StatusWindow.h"
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "core/StatusWindow.h"
 #include "shell/frmMain.h"
 #include "tests/shell/DatasetFiles.h"
 #include "tests/shell/Printers.h"

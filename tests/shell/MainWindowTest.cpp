@@ -6,9 +6,9 @@
 #include "shell/FrmSelectSty2Pc.h"
 #include "shell/MainWindowFactory.h"
 #include "shell/MainWindowModel.h"
-#include "shell/core/FrmMyTip.h"
-#include "shell/core/TrayIcon.h"
-#include "shell/core/Waits.h"
+#include "core/FrmMyTip.h"
+#include "core/TrayIcon.h"
+#include "core/Waits.h"
 #include "sim/InProcessLogger.h"
 #include "tests/shell/MainWindowFixture.h"
 

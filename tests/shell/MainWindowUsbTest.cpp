@@ -1,6 +1,6 @@
 // The main window's first status panel follows the USB adapter; shut-down disconnects the link.
 #include "device/Frm_usb.h"
-#include "shell/core/Waits.h"
+#include "core/Waits.h"
 #include "sim/InProcessLogger.h"
 #include "tests/shell/MainWindowFixture.h"
 

@@ -1,7 +1,7 @@
 #include "shell/Startup.h"
 
 #include "shell/frmLogin.h"
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"
 

@@ -1,6 +1,6 @@
-#include "shell/core/SerialPorts.h"
+#include "core/SerialPorts.h"
 
-#include "shell/core/IniFile.h"
+#include "core/IniFile.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/Pty.h"
 

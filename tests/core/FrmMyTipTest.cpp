@@ -1,4 +1,4 @@
-#include "shell/core/FrmMyTip.h"
+#include "core/FrmMyTip.h"
 
 #include <QApplication>
 #include <QEnterEvent>

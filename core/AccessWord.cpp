@@ -1,7 +1,7 @@
-#include "shell/core/AccessWord.h"
+#include "core/AccessWord.h"
 
-#include "shell/core/Globals.h"
-#include "shell/core/IniFile.h"
+#include "core/Globals.h"
+#include "core/IniFile.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

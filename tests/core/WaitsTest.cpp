@@ -1,4 +1,4 @@
-#include "shell/core/Waits.h"
+#include "core/Waits.h"
 
 #include "platform/Clock.h"
 

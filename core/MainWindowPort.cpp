@@ -1,4 +1,4 @@
-#include "shell/core/MainWindowPort.h"
+#include "core/MainWindowPort.h"
 
 namespace qz {
 namespace {

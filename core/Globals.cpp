@@ -1,4 +1,4 @@
-#include "shell/core/Globals.h"
+#include "core/Globals.h"
 
 namespace qz {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/core/IniFile.h"
+#include "core/IniFile.h"
 
 #include "platform/GbkText.h"
 #include "platform/Paths.h"

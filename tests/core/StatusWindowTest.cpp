@@ -1,6 +1,6 @@
-#include "shell/core/StatusWindow.h"
+#include "core/StatusWindow.h"
 
-#include "shell/core/Waits.h"
+#include "core/Waits.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "shell/core/StatusWindow.h"
+#include "core/StatusWindow.h"
 
 #include "platform/Twips.h"
 
