@@ -26,6 +26,9 @@ void CurMdb2Excel() {
     case WorkbookResult::NoData:
       Ui().Message(kNoDataText, QString(), Buttons::Ok);
       return;
+    case WorkbookResult::Unreadable:
+      Ui().Message(result.failure, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
+      return;
     case WorkbookResult::WriteFailed:
       Ui().Message(QStringLiteral("无法写入Excel表格文件：") + path, QStringLiteral("错误发生："), Buttons::Ok,
                    Icon::Critical);

@@ -57,8 +57,9 @@ TEST_F(SdImportTest, ConvertedFileBecomesOneDatasetWithTheRowsOfItsRecords) {
   EXPECT_EQ(rows[1].mid(0, 6), Texts({"20091201090000", "3", "2009-12-01", "09:00:00", "12345678", "25.4"}));
   EXPECT_EQ(rows[2].mid(0, 7), Texts({"20091201100000", "6", "2009-12-01", "10:00:00", "12345678", "25.2", "it's"}));
 
-  // The closing count includes the record line with too few values.
-  ASSERT_EQ(ui.Messages(), QStringList({"共复制处理了4条有效记录。"}));
+  // The closing count includes the record line with too few values; a second line says it was not
+  // stored and where it is.
+  ASSERT_EQ(ui.Messages(), QStringList({"共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"}));
   EXPECT_EQ(ui.Last(testing::UiCall::Message).title, "已经完成复制和处理：");
   EXPECT_EQ(view.texts.first(), "正在处理0条");
   EXPECT_EQ(view.texts.last(), "已经完成复制和处理");
@@ -75,8 +76,10 @@ TEST_F(SdImportTest, Kinds2009And2010NameTheirDatasetWith32Channels) {
     const char* closing;
     bool statusWindow;
   } cases[] = {
-      {"kind2009.txt", "SN_20090001_SD200908101632.mdb", 2, "共复制处理了3条有效记录。", false},
-      {"kind2010.txt", "SN_87654321_SD201003050732.mdb", 2, "共复制处理了3条有效记录。", true},
+      {"kind2009.txt", "SN_20090001_SD200908101632.mdb", 2,
+       "共复制处理了3条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第7行。", false},
+      {"kind2010.txt", "SN_87654321_SD201003050732.mdb", 2,
+       "共复制处理了3条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第7行。", true},
   };
   for (const auto& c : cases) {
     RecordingView view;
@@ -112,7 +115,7 @@ TEST_F(SdImportTest, ExistingDatasetIsReplacedOnYesAndKeptOnNo) {
   ui.answers = {Answer::Yes};
   EXPECT_EQ(处理(DeviceFixture("kind2011_8ch.txt")).outcome, O::Completed);
   EXPECT_EQ(DatasetRows(path).size(), 3u);
-  EXPECT_EQ(ui.Messages(), QStringList({"计算机中已经存在同名数据库文件，是否覆盖？", "共复制处理了4条有效记录。"}));
+  EXPECT_EQ(ui.Messages(), QStringList({"计算机中已经存在同名数据库文件，是否覆盖？", "共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"}));
   EXPECT_EQ(DataFiles(), QStringList({"SN_12345678_SD202501311408.mdb"}));
 }
 
