@@ -1,4 +1,4 @@
-#include "platform/UiServices.h"
+#include "platform/ui/QtUiServices.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -107,13 +107,15 @@ class QtUiServices : public UiServices {
   }
 };
 
-QtUiServices g_qt;
-UiServices* g_ui = &g_qt;
-
 }  // namespace
 
-UiServices& Ui() { return *g_ui; }
-void SetUi(UiServices* s) { g_ui = s ? s : &g_qt; }
+UiServices& QtUi() {
+  static QtUiServices qt;
+  return qt;
+}
+
+void InstallQtUi() { SetDefaultUi(&QtUi()); }
+
 void SetDialogParent(QWidget* w) { g_parent = w; }
 
 }  // namespace qz
