@@ -3,6 +3,7 @@
 #include "device/DatasetFile.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
+#include "platform/ui/QtUiServices.h"
 #include "shell/MainWindowFactory.h"
 #include "shell/LoginRules.h"
 #include "shell/SingleInstance.h"
@@ -59,6 +60,7 @@ int Main(int argc, char** argv) {
   app.setApplicationVersion(QStringLiteral(QZ_VERSION_TEXT));
   SetApplicationFont(app);
   InstallChineseQtTexts();
+  InstallQtUi();
 
   // 1. A second running instance is refused.
   SingleInstance instance;

@@ -10,6 +10,7 @@
 #include "reports/ReportRules.h"
 #include "reports/TextReport.h"
 #include "core/Globals.h"
+#include "core/OperationStatus.h"
 #include "tests/reports/ReportTestData.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"
@@ -99,7 +100,7 @@ class UnreadableDatasetTest : public ::testing::Test {
 
     ui.calls.clear();
     CurMdbName = kName;
-    CurMdb2Excel();
+    CurMdb2Excel(NoStatus());
     EXPECT_EQ(ui.Messages(), QStringList({expected}));
     EXPECT_EQ(ui.Count(testing::UiCall::OpenDoc), 0);
 
