@@ -9,6 +9,7 @@
 #include "shell/FrmSelectSty2Pc.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"
+#include "shell/update/ui/UpdateEntries.h"
 #include "core/AccessWord.h"
 #include "core/FrmMyTip.h"
 #include "core/Globals.h"
@@ -93,6 +94,11 @@ frmMain::frmMain() {
   BuildControls();
   BuildMenus();
   ConnectEntries();
+
+  // Fixed size, as the menu bar, the form and the status bar make it; no maximise button.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
   // The shut-down sequence ends the program; hiding the window in the notification area must not.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -345,8 +351,6 @@ void frmMain::BuildMenus() {
 //   Menu_Service          Frm_Service modal
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
-//   menu_Gsm_Center, Menu_web, mnuHelpBar1, mnuHelpOnLine, menu_about, menu_VerInfo,
-//   menu_Update, menu_History   web links, About box, update windows
 //   menu_数据回收站        Frm_dataBak modal, then ListMdb()
 //   menu_mdb_handle       dataset compaction
 //   Htm_温度报表          OpenTableReport(this), errors ignored (reports/ReportEntries.h)
@@ -376,6 +380,14 @@ void frmMain::ConnectEntries() {
     if (ConfirmExcelExport()) ExportCurrentToExcel(this);
   });
   ConnectEntry(RbM_温度曲线, [this] { OpenCurveWindow(this); });
+  ConnectEntry(menu_VerInfo, [] { ShowVersionInfo(); });
+  ConnectEntry(menu_Update, [this] { ShowFrmUpdate(this); });
+  ConnectEntry(menu_History, [] { ShowUpdateHistory(); });
+  ConnectEntry(Menu_web, [] { OpenWebEntryFromMenu(WebEntry::Home); });
+  ConnectEntry(menu_Gsm_Center, [] { OpenWebEntryFromMenu(WebEntry::SmsCentre); });
+  ConnectEntry(mnuHelpBar1, [] { OpenWebEntryFromMenu(WebEntry::HelpTopics); });
+  ConnectEntry(mnuHelpOnLine, [] { OpenWebEntryFromMenu(WebEntry::Assistance); });
+  ConnectEntry(menu_about, [this] { ShowAbout(this); });
 
   if (links.showGsmSettings) ConnectEntry(menuGsmSettings, [this] { GsmSettingsEntry(true); });
 }
@@ -620,6 +632,11 @@ void frmMain::TrayActivated(QSystemTrayIcon::ActivationReason reason) {
 void frmMain::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() != QEvent::WindowStateChange) return;
+  // Never maximised or full screen, whoever asks.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    return;
+  }
   if (!UseCheckOn()) return;
   if (windowState() & Qt::WindowMinimized)
     PlaceMeInSystemTray();
