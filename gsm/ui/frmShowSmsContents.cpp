@@ -4,7 +4,7 @@
 #include "core/Waits.h"
 #include "gsm/SmsPopup.h"
 #include "gsm/Sounds.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Database.h"
 #include "platform/Twips.h"
 

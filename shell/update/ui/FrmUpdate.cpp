@@ -1,6 +1,6 @@
 #include "shell/update/ui/FrmUpdate.h"
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
 

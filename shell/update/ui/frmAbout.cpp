@@ -1,6 +1,6 @@
 #include "shell/update/ui/frmAbout.h"
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
 #include "shell/update/AboutInfo.h"
