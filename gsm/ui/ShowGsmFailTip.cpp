@@ -1,6 +1,6 @@
 #include "gsm/ui/ShowGsmFailTip.h"
 
-#include "core/FrmMyTip.h"
+#include "core/ui/FrmMyTip.h"
 #include "core/MainWindowPort.h"
 #include "gsm/GsmFailTip.h"
 #include "platform/Twips.h"

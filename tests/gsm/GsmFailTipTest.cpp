@@ -1,7 +1,7 @@
 // The modem-failure balloon beside the main window's GSM panel.
 #include "gsm/ui/ShowGsmFailTip.h"
 
-#include "core/FrmMyTip.h"
+#include "core/ui/FrmMyTip.h"
 #include "core/MainWindowPort.h"
 
 #include <QLabel>
