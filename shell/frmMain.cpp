@@ -9,6 +9,9 @@
 #include "shell/FrmSelectSty2Pc.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"
+#include "shell/ui/Frm_dataBak.h"
+#include "shell/ui/MaintenanceEntries.h"
+#include "shell/ui/frm_sendEmail.h"
 #include "core/AccessWord.h"
 #include "core/FrmMyTip.h"
 #include "core/Globals.h"
@@ -347,12 +350,13 @@ void frmMain::BuildMenus() {
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
 //   menu_Gsm_Center, Menu_web, mnuHelpBar1, mnuHelpOnLine, menu_about, menu_VerInfo,
 //   menu_Update, menu_History   web links, About box, update windows
-//   menu_数据回收站        Frm_dataBak modal, then ListMdb()
-//   menu_mdb_handle       dataset compaction
+//   menu_数据回收站        Frm_dataBak modal, then ListMdb() (shell/ui/Frm_dataBak.h)
+//   menu_mdb_handle       dataset compaction (shell/ui/MaintenanceEntries.h)
 //   Htm_温度报表          OpenTableReport(this), errors ignored (reports/ReportEntries.h)
 //   RbM_温度报表          OpenTextReport(this) (reports/ReportEntries.h)
 //   Excel_温度报表        if (ConfirmExcelExport()) ExportCurrentToExcel(this) (reports/ReportEntries.h)
-//   menu_copyMdb, menu_SendMdbEmail, Menu_del_This, menu_KILL_ALL_*  copy, e-mail, deletion
+//   menu_copyMdb, Menu_del_This, menu_KILL_ALL_*  copy, deletion (shell/ui/MaintenanceEntries.h)
+//   menu_SendMdbEmail     frm_sendEmail modal (shell/ui/frm_sendEmail.h)
 // The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h) and
 // is disconnected at shut-down (device/Frm_usb.h).
 void frmMain::ConnectEntries() {
@@ -376,6 +380,17 @@ void frmMain::ConnectEntries() {
     if (ConfirmExcelExport()) ExportCurrentToExcel(this);
   });
   ConnectEntry(RbM_温度曲线, [this] { OpenCurveWindow(this); });
+  ConnectEntry(menu_copyMdb, [] { CopySelectedDataset(); });
+  ConnectEntry(menu_SendMdbEmail, [this] { OpenSendEmail(this); });
+  ConnectEntry(Menu_del_This, [this] { DeleteSelectedDataset(*this); });
+  ConnectEntry(menu_KILL_ALL_MDB, [this] { DeleteAllDatasetsOf(DeleteKind::All, *this); });
+  ConnectEntry(menu_KILL_ALL_Qz_MDB, [this] { DeleteAllDatasetsOf(DeleteKind::Qz, *this); });
+  ConnectEntry(menu_KILL_ALL_Gsm_MDB, [this] { DeleteAllDatasetsOf(DeleteKind::Gsm, *this); });
+  ConnectEntry(menu_数据回收站, [this] {
+    OpenRestoreWindow(this);
+    ListMdb();
+  });
+  ConnectEntry(menu_mdb_handle, [] { CompactAllDatasets(); });
 
   if (links.showGsmSettings) ConnectEntry(menuGsmSettings, [this] { GsmSettingsEntry(true); });
 }

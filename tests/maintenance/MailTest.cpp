@@ -1,9 +1,10 @@
 // The e-mail: checks, the MIME message read back with GMime, and the hand-over to a recording
 // sendmail or, without one, to xdg-email.
-#include <gmime/gmime.h>
+#include "tests/maintenance/ParsedMail.h"
 
 #include "shell/maintenance/DatasetMail.h"
 #include "tests/maintenance/MaintenanceFixture.h"
+#include "tests/maintenance/RecordingSendmail.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QStandardPaths>
@@ -14,85 +15,15 @@ namespace {
 
 const QDateTime kDate(QDate(2009, 3, 15), QTime(14, 25, 7));
 
-// A message read back: the first recipient, subject, text and attachments.
-struct ParsedMail {
-  bool ok = false;
-  QString toName, toAddress, subject, text;
-  int recipients = 0;
-  QStringList attachmentNames;
-  QList<QByteArray> attachments;
-};
-
-ParsedMail Parse(const QByteArray& bytes) {
-  ParsedMail out;
-  g_mime_init();
-  GMimeStream* stream =
-      g_mime_stream_mem_new_with_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
-  GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-  GMimeMessage* m = g_mime_parser_construct_message(parser, nullptr);
-  g_object_unref(parser);
-  g_object_unref(stream);
-  if (!m) return out;
-  InternetAddressList* to = g_mime_message_get_to(m);
-  out.recipients = internet_address_list_length(to);
-  if (out.recipients > 0) {
-    InternetAddress* a = internet_address_list_get_address(to, 0);
-    out.toName = QString::fromUtf8(internet_address_get_name(a));
-    if (INTERNET_ADDRESS_IS_MAILBOX(a))
-      out.toAddress = QString::fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a)));
-  }
-  out.subject = QString::fromUtf8(g_mime_message_get_subject(m));
-  GMimeObject* top = g_mime_message_get_mime_part(m);
-  if (GMIME_IS_MULTIPART(top)) {
-    GMimeMultipart* mp = GMIME_MULTIPART(top);
-    for (int i = 0; i < g_mime_multipart_get_count(mp); ++i) {
-      GMimeObject* part = g_mime_multipart_get_part(mp, i);
-      if (GMIME_IS_TEXT_PART(part) && !g_mime_part_is_attachment(GMIME_PART(part))) {
-        char* t = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
-        out.text = QString::fromUtf8(t);
-        g_free(t);
-      } else if (GMIME_IS_PART(part)) {
-        out.attachmentNames << QString::fromUtf8(g_mime_part_get_filename(GMIME_PART(part)));
-        GMimeStream* data = g_mime_stream_mem_new();
-        g_mime_data_wrapper_write_to_stream(g_mime_part_get_content(GMIME_PART(part)), data);
-        GByteArray* ba = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(data));
-        out.attachments << QByteArray(reinterpret_cast<const char*>(ba->data), static_cast<qsizetype>(ba->len));
-        g_object_unref(data);
-      }
-    }
-  }
-  out.ok = true;
-  g_object_unref(m);
-  return out;
-}
-
 class MailTest : public MaintenanceTest {
  protected:
   void SetUp() override {
     Put("SN_12345678_SD200903151408.mdb");
     request = {QStringLiteral("abc@example.com"), kMailDefaultSubject, kMailDefaultNote,
                Dat() + "SN_12345678_SD200903151408.mdb"};
-    savedPath = qgetenv("PATH");
-  }
-  void TearDown() override { qputenv("PATH", savedPath); }
-
-  // A sendmail on PATH that records its arguments and the message, and exits with `exitCode`.
-  void RecordingSendmail(int exitCode) {
-    const QString script = QStringLiteral(
-                               "#!/bin/sh\n"
-                               "printf '%s\\n' \"$@\" > '%1/args'\n"
-                               "cat > '%1/message'\n"
-                               "exit %2\n")
-                               .arg(bin.path())
-                               .arg(exitCode);
-    WriteBytes(bin.path() + "/sendmail", script.toUtf8());
-    QFile::setPermissions(bin.path() + "/sendmail", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PATH", (bin.path() + ":" + QString::fromLocal8Bit(savedPath)).toLocal8Bit());
   }
 
   MailRequest request;
-  QTemporaryDir bin;
-  QByteArray savedPath;
 };
 
 TEST(MailHeaderTest, LineBreaksAndControlCharactersAreRefused) {
@@ -146,12 +77,12 @@ TEST_F(MailTest, MessageCarriesRecipientSubjectNoteAndTheDataset) {
 }
 
 TEST_F(MailTest, SendmailGetsTheMessageAndOnlyItsOwnOptions) {
-  RecordingSendmail(0);
+  RecordingSendmail sendmail;
   request.recipient = "-oQ/tmp/x@example.com";  // read from the message, never as an option
   request.subject = "第3号浇筑 温度";
   ASSERT_TRUE(SendMail(request));
-  EXPECT_EQ(ReadBytes(bin.path() + "/args"), "-t\n-i\n");
-  const ParsedMail m = Parse(ReadBytes(bin.path() + "/message"));
+  EXPECT_EQ(sendmail.Args(), "-t\n-i\n");
+  const ParsedMail m = Parse(sendmail.Message());
   ASSERT_TRUE(m.ok);
   EXPECT_EQ(m.toName, "测温数据接收者:-oQ/tmp/x@example.com");
   EXPECT_EQ(m.toAddress, "-oQ/tmp/x@example.com");
@@ -161,11 +92,12 @@ TEST_F(MailTest, SendmailGetsTheMessageAndOnlyItsOwnOptions) {
 }
 
 TEST_F(MailTest, RefusedOrFailedSendsReportFailure) {
-  RecordingSendmail(75);
+  RecordingSendmail sendmail(75);
   EXPECT_FALSE(SendMail(request));  // sendmail refused
-  EXPECT_TRUE(QFile::remove(bin.path() + "/message"));
+  EXPECT_TRUE(sendmail.Called());
+  sendmail.Forget();
 
-  RecordingSendmail(0);
+  sendmail.SetExitCode(0);
   MailRequest bad = request;
   bad.recipient = "abc";
   EXPECT_FALSE(SendMail(bad));
@@ -175,13 +107,14 @@ TEST_F(MailTest, RefusedOrFailedSendsReportFailure) {
   bad = request;
   bad.attachmentPath.clear();
   EXPECT_FALSE(SendMail(bad));
-  EXPECT_FALSE(QFileInfo::exists(bin.path() + "/message"));  // none of them reached sendmail
+  EXPECT_FALSE(sendmail.Called());  // none of them reached sendmail
 }
 
 TEST_F(MailTest, WithoutSendmailTheDesktopMailProgramGetsTheAttachment) {
   if (!QStandardPaths::findExecutable("sendmail", {"/usr/sbin", "/usr/lib"}).isEmpty())
     GTEST_SKIP() << "this system has a sendmail outside PATH";
-  qputenv("PATH", bin.path().toLocal8Bit());
+  RecordingSendmail sendmail;
+  sendmail.Remove();
   ScriptedUi ui;
   request.recipient = "-x abc@example.com";
   ASSERT_TRUE(SendMail(request));

@@ -2,6 +2,7 @@
 // A throw-away program folder with a data folder, small files of chosen bytes, and file operations
 // that fail (or lie) on chosen files, since the tests run as root and cannot rely on permissions.
 #include "shell/maintenance/FileOperations.h"
+#include "tests/shell/Printers.h"
 #include "tests/support/AppFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace qz::testing {
 
