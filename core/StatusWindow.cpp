@@ -48,7 +48,8 @@ Frm_Station_Show::Frm_Station_Show()
   Label2 = new QLabel(this);
   Label2->setObjectName(QStringLiteral("Label2"));
   StyleLabel(Label2);
-  Label2->setGeometry(0, Tw(360), Tw(6090), Tw(300));
+  // Down to the window's bottom edge (the designed 300 twips are lower than the line's text).
+  Label2->setGeometry(0, Tw(360), Tw(6090), Tw(720 - 360));
   Label2->hide();
 
   ProgressBar1 = new QProgressBar(this);
@@ -61,8 +62,10 @@ Frm_Station_Show::Frm_Station_Show()
   Timer1->setInterval(1000);
   connect(Timer1, &QTimer::timeout, this, &Frm_Station_Show::Timer1_Timer);
 
-  // At load the first line covers the whole window.
+  // At load the first line covers the whole window. Its text stands at the top, so the second
+  // line, placed over the lower half, never hides it.
   Label1->setGeometry(0, 0, width(), height());
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label1->lower();
 }
 

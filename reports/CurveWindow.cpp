@@ -22,7 +22,7 @@ namespace {
 // Design sizes (twips).
 constexpr int kWindowWidth = 15500, kWindowHeight = 10700;
 constexpr int kFrame3Width = 13575, kFrame3Height = 6975;
-constexpr int kPictureTop = 500, kPictureHeight = 6135;
+constexpr int kPictureTop = 500, kPictureHeight = kCurvePictureHeight;
 constexpr int kScrollTop = 6960, kScrollHeight = 270;
 constexpr int kFrameBootLeft = 240, kFrameBootTop = 7440, kFrameBootWidth = 15015, kFrameBootHeight = 3015;
 // The viewport stands this much inside the window's width.

@@ -97,6 +97,11 @@ frmMain::frmMain() {
   BuildMenus();
   ConnectEntries();
 
+  // Fixed size, as the menu bar, the form and the status bar make it; no maximise button.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
   // The shut-down sequence ends the program; hiding the window in the notification area must not.
   QApplication::setQuitOnLastWindowClosed(false);
   SetTheMainWindow(this);
@@ -635,6 +640,11 @@ void frmMain::TrayActivated(QSystemTrayIcon::ActivationReason reason) {
 void frmMain::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() != QEvent::WindowStateChange) return;
+  // Never maximised or full screen, whoever asks.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    return;
+  }
   if (!UseCheckOn()) return;
   if (windowState() & Qt::WindowMinimized)
     PlaceMeInSystemTray();

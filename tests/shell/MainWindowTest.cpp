@@ -448,6 +448,31 @@ TEST_F(MainWindowTest, MinimisingWithReceptionOnGoesToTheTrayAndIconClickBringsI
   EXPECT_FALSE(win->HasTrayIcon());
 }
 
+TEST_F(MainWindowTest, FixedSizeWithoutMaximise) {
+  Load("0");
+  win->show();
+  QCoreApplication::processEvents();
+  const QSize size = win->size();
+  // The form (13020 x 7950 twips) fills the window between the menu bar and the status bar.
+  EXPECT_EQ(win->centralWidget()->size(), QSize(868, 530));
+  EXPECT_EQ(win->minimumSize(), size);
+  EXPECT_EQ(win->maximumSize(), size);
+  EXPECT_FALSE(win->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(win->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+  win->resize(size + QSize(300, 200));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(win->size(), size);
+  win->showMaximized();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(win->isMaximized());
+  EXPECT_EQ(win->size(), size);
+  win->showFullScreen();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(win->isFullScreen());
+  EXPECT_EQ(win->size(), size);
+}
+
 TEST_F(MainWindowTest, MinimisingNormallyWithReceptionOffOrWithoutTray) {
   for (const auto& [useCheck, tray] : {std::pair{"0", true}, {"1", false}}) {
     trayAvailable = tray;
