@@ -1,22 +1,23 @@
 #include "shell/frmMain.h"
 
 #include "device/Frm_usb.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
-#include "reports/CurveWindow.h"
-#include "reports/ReportEntries.h"
+#include "reports/ui/CurveWindow.h"
+#include "reports/ui/ReportEntries.h"
 #include "shell/FrmSelectSty2Pc.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"
-#include "shell/ui/Frm_dataBak.h"
-#include "shell/ui/MaintenanceEntries.h"
-#include "shell/ui/frm_sendEmail.h"
+#include "shell/update/ui/UpdateEntries.h"
+#include "shell/maintenance/ui/Frm_dataBak.h"
+#include "shell/maintenance/ui/MaintenanceEntries.h"
+#include "shell/maintenance/ui/frm_sendEmail.h"
 #include "core/AccessWord.h"
-#include "core/FrmMyTip.h"
+#include "core/ui/FrmMyTip.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 #include "core/TrayIcon.h"
 #include "core/Waits.h"
 #include "platform/Clock.h"
@@ -353,15 +354,13 @@ void frmMain::BuildMenus() {
 //   Menu_Service          Frm_Service modal
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
-//   menu_Gsm_Center, Menu_web, mnuHelpBar1, mnuHelpOnLine, menu_about, menu_VerInfo,
-//   menu_Update, menu_History   web links, About box, update windows
-//   menu_数据回收站        Frm_dataBak modal, then ListMdb() (shell/ui/Frm_dataBak.h)
-//   menu_mdb_handle       dataset compaction (shell/ui/MaintenanceEntries.h)
+//   menu_数据回收站        Frm_dataBak modal, then ListMdb() (shell/maintenance/ui/Frm_dataBak.h)
+//   menu_mdb_handle       dataset compaction (shell/maintenance/ui/MaintenanceEntries.h)
 //   Htm_温度报表          OpenTableReport(this), errors ignored (reports/ReportEntries.h)
 //   RbM_温度报表          OpenTextReport(this) (reports/ReportEntries.h)
 //   Excel_温度报表        if (ConfirmExcelExport()) ExportCurrentToExcel(this) (reports/ReportEntries.h)
-//   menu_copyMdb, Menu_del_This, menu_KILL_ALL_*  copy, deletion (shell/ui/MaintenanceEntries.h)
-//   menu_SendMdbEmail     frm_sendEmail modal (shell/ui/frm_sendEmail.h)
+//   menu_copyMdb, Menu_del_This, menu_KILL_ALL_*  copy, deletion (shell/maintenance/ui/MaintenanceEntries.h)
+//   menu_SendMdbEmail     frm_sendEmail modal (shell/maintenance/ui/frm_sendEmail.h)
 // The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h) and
 // is disconnected at shut-down (device/Frm_usb.h).
 void frmMain::ConnectEntries() {
@@ -385,6 +384,14 @@ void frmMain::ConnectEntries() {
     if (ConfirmExcelExport()) ExportCurrentToExcel(this);
   });
   ConnectEntry(RbM_温度曲线, [this] { OpenCurveWindow(this); });
+  ConnectEntry(menu_VerInfo, [] { ShowVersionInfo(); });
+  ConnectEntry(menu_Update, [this] { ShowFrmUpdate(this); });
+  ConnectEntry(menu_History, [] { ShowUpdateHistory(); });
+  ConnectEntry(Menu_web, [] { OpenWebEntryFromMenu(WebEntry::Home); });
+  ConnectEntry(menu_Gsm_Center, [] { OpenWebEntryFromMenu(WebEntry::SmsCentre); });
+  ConnectEntry(mnuHelpBar1, [] { OpenWebEntryFromMenu(WebEntry::HelpTopics); });
+  ConnectEntry(mnuHelpOnLine, [] { OpenWebEntryFromMenu(WebEntry::Assistance); });
+  ConnectEntry(menu_about, [this] { ShowAbout(this); });
   ConnectEntry(menu_copyMdb, [] { CopySelectedDataset(); });
   ConnectEntry(menu_SendMdbEmail, [this] { OpenSendEmail(this); });
   ConnectEntry(Menu_del_This, [this] { DeleteSelectedDataset(*this); });
