@@ -8,6 +8,7 @@ PKGS=(
   libgtest-dev libgmock-dev unzip
   clang libclang-rt-dev
   fonts-noto-cjk qt6-translations-l10n
+  osslsigncode openssl
 )
 missing=()
 for p in "${PKGS[@]}"; do

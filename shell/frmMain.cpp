@@ -1,19 +1,20 @@
 #include "shell/frmMain.h"
 
 #include "device/Frm_usb.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
-#include "reports/CurveWindow.h"
-#include "reports/ReportEntries.h"
+#include "reports/ui/CurveWindow.h"
+#include "reports/ui/ReportEntries.h"
 #include "shell/FrmSelectSty2Pc.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"
+#include "shell/update/ui/UpdateEntries.h"
 #include "core/AccessWord.h"
-#include "core/FrmMyTip.h"
+#include "core/ui/FrmMyTip.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 #include "core/TrayIcon.h"
 #include "core/Waits.h"
 #include "platform/Clock.h"
@@ -350,8 +351,6 @@ void frmMain::BuildMenus() {
 //   Menu_Service          Frm_Service modal
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
-//   menu_Gsm_Center, Menu_web, mnuHelpBar1, mnuHelpOnLine, menu_about, menu_VerInfo,
-//   menu_Update, menu_History   web links, About box, update windows
 //   menu_数据回收站        Frm_dataBak modal, then ListMdb()
 //   menu_mdb_handle       dataset compaction
 //   Htm_温度报表          OpenTableReport(this), errors ignored (reports/ReportEntries.h)
@@ -381,6 +380,14 @@ void frmMain::ConnectEntries() {
     if (ConfirmExcelExport()) ExportCurrentToExcel(this);
   });
   ConnectEntry(RbM_温度曲线, [this] { OpenCurveWindow(this); });
+  ConnectEntry(menu_VerInfo, [] { ShowVersionInfo(); });
+  ConnectEntry(menu_Update, [this] { ShowFrmUpdate(this); });
+  ConnectEntry(menu_History, [] { ShowUpdateHistory(); });
+  ConnectEntry(Menu_web, [] { OpenWebEntryFromMenu(WebEntry::Home); });
+  ConnectEntry(menu_Gsm_Center, [] { OpenWebEntryFromMenu(WebEntry::SmsCentre); });
+  ConnectEntry(mnuHelpBar1, [] { OpenWebEntryFromMenu(WebEntry::HelpTopics); });
+  ConnectEntry(mnuHelpOnLine, [] { OpenWebEntryFromMenu(WebEntry::Assistance); });
+  ConnectEntry(menu_about, [this] { ShowAbout(this); });
 
   if (links.showGsmSettings) ConnectEntry(menuGsmSettings, [this] { GsmSettingsEntry(true); });
 }

@@ -1,1 +1,1 @@
-qz_test(test_gsm gsm qz_gsm qz_sim)
+qz_test(test_gsm gsm qz_gsm qz_gsm_ui qz_sim)

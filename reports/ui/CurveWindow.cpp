@@ -1,4 +1,4 @@
-#include "reports/CurveWindow.h"
+#include "reports/ui/CurveWindow.h"
 
 #include "device/DatasetFile.h"
 #include "platform/Clock.h"
@@ -6,9 +6,10 @@
 #include "platform/UiServices.h"
 #include "reports/CurveDrawing.h"
 #include "reports/CurveOutput.h"
-#include "reports/ReportWidgets.h"
+#include "reports/ui/CurvePrint.h"
+#include "reports/ui/ReportWidgets.h"
 #include "core/Globals.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "device/Frm_SdFileInfo.h"
+#include "device/ui/Frm_SdFileInfo.h"
 
 #include "platform/Twips.h"
 

@@ -1,4 +1,4 @@
-#include "reports/ReportWidgets.h"
+#include "reports/ui/ReportWidgets.h"
 
 #include "platform/Twips.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Controls of the device windows, placed in twips as the design gives them.
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 #include <QString>
 

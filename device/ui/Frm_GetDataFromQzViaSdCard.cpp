@@ -1,10 +1,11 @@
-#include "device/Frm_GetDataFromQzViaSdCard.h"
+#include "device/ui/Frm_GetDataFromQzViaSdCard.h"
 
-#include "device/DeviceWidgets.h"
-#include "device/Frm_SdFileInfo.h"
+#include "device/ui/DeviceWidgets.h"
+#include "device/ui/Frm_SdFileInfo.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
+#include "core/ui/StatusWindowProgress.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -150,7 +151,9 @@ void Frm_GetDataFromQzViaSdCard::Cmd_open_Click() {
 
 void Frm_GetDataFromQzViaSdCard::CmdExit_Click() { close(); }
 
-SdImportResult Frm_GetDataFromQzViaSdCard::处理(const QString& path) { return qz::处理(path, this); }
+SdImportResult Frm_GetDataFromQzViaSdCard::处理(const QString& path) {
+  return qz::处理(path, this, &StatusWindowProgress());
+}
 
 void Frm_GetDataFromQzViaSdCard::ShowProgress(const QString& text) {
   Label2->setText(text);

@@ -1,8 +1,9 @@
-#include "reports/ReportEntries.h"
+#include "reports/ui/ReportEntries.h"
 
+#include "core/ui/StatusWindowProgress.h"
 #include "reports/ExcelExport.h"
-#include "reports/FormTable.h"
-#include "reports/frm温度报表.h"
+#include "reports/ui/FormTable.h"
+#include "reports/ui/frm温度报表.h"
 
 namespace qz {
 
@@ -16,6 +17,6 @@ void OpenTableReport(QWidget* parent) {
   window.exec();
 }
 
-void ExportCurrentToExcel(QWidget*) { CurMdb2Excel(); }
+void ExportCurrentToExcel(QWidget*) { CurMdb2Excel(StatusWindowProgress()); }
 
 }  // namespace qz

@@ -1,13 +1,14 @@
-#include "reports/frm温度报表.h"
+#include "reports/ui/frm温度报表.h"
 
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
-#include "reports/ReportWidgets.h"
+#include "reports/ui/ReportWidgets.h"
+#include "reports/ui/TextReportPrint.h"
 #include "reports/TextReport.h"
 #include "core/Globals.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 #include "core/Waits.h"
 
 #include <QEvent>

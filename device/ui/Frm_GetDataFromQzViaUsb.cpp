@@ -1,9 +1,10 @@
-#include "device/Frm_GetDataFromQzViaUsb.h"
+#include "device/ui/Frm_GetDataFromQzViaUsb.h"
 
-#include "device/DeviceWidgets.h"
+#include "device/ui/DeviceWidgets.h"
 #include "platform/Twips.h"
 #include "core/AccessWord.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
+#include "core/ui/StatusWindowProgress.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -39,7 +40,7 @@ Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent)
 
 Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent, bool serviceForm)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      model_(serviceForm) {
+      model_(serviceForm, StatusWindowProgress()) {
   setObjectName(QStringLiteral("Frm_GetDataFromQzViaUsb"));
   setWindowTitle(QStringLiteral("从QZ设备中获取数据(通过USB数据线方式)："));
   setFixedSize(Tw(8340), Tw(6120));

@@ -1,4 +1,4 @@
-#include "device/DeviceWidgets.h"
+#include "device/ui/DeviceWidgets.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Builders for the controls both report windows share, placed in twips as the design gives them.
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "reports/FormTable.h"
+#include "reports/ui/FormTable.h"
 
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
-#include "reports/ReportWidgets.h"
+#include "reports/ui/ReportWidgets.h"
 #include "core/Globals.h"
 #include "core/Waits.h"
 

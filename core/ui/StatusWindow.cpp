@@ -1,4 +1,4 @@
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 
 #include "platform/Twips.h"
 
