@@ -20,6 +20,7 @@ struct UiCall {
   Icon icon = Icon::None;
   QStringList args;  // program arguments, or the file filter
   bool askBeforeOverwrite = false;  // save dialogs
+  int defaultButton = 0;            // message boxes: the button Enter presses (0-based)
 };
 
 class ScriptedUi : public UiServices {
