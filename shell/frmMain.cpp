@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "device/Frm_usb.h"
+#include "device/rec_send_frm.h"
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
@@ -358,9 +359,11 @@ void frmMain::BuildMenus() {
 //   Excel_温度报表        if (ConfirmExcelExport()) ExportCurrentToExcel(this) (reports/ReportEntries.h)
 //   menu_copyMdb, menu_SendMdbEmail, Menu_del_This, menu_KILL_ALL_*  copy, e-mail, deletion
 // The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h) and
-// is disconnected at shut-down (device/Frm_usb.h).
+// is disconnected at shut-down (device/Frm_usb.h); the serial link's form is unloaded then too
+// (device/rec_send_frm.h).
 void frmMain::ConnectEntries() {
   links.disconnectUsb = [] { HidDisconnect(); };
+  links.unloadSerialLink = [] { UnloadRecSendFrm(); };
   links.showTip = [](const QString& text, int left, int top, bool modal) {
     FrmMyTip* tip = MyTip();
     tip->Text1->setPlainText(text);
