@@ -11,6 +11,8 @@ namespace qz {
 namespace {
 
 constexpr int kBusyTimeoutMs = 3000;
+// How much of a database file a compaction maps into memory for reading.
+constexpr qint64 kCompactMapBytes = qint64(1) << 30;
 
 QString Err(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no database"); }
 
@@ -201,6 +203,8 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
   }
   auto src = Open(source, Mode::Shared, error);
   if (!src) return false;
+  // Both passes read the whole file; mapping it saves a copy of every page.
+  src->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes));
   if (!src->Execute(QStringLiteral("VACUUM INTO ?"), {target}, error)) {
     QFile::remove(target);
     return false;
@@ -211,6 +215,7 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
     QFile::remove(target);
     return false;
   }
+  check->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes));
   auto rs = check->Query(QStringLiteral("PRAGMA integrity_check"), {}, error);
   const bool ok = rs && !rs->Eof() && rs->Text(0) == QLatin1String("ok");
   rs.reset();
