@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "device/Frm_usb.h"
+#include "gsm/ui/Frm_GSM.h"
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
@@ -368,6 +369,7 @@ void frmMain::ConnectEntries() {
     tip->Show(modal);
   };
   links.tipHeight = [] { return PxToTw(MyTip()->height()); };
+  links.showGsmSettings = [this] { ShowFrmGsm(this); };
 
   ConnectEntry(menu_refalshTab, [this] { ListMdb(); });
   ConnectEntry(MenuExit, [this] { close(); });
