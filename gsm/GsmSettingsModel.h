@@ -12,6 +12,7 @@
 #include "gsm/UsbSerialDriver.h"
 #include "platform/SerialPort.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
