@@ -589,6 +589,27 @@ TEST_F(MainWindowTest, GsmSettingsHoldReceptionOffAndLoadTheEngineAfter) {
   EXPECT_EQ(win->Lab_GsmUseing->text(), "◇短信接收功能关闭中");
 }
 
+TEST_F(MainWindowTest, GsmSettingsEntryOpensTheSettingsDialog) {
+  Load("0");
+  int loads = 0;
+  win->links.loadGsmReceiving = [&] { ++loads; };
+  ASSERT_TRUE(win->menuGsmSettings->isEnabled());
+  QString title;
+  bool settingFlag = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_TRUE(dialog);
+    title = dialog->windowTitle();
+    settingFlag = IsGsmSetting;
+    dialog->close();
+  });
+  win->menuGsmSettings->trigger();
+  EXPECT_EQ(title, "接收短信-通讯参数配置:");
+  EXPECT_TRUE(settingFlag);
+  EXPECT_FALSE(IsGsmSetting);
+  EXPECT_EQ(loads, 1);
+}
+
 TEST_F(MainWindowTest, GsmSettingsRefusedWithATipDuringAPass) {
   Load("1");
   int shown = 0;
