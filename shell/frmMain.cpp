@@ -1,7 +1,9 @@
 #include "shell/frmMain.h"
 
 #include "device/Frm_usb.h"
+#include "gsm/FrmGsmReceiving.h"
 #include "gsm/ui/Frm_GSM.h"
+#include "gsm/ui/GsmReceptionWindow.h"
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
@@ -374,6 +376,12 @@ void frmMain::ConnectEntries() {
   };
   links.tipHeight = [] { return PxToTw(MyTip()->height()); };
   links.showGsmSettings = [this] { ShowFrmGsm(this); };
+  InstallGsmReceptionWindow();
+  links.loadGsmReceiving = [] { LoadGsmReceiving(); };
+  links.unloadGsmReceiving = [] { UnloadGsmReceiving(); };
+  ConnectEntry(menuReceiveImmediately, [] {
+    if (FrmGsmReceiving* engine = LoadGsmReceiving()) engine->ReceiveImmediately();
+  });
 
   ConnectEntry(menu_refalshTab, [this] { ListMdb(); });
   ConnectEntry(MenuExit, [this] { close(); });
@@ -679,7 +687,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
     return;
   }
   ScreenSaver().SwitchOn();
-  if (UseCheckOn()) {
+  if (!closeAfterPass_ && UseCheckOn()) {
     const Answer a = Ui().Message(ExitQuestionText(), kExitTitle, Buttons::YesNoCancel, Icon::Question);
     if (a == Answer::Cancel) {
       e->ignore();
@@ -690,6 +698,13 @@ void frmMain::closeEvent(QCloseEvent* e) {
       showMinimized();
       return;
     }
+  }
+  if (IsGsmReceiving) {
+    // A reception pass is on the modem: it ends first, then the program does.
+    e->ignore();
+    closeAfterPass_ = true;
+    QTimer::singleShot(kCloseAfterPassPollMs, this, [this] { close(); });
+    return;
   }
   closing_ = true;
   if (links.disconnectUsb) links.disconnectUsb();
