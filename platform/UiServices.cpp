@@ -71,6 +71,8 @@ class QtUiServices : public UiServices {
     return Answer::Cancel;
   }
 
+  void Beep() override { QApplication::beep(); }
+
   std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                   const QString& def) override {
     bool ok = false;

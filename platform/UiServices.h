@@ -47,6 +47,8 @@ class UiServices {
   // Starts a program with an argument list (never a shell string); false when it did not start.
   virtual bool StartProgram(const QString& program, const QStringList& args,
                             const QString& workingFolder = {}) = 0;
+  // The desktop's standard beep (a refused key, the start of a modem pass).
+  virtual void Beep() {}
 
   // Shorthand for the common message box.
   Answer Message(const QString& text, const QString& title = {}, Buttons b = Buttons::Ok,

@@ -1,0 +1,1 @@
+qz_test(test_gsm gsm qz_gsm qz_sim)
