@@ -3,6 +3,7 @@
 #include "config/DeviceHistory.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
+#include "core/NetOnline.h"
 #include "core/Waits.h"
 #include "device/Frm_usb.h"
 #include "device/QzCommands.h"
@@ -14,6 +15,7 @@
 
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace qz {
 namespace {
@@ -374,7 +376,19 @@ bool Set2EquipmentModel::CmdExit_Click() {
 }
 
 void Set2EquipmentModel::menu_Gsm_Center_Click() {
-  // Filled in with the online check.
+  if (!IsNetConnected()) {
+    Ui().Message(QStringLiteral("必须先连接到互联网,才能查看。"), kTipTitle);
+    return;
+  }
+  // Only a web address is handed to the desktop, whatever the web-root setting holds.
+  const QString page = WebPage(QStringLiteral("/gsm_center"));
+  const QUrl url(page, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    Ui().Message(kNoWebPageText + page, kTipTitle);
+    return;
+  }
+  Ui().OpenDocument(url.toString());
 }
 
 void Set2EquipmentModel::SetPcDate_Click() {

@@ -136,6 +136,7 @@ const SpecialFunction& InstalledSpecialFunction();
 inline const QString kSet2EquipmentCaption = QStringLiteral("QZ现场设备初始参数配置:");
 inline const QString kDevStyleText = QStringLiteral("QZ现场定时自动测温记录仪");
 inline const QString kSendFailedText = QStringLiteral("命令没有发送到设备，请检查USB适配线的连接，然后重新联机。");
+inline const QString kNoWebPageText = QStringLiteral("短信中心号码查询的网址不是http或https网址：");
 inline const QString kNoDateToolText = QStringLiteral("没有找到本系统的日期和时间设置工具，请用系统自带的方法调整日期和时间。");
 
 }  // namespace qz

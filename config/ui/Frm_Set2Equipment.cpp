@@ -4,6 +4,7 @@
 #include "config/ui/Frm_QZ_Answer.h"
 #include "core/AccessWord.h"
 #include "core/Globals.h"
+#include "gsm/KeyFilter.h"
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -195,7 +197,10 @@ void Frm_Set2Equipment::Build() {
   TextCSCA = MakeBox(FrameGSM, QStringLiteral("TextCSCA"), 1180, 270, 2400, 330);
   Label1[12] = MakeTopLabel(FrameGSM, QStringLiteral("Label1_12"), QStringLiteral("目标号码："), 3780, 330, 1000, 300);
   TextTargetCode = MakeBox(FrameGSM, QStringLiteral("TextTargetCode"), 4780, 270, 2400, 330);
-  for (QLineEdit* e : {TextCSCA, TextTargetCode}) e->setMaxLength(kSmsNumberMax);
+  for (QLineEdit* e : {TextCSCA, TextTargetCode}) {
+    e->setMaxLength(kSmsNumberMax);
+    e->installEventFilter(this);
+  }
   TextCSCA->setText(QStringLiteral("+8613800999000"));
   TextTargetCode->setText(QStringLiteral("13700000000"));
   TextCSCA->setToolTip(QStringLiteral("只能输入“+”号和数字,例如：+8613800999000 "));
@@ -304,6 +309,12 @@ void Frm_Set2Equipment::showEvent(QShowEvent* e) {
 }
 
 bool Frm_Set2Equipment::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && (watched == TextCSCA || watched == TextTargetCode)) {
+    // Only digits, "+" and backspace reach the number boxes.
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int code = k->key() == Qt::Key_Backspace ? 8 : (k->text().isEmpty() ? 0 : k->text().at(0).unicode());
+    if (code != 0 && FilterKeyAscii(code, QStringLiteral("0123456789+"), true) == 0) return true;
+  }
   if (e->type() == QEvent::MouseButtonRelease) {
     if (watched == Lbl_QZ15异常) {
       model_.Lbl_QZ15异常_Click();
