@@ -4,7 +4,6 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Paths.h"
-#include "platform/UiServices.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -109,7 +108,7 @@ QString DeviceHistoryText(const QString& serial, const LastSetting& s, const std
   return text;
 }
 
-bool ShowDevLog(const QString& serial) {
+bool ShowDevLog(const QString& serial, OperationStatus& status) {
   const DeviceHistory h = ReadDeviceHistory(serial);
   switch (h.found) {
     case DeviceHistory::Found::NoDatabase:
@@ -117,7 +116,7 @@ bool ShowDevLog(const QString& serial) {
     case DeviceHistory::Found::NeverSet: return true;
     case DeviceHistory::Found::Set: break;
   }
-  Ui().Message(DeviceHistoryText(serial, h.setting, h.readout, TheClock().Now()), kDeviceHistoryTitle);
+  status.Message(DeviceHistoryText(serial, h.setting, h.readout, TheClock().Now()), kDeviceHistoryTitle);
   return false;
 }
 

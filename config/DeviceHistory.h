@@ -4,6 +4,8 @@
 // logger is cleared (its last setting here and its last read-out). Every user first looks for the
 // file and does nothing when it is absent; a file that cannot be opened or read is treated the
 // same way, so it never stops a step.
+#include "core/OperationStatus.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -49,8 +51,8 @@ QString DeviceHistoryText(const QString& serial, const LastSetting& setting,
                           const std::optional<LastReadout>& readout, const QDateTime& now);
 inline const QString kDeviceHistoryTitle = QStringLiteral("设备与本计算机发生过的联系：");
 
-// ShowDevLog: shows the history of `serial` when it was set on this computer. True when the log
+// ShowDevLog: shows (through `status`) the history of `serial` when it was set on this computer. True when the log
 // holds no setting of it, false otherwise (also when the file is absent or unreadable).
-bool ShowDevLog(const QString& serial);
+bool ShowDevLog(const QString& serial, OperationStatus& status);
 
 }  // namespace qz

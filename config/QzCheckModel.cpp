@@ -58,7 +58,7 @@ constexpr int kContinuousCode = 7;
 constexpr int kCheckedBytes = 50;
 }  // namespace
 
-QzCheckModel::QzCheckModel(const QzCheckEntries& entries, bool serviceForm, QzConfigStatus& status)
+QzCheckModel::QzCheckModel(const QzCheckEntries& entries, bool serviceForm, OperationStatus& status)
     : autoVisible(serviceForm), entries_(entries), status_(status) {}
 
 void QzCheckModel::Changed() {
@@ -119,7 +119,7 @@ void QzCheckModel::Cmd_Clock_Click() {
 
 void QzCheckModel::SetInfo() {
   ShowCheckBusy();
-  status_.Line(QStringLiteral("请稍等，正在查看设备文件....."));
+  status_.First(QStringLiteral("请稍等，正在查看设备文件....."));
   for (int k : {1, 2, 3, 5, 6}) LBL_Huikui[static_cast<size_t>(k)].text.clear();
   Changed();
 
@@ -206,12 +206,12 @@ void QzCheckModel::Clock() {
   if (SeeClock()) return;
   WaitMs(100);
   if (SeeClock()) return;
-  Ui().Message(QStringLiteral("设备时钟有错误！"));
+  status_.Message(QStringLiteral("设备时钟有错误！"));
 }
 
 bool QzCheckModel::SeeClock() {
   ShowCheckBusy();
-  const QzClockRead r = SeeQzClock();
+  const QzClockRead r = SeeQzClock(status_);
   if (r.deviceClock) {
     LBL_Huikui[0].text = r.deviceClock->text;
     if (r.deviceClock->color) LBL_Huikui[0].color = r.deviceClock->color;

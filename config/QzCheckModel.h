@@ -7,9 +7,9 @@
 // One button at a time: while a read runs (its waits pump events) the buttons and the exit do
 // nothing. A short or missing reply leaves the affected labels empty; the memory status then
 // reads "通讯失败,请重试！".
-#include "config/ConfigStatus.h"
 #include "config/DeviceHistory.h"
 #include "config/QzCheckEntries.h"
+#include "core/OperationStatus.h"
 #include "device/UsbDownloadModel.h"
 
 #include <QString>
@@ -23,7 +23,7 @@ class QzCheckModel {
  public:
   // `serviceForm`: service mode, or the command line in lower case is the access word (the
   // automatic button is visible).
-  QzCheckModel(const QzCheckEntries& entries, bool serviceForm, QzConfigStatus& status);
+  QzCheckModel(const QzCheckEntries& entries, bool serviceForm, OperationStatus& status);
 
   // LBL_Huikui: 0 device clock, 1 start, 2 interval, 3 serial, 4 storage, 5 resolution,
   // 6 FAT pointer, 7 SMS centre, 8 target number.
@@ -66,7 +66,7 @@ class QzCheckModel {
   void Changed();
 
   QzCheckEntries entries_;
-  QzConfigStatus& status_;
+  OperationStatus& status_;
   bool busy_ = false;
 };
 

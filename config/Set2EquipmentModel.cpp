@@ -65,7 +65,7 @@ const DateTool kDateTools[] = {
 void SetSpecialFunction(SpecialFunction f) { SpecialFunctionSlot() = std::move(f); }
 const SpecialFunction& InstalledSpecialFunction() { return SpecialFunctionSlot(); }
 
-Set2EquipmentModel::Set2EquipmentModel(bool serviceForm, QzConfigStatus& status)
+Set2EquipmentModel::Set2EquipmentModel(bool serviceForm, OperationStatus& status)
     : serviceForm_(serviceForm), status_(status) {
   fatSlot = [] {
     QRandomGenerator gen(static_cast<quint32>(TheClock().Now().toMSecsSinceEpoch()));
@@ -236,7 +236,7 @@ void Set2EquipmentModel::AutoCmd_Click() {
   // The send step's entries are checked before the clear, so a refused start sends nothing at all.
   QString refusal;
   if (!BuildParamBlock(SendInputs(), &refusal)) {
-    Ui().Message(refusal, kTipTitle);
+    status_.Message(refusal, kTipTitle);
     return;
   }
   {
@@ -269,12 +269,12 @@ bool Set2EquipmentModel::RunStep(int index) {
 
 bool Set2EquipmentModel::SendFailed() {
   Changed();
-  Ui().Message(kSendFailedText, kTipTitle);
+  status_.Message(kSendFailedText, kTipTitle);
   return false;
 }
 
 bool Set2EquipmentModel::Connect() {
-  if (Ui().Message(UsbPlugInInstruction(), QString(), Buttons::OkCancel) == Answer::Cancel) return false;
+  if (status_.Message(UsbPlugInInstruction(), QString(), Buttons::OkCancel) == Answer::Cancel) return false;
   status_.Begin(QStringLiteral("请稍等，正在联机读取信息...."));
   const QString version = GetQzVer();
   if (QzVersionAccepted(version)) {
@@ -301,14 +301,14 @@ bool Set2EquipmentModel::Connect() {
 
 bool Set2EquipmentModel::Clear() {
   if (autoTag != QLatin1String("use")) {
-    ShowDevLog(Lbl_Sn1);
-    if (Ui().Message(ClearWarningText(), QStringLiteral("操作警示："), Buttons::YesNo, Icon::Warning) == Answer::No) {
-      Ui().Message(QStringLiteral("“清空设备”操作已被取消"), kTipTitle);
+    ShowDevLog(Lbl_Sn1, status_);
+    if (status_.Message(ClearWarningText(), QStringLiteral("操作警示："), Buttons::YesNo, Icon::Warning) == Answer::No) {
+      status_.Message(QStringLiteral("“清空设备”操作已被取消"), kTipTitle);
       return false;
     }
   }
   status_.Begin(QStringLiteral("请稍等，正在发送清空命令给设备....."));
-  const bool sent = ClsQzData(true);
+  const bool sent = ClsQzData(&status_);
   status_.End();
   return sent || SendFailed();
 }
@@ -319,12 +319,12 @@ bool Set2EquipmentModel::SendParameters() {
   QString refusal;
   const std::optional<ParamBlock> block = BuildParamBlock(in, &refusal);
   if (!block) {
-    Ui().Message(refusal, kTipTitle);
+    status_.Message(refusal, kTipTitle);
     return false;
   }
   UsbRecvCount = 0;
   UsbRecvText.clear();
-  status_.Begin();
+  status_.Busy();
   for (int k = 1; k <= 6; ++k) {
     const int a = kParamBlockFirst + 8 * (k - 1);
     std::array<int, 8> data{};
@@ -333,7 +333,7 @@ bool Set2EquipmentModel::SendParameters() {
       status_.End();
       return SendFailed();
     }
-    status_.Line(QStringLiteral("正在发送参数给QZ设备，进度：") + QString::number(k * 100 / 6) + QStringLiteral("%..."));
+    status_.First(QStringLiteral("正在发送参数给QZ设备，进度：") + QString::number(k * 100 / 6) + QStringLiteral("%..."));
     WaitMs(usb::kConfigWriteAfterMs);
   }
   status_.End();
@@ -377,7 +377,7 @@ bool Set2EquipmentModel::CmdExit_Click() {
 
 void Set2EquipmentModel::menu_Gsm_Center_Click() {
   if (!IsNetConnected()) {
-    Ui().Message(QStringLiteral("必须先连接到互联网,才能查看。"), kTipTitle);
+    status_.Message(QStringLiteral("必须先连接到互联网,才能查看。"), kTipTitle);
     return;
   }
   // Only a web address is handed to the desktop, whatever the web-root setting holds.
@@ -385,7 +385,7 @@ void Set2EquipmentModel::menu_Gsm_Center_Click() {
   const QUrl url(page, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-    Ui().Message(kNoWebPageText + page, kTipTitle);
+    status_.Message(kNoWebPageText + page, kTipTitle);
     return;
   }
   Ui().OpenDocument(url.toString());
@@ -398,7 +398,7 @@ void Set2EquipmentModel::SetPcDate_Click() {
     if (Ui().StartProgram(path, tool.args)) return;
     break;
   }
-  Ui().Message(kNoDateToolText, kTipTitle);
+  status_.Message(kNoDateToolText, kTipTitle);
 }
 
 void Set2EquipmentModel::Lbl_QZ15异常_Click() {

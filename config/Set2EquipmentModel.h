@@ -6,12 +6,12 @@
 //
 // Steps: 0 connect, 1 clear, 2 send parameters, 3 clock, 4 check, 5 hang up. One at a time: while
 // a step or the automatic sequence runs (its waits pump events) every step, the automatic button
-// and the exit do nothing. Nothing goes to the logger that it cannot take: the start time and
+// and the exit do nothing. Progress and messages go through the OperationStatus it is given. Nothing goes to the logger that it cannot take: the start time and
 // interval are checked before the first report. A report that cannot be written to the adapter
 // stops the step (and the sequence) with a message.
 #include "config/ConfigRules.h"
-#include "config/ConfigStatus.h"
 #include "config/QzCheckEntries.h"
+#include "core/OperationStatus.h"
 
 #include <QDateTime>
 #include <QString>
@@ -38,7 +38,7 @@ class Set2EquipmentModel {
   static constexpr int kSteps = 6;
 
   // `serviceForm`: service mode, or the program's command line is the access word.
-  Set2EquipmentModel(bool serviceForm, QzConfigStatus& status);
+  Set2EquipmentModel(bool serviceForm, OperationStatus& status);
 
   // Txt_date(0) to (6): second, minute, hour, day, weekday (Monday 1), month, year.
   std::array<QString, 7> Txt_date;
@@ -122,7 +122,7 @@ class Set2EquipmentModel {
   bool SendFailed();
 
   bool serviceForm_;
-  QzConfigStatus& status_;
+  OperationStatus& status_;
   bool busy_ = false;
 };
 

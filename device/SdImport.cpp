@@ -7,7 +7,7 @@
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
-#include "core/StatusWindow.h"
+#include "core/OperationStatus.h"
 #include "core/Waits.h"
 
 #include <QDir>
@@ -24,23 +24,18 @@ namespace {
 const QString kErrorTitle = QStringLiteral("错误发生：");
 const QString kUnreadableFile = QStringLiteral("SD卡被移走，或指定文件有错误。");
 
-bool ReadFileLines(const QString& path, QStringList* lines) {
+bool ReadFileLines(const QString& path, QStringList* lines, OperationStatus& status) {
   if (ReadGbkLines(path, lines)) return true;
-  Ui().Message(kUnreadableFile, kErrorTitle, Buttons::Ok);
+  status.Message(kUnreadableFile, kErrorTitle, Buttons::Ok);
   return false;
-}
-
-// The shared status window's first line; the window is prepared once and kept armed.
-void StatusText(const QString& text) {
-  if (!StationShowLoaded() || !StationShow()->Timer1->isActive()) ShowBusy();
-  StationShow()->Label1->setText(text);
 }
 
 // Progress of the record part: the texts and the event pump run at most once per time slice,
 // which keeps the windows as responsive as once per line at a fraction of the cost.
 class Progress {
  public:
-  Progress(SdImportView* view, bool statusWindow) : view_(view), statusWindow_(statusWindow) {}
+  // `status` null: the progress shows only in the view.
+  Progress(SdImportView* view, OperationStatus* status) : view_(view), status_(status) {}
   void Line(int k) {
     const qint64 now = TheClock().ElapsedMs();
     if (started_ && now - last_ < kImportPumpSliceMs) return;
@@ -51,12 +46,16 @@ class Progress {
   }
   void Show(const QString& text) {
     if (view_) view_->ShowProgress(text);
-    if (statusWindow_) StatusText(text);
+    if (status_) {
+      // The status display is prepared once and kept armed.
+      status_->KeepBusy();
+      status_->First(text);
+    }
   }
 
  private:
   SdImportView* view_;
-  bool statusWindow_;
+  OperationStatus* status_;
   bool started_ = false;
   qint64 last_ = 0;
 };
@@ -74,8 +73,8 @@ void RemoveWorkFile(const QString& work) {
 // One import, the same for every kind once the kind and N are known.
 class Import {
  public:
-  Import(const QStringList& lines, SdKind kind, int channels, SdImportView* view)
-      : lines_(lines), kind_(kind), channels_(std::clamp(channels, 0, kMaxChannels)), view_(view) {}
+  Import(const QStringList& lines, SdKind kind, int channels, SdImportView* view, OperationStatus& status)
+      : lines_(lines), kind_(kind), channels_(std::clamp(channels, 0, kMaxChannels)), view_(view), status_(status) {}
 
   SdImportResult Run();
 
@@ -86,6 +85,7 @@ class Import {
   SdKind kind_;
   int channels_;
   SdImportView* view_;
+  OperationStatus& status_;
   SdImportResult r_;
   bool overwrite_ = false;
   QString writePath_;
@@ -100,7 +100,7 @@ SdImportResult Import::Run() {
     return r_;
   }
   if (!IsSafeSerial(header.serial) || !IsSafeStamp(header.stamp)) {
-    Ui().Message(QStringLiteral("文件中的序列编号“%1”或转存开始时间“%2”不能用作数据库文件名，该文件没有导入。")
+    status_.Message(QStringLiteral("文件中的序列编号“%1”或转存开始时间“%2”不能用作数据库文件名，该文件没有导入。")
                      .arg(header.serial, header.stamp),
                  kErrorTitle, Buttons::Ok, Icon::Critical);
     r_.outcome = O::UnsafeName;
@@ -113,9 +113,9 @@ SdImportResult Import::Run() {
   overwrite_ = QFileInfo::exists(target);
   writePath_ = target;
   if (overwrite_) {
-    UnloadStationShow();
-    if (Ui().Message(QStringLiteral("计算机中已经存在同名数据库文件，是否覆盖？"), QStringLiteral("提示："),
-                     Buttons::YesNo) != Answer::Yes) {
+    status_.End();
+    if (status_.Message(QStringLiteral("计算机中已经存在同名数据库文件，是否覆盖？"), QStringLiteral("提示："),
+                        Buttons::YesNo) != Answer::Yes) {
       r_.outcome = O::Declined;
       return r_;
     }
@@ -133,7 +133,7 @@ SdImportResult Import::Run() {
   writer_ = DatasetWriter::Open(writePath_, true, kMaxChannels, &error);
   if (!writer_) return Fail(0, QStringLiteral("数据库文件不能打开（%1）").arg(error));
 
-  Progress progress(view_, kind_ != SdKind::Kind2009);
+  Progress progress(view_, kind_ != SdKind::Kind2009 ? &status_ : nullptr);
   SdRecordReader reader(lines_, header, kind_, channels_);
   for (;;) {
     progress.Line(reader.LineNumber());
@@ -154,9 +154,9 @@ SdImportResult Import::Run() {
   r_.stored = added;
 
   progress.Show(QStringLiteral("已经完成复制和处理"));
-  UnloadStationShow();
-  Ui().Message(QStringLiteral("共复制处理了%1条有效记录。").arg(r_.recordLines), QStringLiteral("已经完成复制和处理："),
-               Buttons::Ok);
+  status_.End();
+  status_.Message(QStringLiteral("共复制处理了%1条有效记录。").arg(r_.recordLines),
+                  QStringLiteral("已经完成复制和处理："), Buttons::Ok);
   if (view_) view_->HideProgress();
   r_.outcome = O::Completed;
   return r_;
@@ -184,14 +184,15 @@ SdImportResult& Import::Fail(int fileLine, const QString& reason) {
   text += u'\n';
   text += overwrite_ ? QStringLiteral("原有的同名数据库文件保持原样，本次的数据没有保存。")
                      : QStringLiteral("已保存%1条记录。").arg(r_.stored);
-  UnloadStationShow();
-  Ui().Message(text, kErrorTitle, Buttons::Ok, Icon::Critical);
+  status_.End();
+  status_.Message(text, kErrorTitle, Buttons::Ok, Icon::Critical);
   if (view_) view_->HideProgress();
   return r_;
 }
 
-SdImportResult ImportLines(const QStringList& lines, SdKind kind, int channels, SdImportView* view) {
-  return Import(lines, kind, channels, view).Run();
+SdImportResult ImportLines(const QStringList& lines, SdKind kind, int channels, SdImportView* view,
+                           OperationStatus& status) {
+  return Import(lines, kind, channels, view, status).Run();
 }
 
 SdImportResult UnreadableResult() {
@@ -223,40 +224,43 @@ bool IsEightDigitName(const QString& fileName) {
 
 }  // namespace
 
-SdImportResult 处理(const QString& path, SdImportView* view) {
+SdImportResult 处理(const QString& path, SdImportView* view, OperationStatus* statusOrNull) {
+  OperationStatus& status = statusOrNull ? *statusOrNull : NoStatus();
   QStringList lines;
-  if (!ReadFileLines(path, &lines)) return UnreadableResult();
+  if (!ReadFileLines(path, &lines, status)) return UnreadableResult();
   const SdKindInfo kind = DetectSdKind(lines);
   SdImportResult r;
   switch (kind.kind) {
     case SdKind::None: return r;
     case SdKind::Kind2009:
-    case SdKind::Kind2010: return ImportLines(lines, kind.kind, kMaxChannels, view);
+    case SdKind::Kind2010: return ImportLines(lines, kind.kind, kMaxChannels, view, status);
     case SdKind::Kind2011:
       if (!kind.countFits) {
         r.outcome = SdImportResult::Outcome::BadChannelCount;
         return r;
       }
-      return ImportLines(lines, kind.kind, kind.channels, view);
+      return ImportLines(lines, kind.kind, kind.channels, view, status);
   }
   return r;
 }
 
-SdImportResult CopyAndHandle(const QString& path, unsigned char n, SdImportView* view) {
+SdImportResult CopyAndHandle(const QString& path, unsigned char n, SdImportView* view, OperationStatus* statusOrNull) {
+  OperationStatus& status = statusOrNull ? *statusOrNull : NoStatus();
   QStringList lines;
-  if (!ReadFileLines(path, &lines)) return UnreadableResult();
-  return ImportLines(lines, SdKind::Kind2011, n, view);
+  if (!ReadFileLines(path, &lines, status)) return UnreadableResult();
+  return ImportLines(lines, SdKind::Kind2011, n, view, status);
 }
 
-SdImportResult CopyAndHdl_2009(const QString& path, SdImportView* view) {
+SdImportResult CopyAndHdl_2009(const QString& path, SdImportView* view, OperationStatus* statusOrNull) {
+  OperationStatus& status = statusOrNull ? *statusOrNull : NoStatus();
   QStringList lines;
-  if (!ReadFileLines(path, &lines)) return UnreadableResult();
-  return ImportLines(lines, SdKind::Kind2009, kMaxChannels, view);
+  if (!ReadFileLines(path, &lines, status)) return UnreadableResult();
+  return ImportLines(lines, SdKind::Kind2009, kMaxChannels, view, status);
 }
 
 QString InfoinSdCardFile(const QString& path) {
   QStringList lines;
-  if (!ReadFileLines(path, &lines)) return {};
+  if (!ReadFileLines(path, &lines, NoStatus())) return {};
   QString out;
   for (const QString& l : SdDescriptionLines(lines)) out += l + QStringLiteral("\r\n");
   return out;

@@ -1,7 +1,8 @@
 #pragma once
 // The SD-card import: turns an SD-card text file (or the USB download's converted file) into a
 // dataset database. No widgets here: the import window shows the progress line through
-// SdImportView, dialogs go through Ui(), the shared status window through ShowBusy().
+// SdImportView; the status lines and the messages go to an OperationStatus (without one, no
+// status lines show and the messages go through Ui()).
 //
 // `处理` is callable without the window (the USB download calls it). Rows of one import are
 // written in one transaction. An existing dataset is replaced only when the new import completes:
@@ -12,10 +13,9 @@
 
 #include <vector>
 
-class QWidget;
-
 namespace qz {
 
+class OperationStatus;
 enum class SdKind;
 
 // The import window's progress line (Label2). Without a view the progress shows only in the
@@ -48,11 +48,12 @@ struct SdImportResult {
 };
 
 // Imports the file at `path`: tells its kind and runs CopyAndHdl_2009 or CopyAndHandle.
-SdImportResult 处理(const QString& path, SdImportView* view = nullptr);
+SdImportResult 处理(const QString& path, SdImportView* view = nullptr, OperationStatus* status = nullptr);
 // The import of one file of kind 2010/2011 with N channels (above 32: 32 are imported).
-SdImportResult CopyAndHandle(const QString& path, unsigned char n, SdImportView* view = nullptr);
-// The import of one kind-2009 file.
-SdImportResult CopyAndHdl_2009(const QString& path, SdImportView* view = nullptr);
+SdImportResult CopyAndHandle(const QString& path, unsigned char n, SdImportView* view = nullptr,
+                             OperationStatus* status = nullptr);
+// The import of one kind-2009 file (its progress shows only in the view).
+SdImportResult CopyAndHdl_2009(const QString& path, SdImportView* view = nullptr, OperationStatus* status = nullptr);
 
 // Description lines of a file, each followed by CR LF; on a read failure the message
 // "SD卡被移走，或指定文件有错误。" and an empty text.

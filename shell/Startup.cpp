@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
+#include "platform/ui/QtUiServices.h"
 #include "shell/MainWindowFactory.h"
 #include "shell/LoginRules.h"
 #include "shell/SingleInstance.h"
@@ -58,6 +59,7 @@ int Main(int argc, char** argv) {
   app.setApplicationVersion(QStringLiteral(QZ_VERSION_TEXT));
   SetApplicationFont(app);
   InstallChineseQtTexts();
+  InstallQtUi();
 
   // 1. A second running instance is refused.
   SingleInstance instance;

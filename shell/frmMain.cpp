@@ -1,20 +1,24 @@
 #include "shell/frmMain.h"
 
 #include "device/Frm_usb.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
-#include "reports/CurveWindow.h"
-#include "reports/ReportEntries.h"
+#include "reports/ui/CurveWindow.h"
+#include "reports/ui/ReportEntries.h"
 #include "shell/FrmSelectSty2Pc.h"
 #include "config/ui/FrmSelectSettingSty.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"
+#include "shell/update/ui/UpdateEntries.h"
+#include "shell/maintenance/ui/Frm_dataBak.h"
+#include "shell/maintenance/ui/MaintenanceEntries.h"
+#include "shell/maintenance/ui/frm_sendEmail.h"
 #include "core/AccessWord.h"
-#include "core/FrmMyTip.h"
+#include "core/ui/FrmMyTip.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 #include "core/TrayIcon.h"
 #include "core/Waits.h"
 #include "platform/Clock.h"
@@ -94,6 +98,11 @@ frmMain::frmMain() {
   BuildControls();
   BuildMenus();
   ConnectEntries();
+
+  // Fixed size, as the menu bar, the form and the status bar make it; no maximise button.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
   // The shut-down sequence ends the program; hiding the window in the notification area must not.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -345,14 +354,13 @@ void frmMain::BuildMenus() {
 //   Menu_Service          Frm_Service modal
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
-//   menu_Gsm_Center, Menu_web, mnuHelpBar1, mnuHelpOnLine, menu_about, menu_VerInfo,
-//   menu_Update, menu_History   web links, About box, update windows
-//   menu_数据回收站        Frm_dataBak modal, then ListMdb()
-//   menu_mdb_handle       dataset compaction
+//   menu_数据回收站        Frm_dataBak modal, then ListMdb() (shell/maintenance/ui/Frm_dataBak.h)
+//   menu_mdb_handle       dataset compaction (shell/maintenance/ui/MaintenanceEntries.h)
 //   Htm_温度报表          OpenTableReport(this), errors ignored (reports/ReportEntries.h)
 //   RbM_温度报表          OpenTextReport(this) (reports/ReportEntries.h)
 //   Excel_温度报表        if (ConfirmExcelExport()) ExportCurrentToExcel(this) (reports/ReportEntries.h)
-//   menu_copyMdb, menu_SendMdbEmail, Menu_del_This, menu_KILL_ALL_*  copy, e-mail, deletion
+//   menu_copyMdb, Menu_del_This, menu_KILL_ALL_*  copy, deletion (shell/maintenance/ui/MaintenanceEntries.h)
+//   menu_SendMdbEmail     frm_sendEmail modal (shell/maintenance/ui/frm_sendEmail.h)
 // The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h) and
 // is disconnected at shut-down (device/Frm_usb.h).
 void frmMain::ConnectEntries() {
@@ -377,6 +385,25 @@ void frmMain::ConnectEntries() {
     if (ConfirmExcelExport()) ExportCurrentToExcel(this);
   });
   ConnectEntry(RbM_温度曲线, [this] { OpenCurveWindow(this); });
+  ConnectEntry(menu_VerInfo, [] { ShowVersionInfo(); });
+  ConnectEntry(menu_Update, [this] { ShowFrmUpdate(this); });
+  ConnectEntry(menu_History, [] { ShowUpdateHistory(); });
+  ConnectEntry(Menu_web, [] { OpenWebEntryFromMenu(WebEntry::Home); });
+  ConnectEntry(menu_Gsm_Center, [] { OpenWebEntryFromMenu(WebEntry::SmsCentre); });
+  ConnectEntry(mnuHelpBar1, [] { OpenWebEntryFromMenu(WebEntry::HelpTopics); });
+  ConnectEntry(mnuHelpOnLine, [] { OpenWebEntryFromMenu(WebEntry::Assistance); });
+  ConnectEntry(menu_about, [this] { ShowAbout(this); });
+  ConnectEntry(menu_copyMdb, [] { CopySelectedDataset(); });
+  ConnectEntry(menu_SendMdbEmail, [this] { OpenSendEmail(this); });
+  ConnectEntry(Menu_del_This, [this] { DeleteSelectedDataset(*this); });
+  ConnectEntry(menu_KILL_ALL_MDB, [this] { DeleteAllDatasetsOf(DeleteKind::All, *this); });
+  ConnectEntry(menu_KILL_ALL_Qz_MDB, [this] { DeleteAllDatasetsOf(DeleteKind::Qz, *this); });
+  ConnectEntry(menu_KILL_ALL_Gsm_MDB, [this] { DeleteAllDatasetsOf(DeleteKind::Gsm, *this); });
+  ConnectEntry(menu_数据回收站, [this] {
+    OpenRestoreWindow(this);
+    ListMdb();
+  });
+  ConnectEntry(menu_mdb_handle, [] { CompactAllDatasets(); });
 
   if (links.showGsmSettings) ConnectEntry(menuGsmSettings, [this] { GsmSettingsEntry(true); });
 }
@@ -621,6 +648,11 @@ void frmMain::TrayActivated(QSystemTrayIcon::ActivationReason reason) {
 void frmMain::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() != QEvent::WindowStateChange) return;
+  // Never maximised or full screen, whoever asks.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    return;
+  }
   if (!UseCheckOn()) return;
   if (windowState() & Qt::WindowMinimized)
     PlaceMeInSystemTray();

@@ -116,9 +116,14 @@ class LoggerModel {
   // `k`: the report count of StallOnce, StallAlways, UnplugMidPage and PausePageOnce.
   void SetFailure(Failure f, int k = 0);
   Failure CurrentFailure() const { return failure_; }
-  // Reads a failure mode by name ("silent", "header-only", "stall-once", "stall-always",
-  // "damaged-page", "late-extra", "unplug-mid-page", "other-device", "impossible-month",
-  // "pause-page", "no-last-record", "none").
+  // The failure modes by name, each with one line saying what the logger then does.
+  struct NamedFailure {
+    const char* name;
+    Failure failure;
+    const char* what;
+  };
+  static const std::vector<NamedFailure>& FailureNames();
+  // Reads a failure mode by its name in FailureNames().
   static std::optional<Failure> FailureByName(const QString& name);
 
  private:

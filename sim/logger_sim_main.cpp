@@ -22,11 +22,17 @@ using qz::sim::LoggerModel;
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser p;
-  p.setApplicationDescription(QStringLiteral("Logger simulator on a Unix stream socket"));
+  QString description = QStringLiteral("Logger simulator on a Unix stream socket.\n\n"
+                                       "Failure modes (--failure <name>[:k]; k defaults to 64):");
+  for (const auto& f : LoggerModel::FailureNames()) {
+    if (f.failure == Failure::OtherDevice) continue;  // a socket carries no device IDs
+    description += QStringLiteral("\n  %1  %2").arg(QLatin1String(f.name), -17).arg(QLatin1String(f.what));
+  }
+  p.setApplicationDescription(description);
   p.addHelpOption();
   const QCommandLineOption socket("socket", "Socket path to serve.", "path");
   const QCommandLineOption pace("pace", "fast, real (50 ms per report) or milliseconds.", "pace", "fast");
-  const QCommandLineOption failure("failure", "Failure mode, optionally with :k.", "name", "none");
+  const QCommandLineOption failure("failure", "Failure mode, optionally with :k (see the list above).", "name", "none");
   const QCommandLineOption channels("channels", "Channel count.", "N", "8");
   const QCommandLineOption chips("chips", "Data-memory chips.", "1|2", "1");
   const QCommandLineOption records("records", "Records in memory.", "n", "0");

@@ -1,27 +1,10 @@
 #include "config/ui/ConfigWidgets.h"
 
-#include "core/StatusWindow.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 #include <QLabel>
 
 namespace qz {
-namespace {
-class ConfigStatusOnWindow : public QzConfigStatus {
- public:
-  void Begin(const QString& first) override {
-    ShowBusy();
-    if (!first.isEmpty()) StationShow()->Label1->setText(first);
-  }
-  void Line(const QString& text) override { StationShow()->Label1->setText(text); }
-  void End() override { UnloadStationShow(); }
-};
-}  // namespace
-
-QzConfigStatus& ConfigStatusWindow() {
-  static ConfigStatusOnWindow status;
-  return status;
-}
 
 void ApplyTextColor(QWidget* w, const std::optional<QColor>& color) {
   QPalette p = w->palette();

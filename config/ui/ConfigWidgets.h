@@ -1,16 +1,11 @@
 #pragma once
-// What the configuration windows share: the status window behind their steps, and labels that
-// mirror a LabelState.
-#include "config/ConfigStatus.h"
+// What the configuration windows share: labels that mirror a LabelState.
 #include "device/UsbDownloadModel.h"
 
 class QLabel;
 class QWidget;
 
 namespace qz {
-
-// The shared status window as the steps' progress.
-QzConfigStatus& ConfigStatusWindow();
 
 // Text, colour (the default colour when none) and visibility.
 void ApplyLabel(QLabel* label, const LabelState& state);

@@ -2,7 +2,7 @@
 
 #include "config/ui/Frm_Set2Equipment.h"
 #include "config/ui/Frm_Set2EquipmentByHand.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 
 #include <QEvent>

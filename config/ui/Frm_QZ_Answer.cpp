@@ -1,9 +1,10 @@
 #include "config/ui/Frm_QZ_Answer.h"
 
 #include "config/ui/ConfigWidgets.h"
+#include "core/ui/StatusWindowProgress.h"
 #include "core/AccessWord.h"
 #include "core/Globals.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 
 #include <QCheckBox>
@@ -36,7 +37,7 @@ Frm_QZ_Answer::Frm_QZ_Answer(QWidget* parent, const QzCheckEntries& entries)
 
 Frm_QZ_Answer::Frm_QZ_Answer(QWidget* parent, const QzCheckEntries& entries, bool serviceForm)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      model_(entries, serviceForm, ConfigStatusWindow()) {
+      model_(entries, serviceForm, StatusWindowProgress()) {
   setObjectName(QStringLiteral("Frm_QZ_Answer"));
   setWindowTitle(kCheckCaption);
   setFixedSize(Tw(kWidth), Tw(kHeight));

@@ -1,11 +1,12 @@
 #include "config/ui/Frm_Set2Equipment.h"
 
 #include "config/ui/ConfigWidgets.h"
+#include "core/ui/StatusWindowProgress.h"
 #include "config/ui/Frm_QZ_Answer.h"
 #include "core/AccessWord.h"
 #include "core/Globals.h"
 #include "gsm/KeyFilter.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 
 #include <QCheckBox>
@@ -66,7 +67,7 @@ Frm_Set2Equipment::Frm_Set2Equipment(QWidget* parent)
 Frm_Set2Equipment::Frm_Set2Equipment(QWidget* parent, bool serviceForm)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      model_(serviceForm, ConfigStatusWindow()) {
+      model_(serviceForm, StatusWindowProgress()) {
   setObjectName(QStringLiteral("Frm_Set2Equipment"));
   Build();
   model_.changed = [this] { Refresh(); };
@@ -82,7 +83,7 @@ Frm_Set2Equipment::Frm_Set2Equipment(QWidget* parent, bool serviceForm)
 Frm_Set2Equipment::~Frm_Set2Equipment() {
   model_.changed = nullptr;
   model_.showCheck = nullptr;
-  ConfigStatusWindow().End();
+  StatusWindowProgress().End();
 }
 
 void Frm_Set2Equipment::Build() {
@@ -335,7 +336,7 @@ void Frm_Set2Equipment::done(int r) {
   // A step in progress is still using this window.
   if (model_.Busy()) return;
   Timer1->stop();
-  ConfigStatusWindow().End();
+  StatusWindowProgress().End();
   QDialog::done(r);
 }
 

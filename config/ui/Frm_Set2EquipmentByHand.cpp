@@ -1,7 +1,7 @@
 #include "config/ui/Frm_Set2EquipmentByHand.h"
 
 #include "config/RtfReader.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Paths.h"
 #include "platform/Twips.h"
 

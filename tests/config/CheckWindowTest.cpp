@@ -93,8 +93,9 @@ TEST_F(CheckWindowTest, AConfiguredLoggerGetsEveryVerdictRight) {
   EXPECT_EQ(m.Check1Note, (LabelState{"[正确]", QzBlue(), true}));
   EXPECT_EQ(m.buttonsEnabled, (std::array<bool, 3>{true, true, true}));
   EXPECT_EQ(status.calls,
-            (QStringList{"begin:请稍等，正在查看设备分区表.....", "line:请稍等，正在查看设备文件.....", "end",
-                         "begin:请稍等，正在查看设备分区表.....", "end", "begin:请稍等，正在查看设备分区表.....", "end"}));
+            (QStringList{"busy", "first:请稍等，正在查看设备分区表.....", "first:请稍等，正在查看设备文件.....", "end",
+                         "busy", "first:请稍等，正在查看设备分区表.....", "end", "busy", "first:请稍等，正在查看设备分区表.....",
+                         "busy", "first:请稍等，正在读取设备时钟.....", "end", "end"}));
   // Later activations do nothing.
   m.Activate();
   EXPECT_TRUE(Take().isEmpty());

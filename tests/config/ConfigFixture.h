@@ -2,7 +2,7 @@
 // The configuration tests' setting: a simulated logger on the in-process adapter and a manual
 // clock (UsbFixture), a throw-away program folder with the shipped log database, scripted dialogs
 // and a status recorder.
-#include "config/ConfigStatus.h"
+#include "core/OperationStatus.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "device/QzCommands.h"
@@ -14,11 +14,11 @@
 
 namespace qz::testing {
 
-// Every call of the status as a line: "begin", "begin:<text>", "line:<text>", "end".
-class RecordingStatus : public QzConfigStatus {
+// Every line of the status as "busy", "first:<text>", "end"; messages go to the ui.
+class RecordingStatus : public OperationStatus {
  public:
-  void Begin(const QString& first) override { calls << (first.isEmpty() ? QStringLiteral("begin") : "begin:" + first); }
-  void Line(const QString& text) override { calls << "line:" + text; }
+  void Busy() override { calls << QStringLiteral("busy"); }
+  void First(const QString& text) override { calls << "first:" + text; }
   void End() override { calls << QStringLiteral("end"); }
   QStringList calls;
 };

@@ -149,7 +149,7 @@ TEST_F(Set2EquipmentTest, ConnectReadsVersionSerialAndChannels) {
   EXPECT_EQ(m->Label6, (std::array<QString, 2>{"QZ8", "65536"}));
   EXPECT_EQ(m->enabled, (Steps{true, true, true, true, true, true}));
   EXPECT_TRUE(m->autoEnabled);
-  EXPECT_EQ(status.calls, (QStringList{"begin:请稍等，正在联机读取信息....", "end"}));
+  EXPECT_EQ(status.calls, (QStringList{"busy", "first:请稍等，正在联机读取信息....", "end"}));
   // The estimate follows at the next tick.
   m->Timer1_Timer();
   EXPECT_EQ(m->Lbl_ShebeiRongliang,
@@ -172,7 +172,7 @@ TEST_F(Set2EquipmentTest, ConnectRefusedOrCancelled) {
   EXPECT_EQ(m->Ver_Label, "不可识别的版本号,请重新联机。");
   EXPECT_EQ(m->enabled, (Steps{true, false, false, false, false, false}));
   EXPECT_FALSE(m->autoEnabled);
-  EXPECT_EQ(status.calls, (QStringList{"begin:请稍等，正在联机读取信息....", "end"}));
+  EXPECT_EQ(status.calls, (QStringList{"busy", "first:请稍等，正在联机读取信息....", "end"}));
   EXPECT_FALSE(StationShowLoaded());
 }
 
@@ -196,7 +196,7 @@ TEST_F(Set2EquipmentTest, ClearAsksAndSendsTheEraseCommand) {
   m->Cmd_Click(kClear);
   EXPECT_EQ(Take(), (QStringList{"240,241,63,0,0,0,0,0"}));
   EXPECT_GE(clock.ElapsedMs() - before, 2000);
-  EXPECT_EQ(status.calls, (QStringList{"begin:请稍等，正在发送清空命令给设备.....", "end"}));
+  EXPECT_EQ(status.calls, (QStringList{"busy", "first:请稍等，正在发送清空命令给设备.....", "first:正在清空QZ设备......", "end"}));
 }
 
 TEST_F(Set2EquipmentTest, SendParametersWritesSixPairsAndTheLoggerHoldsThem) {
@@ -215,10 +215,10 @@ TEST_F(Set2EquipmentTest, SendParametersWritesSixPairsAndTheLoggerHoldsThem) {
   EXPECT_EQ(Model().Params(4, 6), (std::vector<uint8_t>{26, 5, 1, 8, 4, 40}));
   EXPECT_EQ(Model().Param(30), 11);
   EXPECT_EQ(Model().Param(50), 0);
-  EXPECT_EQ(status.calls, (QStringList{"begin", "line:正在发送参数给QZ设备，进度：16%...",
-                                       "line:正在发送参数给QZ设备，进度：33%...", "line:正在发送参数给QZ设备，进度：50%...",
-                                       "line:正在发送参数给QZ设备，进度：66%...", "line:正在发送参数给QZ设备，进度：83%...",
-                                       "line:正在发送参数给QZ设备，进度：100%...", "end"}));
+  EXPECT_EQ(status.calls, (QStringList{"busy", "first:正在发送参数给QZ设备，进度：16%...",
+                                       "first:正在发送参数给QZ设备，进度：33%...", "first:正在发送参数给QZ设备，进度：50%...",
+                                       "first:正在发送参数给QZ设备，进度：66%...", "first:正在发送参数给QZ设备，进度：83%...",
+                                       "first:正在发送参数给QZ设备，进度：100%...", "end"}));
   EXPECT_TRUE(ui.calls.empty());
 }
 
@@ -262,7 +262,7 @@ TEST_F(Set2EquipmentTest, ClockHangUpAndTheirReports) {
   clock.SetNow(QDateTime(QDate(2026, 4, 30), QTime(10, 0, 0)));
   m->Cmd_Click(kClock);
   EXPECT_EQ(Take(), (QStringList{"240,241,71,0,0,0,0,0", "26,4,4,30,10,0,1,0"}));
-  EXPECT_EQ(status.calls, (QStringList{"begin:请稍等，正在校正设备时间.....", "end"}));
+  EXPECT_EQ(status.calls, (QStringList{"busy", "first:请稍等，正在校正设备时间.....", "end"}));
 
   m->Cmd_Click(kHangUp);
   EXPECT_EQ(Take(), (QStringList{"240,241,88,0,0,0,0,0"}));
@@ -350,7 +350,7 @@ TEST_F(Set2EquipmentTest, AFailedWriteStopsTheStepAndTheSequence) {
   PumpEvents();
   m->Cmd_Click(kSend);
   EXPECT_EQ(ui.Messages(), QStringList{kSendFailedText});
-  EXPECT_EQ(status.calls, (QStringList{"begin", "end"}));
+  EXPECT_EQ(status.calls, (QStringList{"busy", "end"}));
   m->AutoCmd_Click();
   EXPECT_EQ(ui.Messages(), (QStringList{kSendFailedText, kSendFailedText}));
   EXPECT_FALSE(checked);

@@ -1,7 +1,8 @@
 #include "device/SdImport.h"
 
 #include "device/DatasetFile.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
+#include "core/ui/StatusWindowProgress.h"
 #include "tests/device/DeviceTestSupport.h"
 #include "tests/support/ScriptedUi.h"
 
@@ -44,7 +45,7 @@ class SdImportTest : public ::testing::Test {
 
 TEST_F(SdImportTest, ConvertedFileBecomesOneDatasetWithTheRowsOfItsRecords) {
   RecordingView view;
-  const SdImportResult r = 处理(DeviceFixture("kind2011_8ch.txt"), &view);
+  const SdImportResult r = 处理(DeviceFixture("kind2011_8ch.txt"), &view, &StatusWindowProgress());
   EXPECT_EQ(r.outcome, O::Completed);
   EXPECT_EQ(r.datasetPath, app.DataFolder() + "SN_12345678_SD202501311408.mdb");
   EXPECT_EQ(DataFiles(), QStringList({"SN_12345678_SD202501311408.mdb"}));
@@ -81,7 +82,7 @@ TEST_F(SdImportTest, Kinds2009And2010NameTheirDatasetWith32Channels) {
   for (const auto& c : cases) {
     RecordingView view;
     ui.calls.clear();
-    const SdImportResult r = 处理(DeviceFixture(c.fixture), &view);
+    const SdImportResult r = 处理(DeviceFixture(c.fixture), &view, &StatusWindowProgress());
     EXPECT_EQ(r.outcome, O::Completed) << c.fixture;
     EXPECT_EQ(QFileInfo(r.datasetPath).fileName(), QString::fromUtf8(c.name));
     const auto rows = DatasetRows(r.datasetPath);

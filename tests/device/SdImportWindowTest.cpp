@@ -1,7 +1,7 @@
-#include "device/Frm_GetDataFromQzViaSdCard.h"
-#include "device/Frm_SdFileInfo.h"
+#include "device/ui/Frm_GetDataFromQzViaSdCard.h"
+#include "device/ui/Frm_SdFileInfo.h"
 
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 #include "tests/device/DeviceTestSupport.h"
 #include "tests/support/ScriptedUi.h"
 

@@ -2,7 +2,7 @@
 // ways a connection goes, and the window that mirrors them.
 #include "UsbFixture.h"
 
-#include "device/Frm_GetDataFromQzViaUsb.h"
+#include "device/ui/Frm_GetDataFromQzViaUsb.h"
 #include "device/QzCommands.h"
 #include "tests/device/DeviceTestSupport.h"
 #include "tests/support/ScriptedUi.h"

@@ -6,7 +6,8 @@
 #include "reports/ExcelExport.h"
 #include "reports/ReportOutput.h"
 #include "core/Globals.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
+#include "core/ui/StatusWindowProgress.h"
 #include "tests/reports/ReportTestData.h"
 #include "tests/reports/XlsxReader.h"
 #include "tests/support/AppFolder.h"
@@ -174,7 +175,7 @@ class ExcelExportTest : public ::testing::Test {
 TEST_F(ExcelExportTest, WritesANewWorkbookAndOpensIt) {
   testing::MakeThreeChannelDataset();
   CurMdbName = testing::kThreeChannelName;
-  CurMdb2Excel();
+  CurMdb2Excel(StatusWindowProgress());
   EXPECT_EQ(SensorCount, 3);
   EXPECT_FALSE(StationShowLoaded());
   EXPECT_TRUE(ui.Messages().isEmpty());
@@ -191,7 +192,7 @@ TEST_F(ExcelExportTest, EmptyDatasetOnlySaysSoWithoutTheStatusWindow) {
   CurMdbName = "SN_00000001_SD202301011405.mdb";
   bool statusShown = true;
   ui.onMessage = [&](const MessageBoxRequest&) { statusShown = StationShowLoaded(); };
-  CurMdb2Excel();
+  CurMdb2Excel(StatusWindowProgress());
   EXPECT_EQ(SensorCount, 5);
   ASSERT_EQ(ui.Messages(), QStringList({"该站点在设定的时间段内尚无数据！"}));
   EXPECT_EQ(ui.Last(UiCall::Message).title, "");
@@ -205,7 +206,7 @@ TEST_F(ExcelExportTest, ASpreadsheetProgramThatCannotOpenItNamesTheSavedFile) {
   testing::MakeThreeChannelDataset();
   CurMdbName = testing::kThreeChannelName;
   ui.shellSucceeds = false;
-  CurMdb2Excel();
+  CurMdb2Excel(StatusWindowProgress());
   ASSERT_EQ(ui.Messages().size(), 1);
   EXPECT_TRUE(ui.Messages()[0].contains(app.Path() + "报表/SN_00012345_"));
 }
