@@ -5,6 +5,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
   libsqlite3-dev libhidapi-dev libxlsxwriter-dev libsodium-dev
+  libgmime-3.0-dev
   libgtest-dev libgmock-dev unzip
   clang libclang-rt-dev
   fonts-noto-cjk qt6-translations-l10n

@@ -10,6 +10,9 @@
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"
 #include "shell/update/ui/UpdateEntries.h"
+#include "shell/maintenance/ui/Frm_dataBak.h"
+#include "shell/maintenance/ui/MaintenanceEntries.h"
+#include "shell/maintenance/ui/frm_sendEmail.h"
 #include "core/AccessWord.h"
 #include "core/ui/FrmMyTip.h"
 #include "core/Globals.h"
@@ -351,12 +354,13 @@ void frmMain::BuildMenus() {
 //   Menu_Service          Frm_Service modal
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
-//   menu_数据回收站        Frm_dataBak modal, then ListMdb()
-//   menu_mdb_handle       dataset compaction
+//   menu_数据回收站        Frm_dataBak modal, then ListMdb() (shell/maintenance/ui/Frm_dataBak.h)
+//   menu_mdb_handle       dataset compaction (shell/maintenance/ui/MaintenanceEntries.h)
 //   Htm_温度报表          OpenTableReport(this), errors ignored (reports/ReportEntries.h)
 //   RbM_温度报表          OpenTextReport(this) (reports/ReportEntries.h)
 //   Excel_温度报表        if (ConfirmExcelExport()) ExportCurrentToExcel(this) (reports/ReportEntries.h)
-//   menu_copyMdb, menu_SendMdbEmail, Menu_del_This, menu_KILL_ALL_*  copy, e-mail, deletion
+//   menu_copyMdb, Menu_del_This, menu_KILL_ALL_*  copy, deletion (shell/maintenance/ui/MaintenanceEntries.h)
+//   menu_SendMdbEmail     frm_sendEmail modal (shell/maintenance/ui/frm_sendEmail.h)
 // The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h) and
 // is disconnected at shut-down (device/Frm_usb.h).
 void frmMain::ConnectEntries() {
@@ -388,6 +392,17 @@ void frmMain::ConnectEntries() {
   ConnectEntry(mnuHelpBar1, [] { OpenWebEntryFromMenu(WebEntry::HelpTopics); });
   ConnectEntry(mnuHelpOnLine, [] { OpenWebEntryFromMenu(WebEntry::Assistance); });
   ConnectEntry(menu_about, [this] { ShowAbout(this); });
+  ConnectEntry(menu_copyMdb, [] { CopySelectedDataset(); });
+  ConnectEntry(menu_SendMdbEmail, [this] { OpenSendEmail(this); });
+  ConnectEntry(Menu_del_This, [this] { DeleteSelectedDataset(*this); });
+  ConnectEntry(menu_KILL_ALL_MDB, [this] { DeleteAllDatasetsOf(DeleteKind::All, *this); });
+  ConnectEntry(menu_KILL_ALL_Qz_MDB, [this] { DeleteAllDatasetsOf(DeleteKind::Qz, *this); });
+  ConnectEntry(menu_KILL_ALL_Gsm_MDB, [this] { DeleteAllDatasetsOf(DeleteKind::Gsm, *this); });
+  ConnectEntry(menu_数据回收站, [this] {
+    OpenRestoreWindow(this);
+    ListMdb();
+  });
+  ConnectEntry(menu_mdb_handle, [] { CompactAllDatasets(); });
 
   if (links.showGsmSettings) ConnectEntry(menuGsmSettings, [this] { GsmSettingsEntry(true); });
 }

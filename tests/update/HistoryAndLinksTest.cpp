@@ -36,6 +36,11 @@ TEST_F(UpdateTest, HistoryShowsTheFileTrimmedAndCut) {
   EXPECT_EQ(n.text.size(), 400 + 9);
 }
 
+TEST_F(UpdateTest, HistoryKeepsMarkupAsText) {
+  server.Serve(kBase + "/NewVer.txt", "<b>1.2.14</b><img src=x>");
+  EXPECT_EQ(HistoryMessage(Site()).text, "<b>1.2.14</b><img src=x>......(略)");
+}
+
 TEST_F(UpdateTest, HistoryWithoutTheFileShowsTheMarkAlone) {
   server.Remove(kBase + "/NewVer.txt");
   EXPECT_EQ(HistoryMessage(Site()).text, "......(略)");
