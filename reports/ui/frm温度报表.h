@@ -51,6 +51,14 @@ class frm温度报表 : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Widens the dataset panel's boxes for their values and moves what stands right of them.
+  void FitDatasetPanel();
+  // The right edge of the frames and buttons plus a margin.
+  int ControlsRight() const;
+  // The right edge of the text area's visible text, in window coordinates.
+  int VisibleTextRight() const;
+  void CentreOnScreen();
+
   QString deviceName_;
   QString heading_;
   bool refreshing_ = false;
