@@ -2,8 +2,8 @@
 
 #include "device/DatasetFile.h"
 #include "device/SdCardFormat.h"
-#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/Database.h"
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
@@ -60,21 +60,33 @@ class Progress {
   qint64 last_ = 0;
 };
 
-// The work file of an overwrite: beside the datasets, under a name no dataset pattern matches.
-QString WorkPathFor(const QString& datasetName) {
-  return DataFolder() + QStringLiteral("~") + datasetName + QStringLiteral(".tmp");
+// Rows of a dataset, or nothing when it cannot be read.
+std::optional<qint64> DatasetRowCount(const QString& path) {
+  auto db = Database::Open(path, Database::Mode::ReadOnly);
+  if (!db) return std::nullopt;
+  auto rs = db->Query(QStringLiteral("select count(*) from [测量数据]"));
+  if (!rs || rs->Eof()) return std::nullopt;
+  return rs->Value(0).toLongLong();
 }
 
-void RemoveWorkFile(const QString& work) {
-  QFile::remove(work);
-  QFile::remove(work + QStringLiteral("-journal"));
+QString OverwriteQuestion(const QString& target, const std::optional<SdIncompleteData>& incomplete) {
+  QString text = QStringLiteral("计算机中已经存在同名数据库文件，是否覆盖？");
+  if (!incomplete) return text;
+  text += QStringLiteral("\n\n注意：本次读取的数据不完整，只有%1条记录（设备中有%2条）")
+              .arg(incomplete->records)
+              .arg(incomplete->total);
+  if (const auto old = DatasetRowCount(target)) text += QStringLiteral("，原有的文件中有%1条记录").arg(*old);
+  text += QStringLiteral("。覆盖后原有的记录将被替换。");
+  return text;
 }
 
 // One import, the same for every kind once the kind and N are known.
 class Import {
  public:
-  Import(const QStringList& lines, SdKind kind, int channels, SdImportView* view, OperationStatus& status)
-      : lines_(lines), kind_(kind), channels_(std::clamp(channels, 0, kMaxChannels)), view_(view), status_(status) {}
+  Import(const QStringList& lines, SdKind kind, int channels, SdImportView* view, OperationStatus& status,
+         const std::optional<SdIncompleteData>& incomplete)
+      : lines_(lines), kind_(kind), channels_(std::clamp(channels, 0, kMaxChannels)), view_(view), status_(status),
+        incomplete_(incomplete) {}
 
   SdImportResult Run();
 
@@ -86,6 +98,7 @@ class Import {
   int channels_;
   SdImportView* view_;
   OperationStatus& status_;
+  std::optional<SdIncompleteData> incomplete_;
   SdImportResult r_;
   bool overwrite_ = false;
   QString writePath_;
@@ -99,30 +112,36 @@ SdImportResult Import::Run() {
     r_.outcome = O::NoFormatLine;
     return r_;
   }
-  if (!IsSafeSerial(header.serial) || !IsSafeStamp(header.stamp)) {
+  const QString name = SdDatasetName(header.serial, header.stamp, channels_);
+  if (!IsSafeSerial(header.serial) || !IsSafeStamp(header.stamp) || !DatasetNameFits(name)) {
     status_.Message(QStringLiteral("文件中的序列编号“%1”或转存开始时间“%2”不能用作数据库文件名，该文件没有导入。")
                      .arg(header.serial, header.stamp),
                  kErrorTitle, Buttons::Ok, Icon::Critical);
     r_.outcome = O::UnsafeName;
     return r_;
   }
-  const QString name = SdDatasetName(header.serial, header.stamp, channels_);
   EnsureDataFolder();
+  RemoveStaleWorkFiles(ProgramStartTime());
   const QString target = FindFileIgnoringCase(DataFolder(), name);
   r_.datasetPath = target;
   overwrite_ = QFileInfo::exists(target);
   writePath_ = target;
   if (overwrite_) {
     status_.End();
-    if (status_.Message(QStringLiteral("计算机中已经存在同名数据库文件，是否覆盖？"), QStringLiteral("提示："),
-                        Buttons::YesNo) != Answer::Yes) {
+    // Incomplete data never replace a dataset by a quick Yes: the question says so, No is the default.
+    const Answer answer = incomplete_
+                              ? status_.Message(OverwriteQuestion(target, incomplete_), QStringLiteral("提示："),
+                                                Buttons::YesNo, Icon::Warning, 1)
+                              : status_.Message(OverwriteQuestion(target, incomplete_), QStringLiteral("提示："),
+                                                Buttons::YesNo);
+    if (answer != Answer::Yes) {
       r_.outcome = O::Declined;
       return r_;
     }
-    writePath_ = WorkPathFor(name);
-    RemoveWorkFile(writePath_);
+    writePath_ = DatasetWorkPath(name);
+    RemoveDatasetWorkFile(writePath_);
     const QString source = QFileInfo::exists(TemplatePath()) ? TemplatePath() : target;
-    if (!CopyFileAtomically(source, writePath_))
+    if (!Database::CopyFile(source, writePath_))
       return Fail(0, QStringLiteral("不能在数据文件夹中建立工作文件"));
   } else if (!CreateDatasetFromTemplate(target)) {
     r_.outcome = O::NoTemplate;
@@ -141,22 +160,34 @@ SdImportResult Import::Run() {
     if (step == SdRecordReader::Step::End) break;
     r_.recordLines = reader.RecordLines();
     if (step == SdRecordReader::Step::Stop) return Fail(reader.FileLine(), reader.StopReason());
+    if (step == SdRecordReader::Step::NotStored && r_.notStored++ == 0) r_.firstNotStoredLine = reader.FileLine();
     if (step == SdRecordReader::Step::Record && !writer_->Add(reader.Texts(), &error))
       return Fail(reader.FileLine(), QStringLiteral("数据库拒绝写入（%1）").arg(error));
   }
   const int added = writer_->Added();
   if (!writer_->Commit(&error)) return Fail(0, QStringLiteral("数据库不能保存（%1）").arg(error));
   writer_.reset();
-  if (overwrite_ && !ReplaceFile(writePath_, target)) {
-    RemoveWorkFile(writePath_);
-    return Fail(0, QStringLiteral("不能替换原有的数据库文件"));
+  if (overwrite_ && !Database::MoveOver(writePath_, target, &error)) {
+    RemoveDatasetWorkFile(writePath_);
+    return Fail(0, error);
   }
   r_.stored = added;
 
   progress.Show(QStringLiteral("已经完成复制和处理"));
   status_.End();
-  status_.Message(QStringLiteral("共复制处理了%1条有效记录。").arg(r_.recordLines),
-                  QStringLiteral("已经完成复制和处理："), Buttons::Ok);
+  QString closing = QStringLiteral("共复制处理了%1条有效记录。").arg(r_.recordLines);
+  if (r_.notStored > 0)
+    closing += QStringLiteral("\n其中%1条记录没有保存（日期时间无效或数值不全），第一条在文件第%2行。")
+                   .arg(r_.notStored)
+                   .arg(r_.firstNotStoredLine);
+  if (incomplete_) {
+    closing += QStringLiteral("\n读取的数据不完整：设备中有%1条记录，只保存了%2条。请重新读取数据后再保存。")
+                   .arg(incomplete_->total)
+                   .arg(r_.stored);
+    status_.Message(closing, QStringLiteral("数据不完整："), Buttons::Ok, Icon::Warning);
+  } else {
+    status_.Message(closing, QStringLiteral("已经完成复制和处理："), Buttons::Ok);
+  }
   if (view_) view_->HideProgress();
   r_.outcome = O::Completed;
   return r_;
@@ -177,7 +208,12 @@ SdImportResult& Import::Fail(int fileLine, const QString& reason) {
     }
     writer_.reset();
   }
-  if (overwrite_) RemoveWorkFile(writePath_);
+  if (overwrite_) {
+    RemoveDatasetWorkFile(writePath_);
+  } else if (r_.stored == 0 && !r_.datasetPath.isEmpty()) {
+    // A new dataset that holds nothing would only stand empty in the list.
+    RemoveDataset(r_.datasetPath);
+  }
 
   QString text = fileLine > 0 ? QStringLiteral("数据处理在文件第%1行中断：%2。").arg(fileLine).arg(reason)
                               : QStringLiteral("数据处理未能完成：%1。").arg(reason);
@@ -191,8 +227,8 @@ SdImportResult& Import::Fail(int fileLine, const QString& reason) {
 }
 
 SdImportResult ImportLines(const QStringList& lines, SdKind kind, int channels, SdImportView* view,
-                           OperationStatus& status) {
-  return Import(lines, kind, channels, view, status).Run();
+                           OperationStatus& status, const std::optional<SdIncompleteData>& incomplete = std::nullopt) {
+  return Import(lines, kind, channels, view, status, incomplete).Run();
 }
 
 SdImportResult UnreadableResult() {
@@ -224,7 +260,8 @@ bool IsEightDigitName(const QString& fileName) {
 
 }  // namespace
 
-SdImportResult 处理(const QString& path, SdImportView* view, OperationStatus* statusOrNull) {
+SdImportResult 处理(const QString& path, SdImportView* view, OperationStatus* statusOrNull,
+                  const std::optional<SdIncompleteData>& incomplete) {
   OperationStatus& status = statusOrNull ? *statusOrNull : NoStatus();
   QStringList lines;
   if (!ReadFileLines(path, &lines, status)) return UnreadableResult();
@@ -233,13 +270,13 @@ SdImportResult 处理(const QString& path, SdImportView* view, OperationStatus* 
   switch (kind.kind) {
     case SdKind::None: return r;
     case SdKind::Kind2009:
-    case SdKind::Kind2010: return ImportLines(lines, kind.kind, kMaxChannels, view, status);
+    case SdKind::Kind2010: return ImportLines(lines, kind.kind, kMaxChannels, view, status, incomplete);
     case SdKind::Kind2011:
       if (!kind.countFits) {
         r.outcome = SdImportResult::Outcome::BadChannelCount;
         return r;
       }
-      return ImportLines(lines, kind.kind, kind.channels, view, status);
+      return ImportLines(lines, kind.kind, kind.channels, view, status, incomplete);
   }
   return r;
 }

@@ -72,7 +72,7 @@ OpenedDataset QueryDataset(const QString& sql, const QVariantList& params, const
   if (out.db) out.rows = out.db->Query(sql, params, &error);
   if (!out.rows) {
     out.db.reset();
-    if (status) status(QStringLiteral("无法读取数据文件 %1：%2").arg(CurMdbName, error));
+    if (status) status(DatasetUnreadableText(CurMdbName, error));
   }
   return out;
 }
@@ -224,6 +224,10 @@ qint32 DrawCurvePic(const QString& devNo, qint32 leftUnits, qint32 topY, qint16&
         break;
       }
     }
+    if (ds.rows->Failed()) {
+      if (status) status(DatasetUnreadableText(CurMdbName, ds.rows->Error()));
+      return result;
+    }
   }
   if (!t0.isValid()) {
     if (status) status(kCurveNoDataText);
@@ -342,7 +346,10 @@ void DrawCurveData(const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x
   qint64 lastSlot = 0;
   {
     OpenedDataset ds = QueryDataset(QStringLiteral("select * from [测量数据] order by val(MyId)"), {}, status);
-    if (!ds.rows) return;
+    if (!ds.rows) {
+      pic.Clear();
+      return;
+    }
     if (ds.rows->Eof()) {
       if (status) status(kCurveNoDataText);
       return;
@@ -375,6 +382,12 @@ void DrawCurveData(const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x
         if (cell(k, slot) >= kTooHot) cell(k, slot) = 0;
       for (int k = 1; k <= std::min<int>(kCurveMaxSensors, static_cast<int>(flags.size())); ++k)
         if (flags.at(k - 1) == QLatin1Char('0')) cell(k, slot) = 0;
+    }
+    if (ds.rows->Failed()) {
+      // Curves of part of the records would pass for the whole: nothing is drawn.
+      pic.Clear();
+      if (status) status(DatasetUnreadableText(CurMdbName, ds.rows->Error()));
+      return;
     }
   }
 

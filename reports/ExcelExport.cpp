@@ -25,6 +25,9 @@ void CurMdb2Excel(OperationStatus& status) {
     case WorkbookResult::NoData:
       status.Message(kNoDataText, QString(), Buttons::Ok);
       return;
+    case WorkbookResult::Unreadable:
+      status.Message(result.failure, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
+      return;
     case WorkbookResult::WriteFailed:
       status.Message(QStringLiteral("无法写入Excel表格文件：") + path, QStringLiteral("错误发生："), Buttons::Ok,
                    Icon::Critical);

@@ -59,6 +59,15 @@ QString TextReportLine(const QString& timeText, double serial, const ReportCells
   return line;
 }
 
+namespace {
+TextReportResult WriteHeadingOnly(const QString& path, const ReportDataset& dataset, TextReportResult result) {
+  QSaveFile file(path);
+  const QByteArray bytes = EncodeGbk(TextReportHeading(dataset.channels) + QStringLiteral("\r\n"));
+  result.written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  return result;
+}
+}  // namespace
+
 TextReportResult WriteTextReport(const QString& path, const ReportDataset& dataset) {
   TextReportResult result;
   QSaveFile file(path);
@@ -89,6 +98,14 @@ TextReportResult WriteTextReport(const QString& path, const ReportDataset& datas
       }
     }
     reader.Close();
+  }
+  result.failure = ReportFailureText(dataset, reader);
+  if (!result.failure.isEmpty()) {
+    // Part of the records is no report: the heading alone, like a dataset without records.
+    file.cancelWriting();
+    TextReportResult failed;
+    failed.failure = result.failure;
+    return WriteHeadingOnly(path, dataset, failed);
   }
   flush();
   result.written = ok && file.commit();

@@ -29,6 +29,7 @@ QString TextReportLine(const QString& timeText, double serial, const ReportCells
 
 struct TextReportResult {
   bool hasData = false;
+  QString failure;       // the dataset could not be read ("数据文件…无法读取：…"); empty when it was
   bool written = false;  // the working file was written completely
   qint64 count = 0;
   QString firstTime;     // time texts of the first and last record
@@ -36,7 +37,8 @@ struct TextReportResult {
 };
 
 // Writes the report of `dataset` to `path` (GBK, CR LF): the heading line, then one line per
-// record. With no records (or a dataset that cannot be read) the file holds the heading alone.
+// record. With no records, or a dataset that cannot be read completely, the file holds the heading
+// alone: a report that stopped part-way is never presented as the whole.
 // The file is replaced in one step, so a reader never sees it half written.
 TextReportResult WriteTextReport(const QString& path, const ReportDataset& dataset);
 

@@ -1,5 +1,6 @@
 #include "shell/Startup.h"
 
+#include "device/DatasetFile.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
 #include "platform/ui/QtUiServices.h"
@@ -68,8 +69,9 @@ int Main(int argc, char** argv) {
     return 0;
   }
 
-  // 2. The program folder.
+  // 2. The program folder; work files that an import killed before this start left behind go.
   InitAppPath();
+  RemoveStaleWorkFiles(ProgramStartTime());
   QStringList args = app.arguments();
   args.removeFirst();
   SetCommandLine(args.join(' '));

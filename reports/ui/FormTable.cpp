@@ -150,7 +150,7 @@ void FormTable::GetData(qint64 page, qint64 rowsPerPage) {
     return paging_.pageTotal;
   });
   if (!result.hasData) {
-    ShowResult(Text1, kNoDataText);
+    ShowResult(Text1, result.failure.isEmpty() ? kNoDataText : result.failure);
     building_ = false;
     return;
   }

@@ -229,7 +229,7 @@ void frm温度报表::GetData(const QString& path) {
   if (!result.written)
     Ui().Message(QStringLiteral("无法写入文件：") + path, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
   if (!result.hasData) {
-    ShowResult(Text1, kNoDataText);
+    ShowResult(Text1, result.failure.isEmpty() ? kNoDataText : result.failure);
     return;
   }
   ShowResult(Text1, kHasDataText);

@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, SdCardImportThroughTheChooserListsTheNewDatasetOnTop) {
     EXPECT_FALSE(chooser.isVisible());  // closed when the import window has closed
   });
   EXPECT_EQ(importTitle, "从QZ设备中获取数据：");
-  EXPECT_EQ(ui.Messages(), QStringList{"共复制处理了4条有效记录。"});
+  EXPECT_EQ(ui.Messages(), QStringList{"共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"});
   ASSERT_EQ(win->ListView1->topLevelItemCount(), 2);
   QTreeWidgetItem* top = win->ListView1->topLevelItem(0);
   EXPECT_EQ(top->data(0, Qt::UserRole).toString(), "SN_12345678_SD202501311408.mdb");
@@ -648,7 +648,8 @@ TEST_F(MainWindowTest, ExcelExportAsksFirst) {
   EXPECT_EQ(ui.Last(UiCall::Message).title, "请确认：");
   ui.answers = {Answer::Ok};
   win->Excel_温度报表->trigger();
-  EXPECT_EQ(ui.Last(UiCall::Message).text, "该站点在设定的时间段内尚无数据！");
+  // The list's test file is no database: the export says so instead of "no data".
+  EXPECT_EQ(ui.Last(UiCall::Message).text, "数据文件“SN_00000001_SD201105230108.mdb”无法读取：不是数据库文件。");
 }
 
 }  // namespace
