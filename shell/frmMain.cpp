@@ -1,6 +1,9 @@
 #include "shell/frmMain.h"
 
 #include "device/Frm_usb.h"
+#include "device/rec_send_frm.h"
+#include "gsm/FrmGsmReceiving.h"
+#include "gsm/ui/GsmReceptionWindow.h"
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
@@ -362,9 +365,11 @@ void frmMain::BuildMenus() {
 //   menu_copyMdb, Menu_del_This, menu_KILL_ALL_*  copy, deletion (shell/maintenance/ui/MaintenanceEntries.h)
 //   menu_SendMdbEmail     frm_sendEmail modal (shell/maintenance/ui/frm_sendEmail.h)
 // The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h) and
-// is disconnected at shut-down (device/Frm_usb.h).
+// is disconnected at shut-down (device/Frm_usb.h); the serial link's form is unloaded then too
+// (device/rec_send_frm.h).
 void frmMain::ConnectEntries() {
   links.disconnectUsb = [] { HidDisconnect(); };
+  links.unloadSerialLink = [] { UnloadRecSendFrm(); };
   links.showTip = [](const QString& text, int left, int top, bool modal) {
     FrmMyTip* tip = MyTip();
     tip->Text1->setPlainText(text);
@@ -372,6 +377,12 @@ void frmMain::ConnectEntries() {
     tip->Show(modal);
   };
   links.tipHeight = [] { return PxToTw(MyTip()->height()); };
+  InstallGsmReceptionWindow();
+  links.loadGsmReceiving = [] { LoadGsmReceiving(); };
+  links.unloadGsmReceiving = [] { UnloadGsmReceiving(); };
+  ConnectEntry(menuReceiveImmediately, [] {
+    if (FrmGsmReceiving* engine = LoadGsmReceiving()) engine->ReceiveImmediately();
+  });
 
   ConnectEntry(menu_refalshTab, [this] { ListMdb(); });
   ConnectEntry(MenuExit, [this] { close(); });
@@ -674,7 +685,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
     return;
   }
   ScreenSaver().SwitchOn();
-  if (UseCheckOn()) {
+  if (!closeAfterPass_ && UseCheckOn()) {
     const Answer a = Ui().Message(ExitQuestionText(), kExitTitle, Buttons::YesNoCancel, Icon::Question);
     if (a == Answer::Cancel) {
       e->ignore();
@@ -685,6 +696,13 @@ void frmMain::closeEvent(QCloseEvent* e) {
       showMinimized();
       return;
     }
+  }
+  if (IsGsmReceiving) {
+    // A reception pass is on the modem: it ends first, then the program does.
+    e->ignore();
+    closeAfterPass_ = true;
+    QTimer::singleShot(kCloseAfterPassPollMs, this, [this] { close(); });
+    return;
   }
   closing_ = true;
   if (links.disconnectUsb) links.disconnectUsb();

@@ -9,9 +9,9 @@
 
 namespace qz {
 
-void ShowGsmFailTip() {
+void ShowGsmFailTip(const QString& text) {
   FrmMyTip* tip = MyTip();
-  tip->Text1->setPlainText(kGsmFailTipText);
+  tip->Text1->setPlainText(text);
   QPoint place;
   if (MainWindowPort* main = TheMainWindow()) {
     const QWidget* w = main->Window();
