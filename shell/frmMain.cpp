@@ -3,6 +3,7 @@
 #include "device/Frm_usb.h"
 #include "device/rec_send_frm.h"
 #include "gsm/FrmGsmReceiving.h"
+#include "gsm/ui/Frm_GSM.h"
 #include "gsm/ui/GsmReceptionWindow.h"
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"
@@ -377,6 +378,7 @@ void frmMain::ConnectEntries() {
     tip->Show(modal);
   };
   links.tipHeight = [] { return PxToTw(MyTip()->height()); };
+  links.showGsmSettings = [this] { ShowFrmGsm(this); };
   InstallGsmReceptionWindow();
   links.loadGsmReceiving = [] { LoadGsmReceiving(); };
   links.unloadGsmReceiving = [] { UnloadGsmReceiving(); };
