@@ -10,7 +10,6 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
 
 namespace qz {
 namespace {
@@ -51,13 +50,7 @@ QString SmsWireText(const QString& text) {
   return out;
 }
 
-int GsmPortSetting() {
-  static const QRegularExpression re(QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+))"));
-  const auto m = re.match(Setting(QStringLiteral("GSM_Port"), QStringLiteral("0")));
-  if (!m.hasMatch()) return 0;
-  const double v = std::nearbyint(m.captured(1).toDouble());
-  return v >= 0 && v <= 255 ? static_cast<int>(v) : 0;
-}
+int GsmPortSetting() { return ComPortNumber(Setting(QStringLiteral("GSM_Port"), QStringLiteral("0"))); }
 
 SmsSendResult SendSms(const QString& phone, const QString& text) {
   SmsSendResult result;

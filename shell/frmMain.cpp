@@ -1,7 +1,9 @@
 #include "shell/frmMain.h"
 
 #include "device/Frm_usb.h"
+#include "device/rec_send_frm.h"
 #include "gsm/FrmGsmReceiving.h"
+#include "gsm/ui/Frm_GSM.h"
 #include "gsm/ui/GsmReceptionWindow.h"
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"
@@ -364,9 +366,11 @@ void frmMain::BuildMenus() {
 //   menu_copyMdb, Menu_del_This, menu_KILL_ALL_*  copy, deletion (shell/maintenance/ui/MaintenanceEntries.h)
 //   menu_SendMdbEmail     frm_sendEmail modal (shell/maintenance/ui/frm_sendEmail.h)
 // The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h) and
-// is disconnected at shut-down (device/Frm_usb.h).
+// is disconnected at shut-down (device/Frm_usb.h); the serial link's form is unloaded then too
+// (device/rec_send_frm.h).
 void frmMain::ConnectEntries() {
   links.disconnectUsb = [] { HidDisconnect(); };
+  links.unloadSerialLink = [] { UnloadRecSendFrm(); };
   links.showTip = [](const QString& text, int left, int top, bool modal) {
     FrmMyTip* tip = MyTip();
     tip->Text1->setPlainText(text);
@@ -374,6 +378,7 @@ void frmMain::ConnectEntries() {
     tip->Show(modal);
   };
   links.tipHeight = [] { return PxToTw(MyTip()->height()); };
+  links.showGsmSettings = [this] { ShowFrmGsm(this); };
   InstallGsmReceptionWindow();
   links.loadGsmReceiving = [] { LoadGsmReceiving(); };
   links.unloadGsmReceiving = [] { UnloadGsmReceiving(); };

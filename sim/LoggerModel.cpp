@@ -319,4 +319,36 @@ std::vector<Action> LoggerModel::Pace(std::vector<Report> reports, int unplugAft
   return out;
 }
 
+int LoggerModel::SerialFrameLength(const QByteArray& head) {
+  if (head.size() < 4) return 0;
+  const int command = static_cast<uint8_t>(head[3]);
+  if (command == 71) return 11;
+  if (command == 61) {
+    if (head.size() < 7) return 0;
+    return std::max(10, 7 + static_cast<uint8_t>(head[6]) + 1);
+  }
+  return 10;
+}
+
+QByteArray LoggerModel::ReceiveSerialFrame(const QByteArray& frame) {
+  serialLog_.push_back({TheClock().ElapsedMs(), TheClock().Now(), frame});
+  if (!powered_ || failure_ == Failure::Silent || frame.size() < 10) return {};
+  const auto b = [&](int k) { return static_cast<uint8_t>(frame[k]); };
+  const int command = b(3);
+  if (command == 71) {
+    const QDate d(2000 + b(4), b(5), b(7));
+    const QTime t(b(8), b(9), b(10));
+    if (d.isValid() && t.isValid()) SetLoggerTime(QDateTime(d, t));
+  } else if (command == 61) {
+    std::vector<uint8_t> values;
+    for (int k = 7; k < frame.size() && k < 7 + b(6) + 1; ++k) values.push_back(b(k));
+    SetParams(b(4) * 256 + b(5), values);
+  } else {
+    return {};
+  }
+  QByteArray answer("\xEF\xEE\xED", 3);
+  if (failure_ != Failure::HeaderOnly) answer += static_cast<char>(command);
+  return answer;
+}
+
 }  // namespace qz::sim
