@@ -11,6 +11,7 @@
 #include "reports/ui/CurveWindow.h"
 #include "reports/ui/ReportEntries.h"
 #include "shell/FrmSelectSty2Pc.h"
+#include "config/ui/FrmSelectSettingSty.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"
 #include "shell/update/ui/UpdateEntries.h"
@@ -354,7 +355,6 @@ void frmMain::BuildMenus() {
 // The one place where menu entries are connected to what they do. An entry not connected here
 // stays disabled. Entries whose windows other parts of the program provide, and what each does
 // when connected:
-//   Menu_Set2Equipment    RunWithGsmPaused(FrmSelectSettingSty modal, false)
 //   Menu_Service          Frm_Service modal
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
@@ -389,6 +389,7 @@ void frmMain::ConnectEntries() {
   ConnectEntry(menu_refalshTab, [this] { ListMdb(); });
   ConnectEntry(MenuExit, [this] { close(); });
   ConnectEntry(Menu_ReceiveData, [this] { RunWithGsmPaused([this] { OpenTransferChooser(); }, true); });
+  ConnectEntry(Menu_Set2Equipment, [this] { RunWithGsmPaused([this] { OpenSettingChooser(this); }, false); });
   ConnectEntry(menu_list_renew, [this] { ListMdb(); });
   ConnectEntry(MenuReFlash, [this] { ListMdb(); });
   ConnectEntry(Htm_温度报表, [this] { OpenTableReport(this); });

@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, MenuBarCaptionsAndEnabledEntries) {
   } menus[] = {
       {"MenuFile", {"-", "刷新已上传的数据列表", "-", "退出(&E)"}},
       {"Menu_Settings",
-       {"(QZ现场设备参数配置(&E))", "-", "QZ现场设备数据获取(&R)", "[hidden -]", "[hidden (Qz-SD系列 设备调试)]"}},
+       {"QZ现场设备参数配置(&E)", "-", "QZ现场设备数据获取(&R)", "[hidden -]", "[hidden (Qz-SD系列 设备调试)]"}},
       {"menu_Gsm", {"参数设置", "立即接收(测试)", "-", "短信中心在线查询"}},
       {"menu_bak", {"数据恢复", "数据库压缩"}},
       {"Menu_UpD", {"版本信息(&I)", "在线升级(&U)", "-", "历史升级(&H)", "-", "作者网站(&W)"}},
