@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,21 @@ TEST_F(SerialLinkTest, NothingIsSentWhileBusyOrWithoutAPortAndBusyNeverSticks) {
   logger.Model().SetFailure(sim::Failure::Silent);
   EXPECT_TRUE(RsSendCmd(62, 4, "1", true));
   EXPECT_EQ(LastFrame().bytes, Bytes({240, 241, 242, 62, 1, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(SerialLinkTest, UnloadedFromAHandlerDuringTheExchangeTheLinkEndsIt) {
+  logger.Model().SetFailure(sim::Failure::Silent);
+  bool unloadedWhileLoaded = false;
+  QTimer::singleShot(0, [&] {
+    unloadedWhileLoaded = RecSendFrmLoaded();
+    UnloadRecSendFrm();  // the program's shut-down
+  });
+  const qint64 start = clock.ElapsedMs();
+  EXPECT_FALSE(RsSetQzClock(25, 1, 5, 31, 14, 5, 9));
+  EXPECT_TRUE(unloadedWhileLoaded);
+  EXPECT_LT(clock.ElapsedMs() - start, 2000);  // no ten seconds of silence on a closed port
+  EXPECT_FALSE(RecSendFrmLoaded());
+  EXPECT_FALSE(RsBusy);
 }
 
 TEST(SerialFrames, ParametersBecomeBytes) {
