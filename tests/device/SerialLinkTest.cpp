@@ -8,6 +8,8 @@
 #include "platform/Clock.h"
 #include "sim/InProcessSerialLogger.h"
 #include "tests/support/AppFolder.h"
+#include "tests/device/UsbFixture.h"
+#include "device/QzCommands.h"
 
 #include <QFile>
 #include <QProcess>
@@ -178,6 +180,26 @@ TEST_F(SerialLinkTest, UnloadedFromAHandlerDuringTheExchangeTheLinkEndsIt) {
   EXPECT_LT(clock.ElapsedMs() - start, 2000);  // no ten seconds of silence on a closed port
   EXPECT_FALSE(RecSendFrmLoaded());
   EXPECT_FALSE(RsBusy);
+}
+
+// One logger on both cables: what the serial link writes, the USB commands read back.
+class BothFacesTest : public testing::UsbFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(serial.ok());
+    serial.UseAsPort(5);
+  }
+  testing::TempAppFolder app{false};
+  sim::InProcessSerialLogger serial{&logger.Model()};
+};
+
+TEST_F(BothFacesTest, WhatTheSerialLinkWritesTheUsbCommandsRead) {
+  ASSERT_TRUE(RsSetQzStart(25, 2, 1, 8, 4, 0));
+  EXPECT_EQ(ReadQzMem(0, 0), "12,34,56,78,25,2,1,8,");
+  SensorCount = 15;
+  clock.SetNow(QDateTime(QDate(2025, 3, 7), QTime(9, 41, 30)));
+  ASSERT_TRUE(RsSendForcedData());
+  EXPECT_EQ(ReadQzMem(1, 0), "25,3,7,9,41,2,163,0,");
 }
 
 TEST(SerialFrames, ParametersBecomeBytes) {
