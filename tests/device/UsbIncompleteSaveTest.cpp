@@ -37,7 +37,7 @@ struct PageWatch : OperationStatus {
 class UsbIncompleteSaveTest : public UsbFixture {
  protected:
   UsbIncompleteSaveTest() {
-    QzSn.clear();
+    UsbLink().QzSn.clear();
     // 8 channels, 300 records: 22 bytes each, seven pages; the first page holds 46 whole records.
     EXPECT_TRUE(Model().LoadRecords(8, 1, sim::LoggerModel::SampleRecords(8, 300, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
   }
