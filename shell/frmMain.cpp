@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 
+#include "config/ui/Frm_Service.h"
 #include "device/Frm_usb.h"
 #include "device/rec_send_frm.h"
 #include "gsm/FrmGsmReceiving.h"
@@ -354,7 +355,7 @@ void frmMain::BuildMenus() {
 // stays disabled. Entries whose windows other parts of the program provide, and what each does
 // when connected:
 //   Menu_Set2Equipment    RunWithGsmPaused(FrmSelectSettingSty modal, false)
-//   Menu_Service          Frm_Service modal
+//   Menu_Service          RunWithGsmPaused(Frm_Service modal, false) (config/ui/Frm_Service.h)
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
 //   menu_数据回收站        Frm_dataBak modal, then ListMdb() (shell/maintenance/ui/Frm_dataBak.h)
@@ -387,6 +388,7 @@ void frmMain::ConnectEntries() {
   ConnectEntry(menu_refalshTab, [this] { ListMdb(); });
   ConnectEntry(MenuExit, [this] { close(); });
   ConnectEntry(Menu_ReceiveData, [this] { RunWithGsmPaused([this] { OpenTransferChooser(); }, true); });
+  ConnectEntry(Menu_Service, [this] { RunWithGsmPaused([this] { OpenServiceWindow(this); }, false); });
   ConnectEntry(menu_list_renew, [this] { ListMdb(); });
   ConnectEntry(MenuReFlash, [this] { ListMdb(); });
   ConnectEntry(Htm_温度报表, [this] { OpenTableReport(this); });
