@@ -28,10 +28,10 @@ test: test-build
 	$(MAKE) fuzz
 	cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# libFuzzer over the parsers of outside input (SD-card files, the modem's listings): clang in its
+# libFuzzer over the parsers of outside input (SD-card files, the modem's listings, the help file): clang in its
 # own build folder, a bounded run of each target. New inputs go to the build folder's corpus; the
 # seeds in tests/fuzz/corpus/<name> stay as they are.
-FUZZ_TARGETS ?= sd_format sms_listing
+FUZZ_TARGETS ?= sd_format sms_listing rtf_help
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQZ_FUZZ=ON -DQZ_TESTS=OFF

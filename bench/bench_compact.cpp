@@ -1,5 +1,6 @@
 // Compaction of one dataset of 100,000 records with 32 channels (work file, integrity check,
-// replacement), against copying the same file (through a temporary file renamed into place).
+// replacement), against copying the same file over an earlier copy (through a temporary file
+// renamed into place).
 // The dataset holds some free pages from deleted rows, as a dataset does after a partial import.
 // Prints both times and, last, the ratio compaction/copy (goal: at most 5).
 #include "device/DatasetFile.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr int kRecords = 100000;
 constexpr int kDropped = 5000;
 constexpr int kChannels = 32;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 double Seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
 
@@ -82,8 +83,10 @@ int main(int argc, char** argv) {
   std::printf("dataset: %d records, %d channels, %.1f MB\n", kRecords, kChannels,
               static_cast<double>(QFileInfo(dataset).size()) / 1e6);
 
-  // Best of a few rounds of each, alternating, so neither gains from warm caches.
+  // Best of a few rounds of each, alternating, so neither gains from warm caches. Compaction
+  // replaces the dataset, so the copy replaces an earlier copy too.
   const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
+  qz::CopyFileAtomically(dataset, copy);
   double compactSeconds = 1e9, copySeconds = 1e9;
   QElapsedTimer t;
   for (int round = 0; round < kRounds; ++round) {
@@ -98,7 +101,6 @@ int main(int argc, char** argv) {
       std::printf("after compaction: %.1f MB (%lld KB before, %lld KB after)\n",
                   static_cast<double>(QFileInfo(dataset).size()) / 1e6, static_cast<long long>(r.beforeKb),
                   static_cast<long long>(r.afterKb));
-    QFile::remove(copy);
     t.start();
     if (!qz::CopyFileAtomically(dataset, copy)) {
       std::fprintf(stderr, "copy failed\n");

@@ -44,8 +44,7 @@ class Frm_usb : public QObject {
 
   // "未连接" until the adapter's first plugged or unplugged event, then "已连接" / "已断开".
   QString Label_Connect() const { return labelConnect_; }
-  // The caption of the hidden window, and its label beside the state.
-  static QString Caption() { return QStringLiteral("USB通讯:"); }
+  // The label beside the state.
   static QString Label1() { return QStringLiteral("USB通讯器连接状态："); }
 
   // Sends one output report built from eight comma-separated decimal values (each the leading

@@ -16,6 +16,8 @@ namespace {
 // How long a step waits for a lock that another connection holds, in steps of the program's clock.
 constexpr int kBusyTimeoutMs = 3000;
 constexpr int kBusyStepMs = 20;
+// How much of a database file a compaction maps into memory for reading.
+constexpr qint64 kCompactMapBytes = qint64(1) << 30;
 
 int BusyWait(void*, int calls) {
   if (calls >= kBusyTimeoutMs / kBusyStepMs) return 0;
@@ -300,6 +302,8 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
   }
   auto src = Open(source, Mode::Shared, error);
   if (!src) return false;
+  // Both passes read the whole file; mapping it saves a copy of every page.
+  src->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes));
   if (!src->Execute(QStringLiteral("VACUUM INTO ?"), {target}, error)) {
     QFile::remove(target);
     return false;
@@ -310,6 +314,7 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
     QFile::remove(target);
     return false;
   }
+  check->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes));
   auto rs = check->Query(QStringLiteral("PRAGMA integrity_check"), {}, error);
   const bool ok = rs && !rs->Eof() && rs->Text(0) == QLatin1String("ok");
   rs.reset();
@@ -359,7 +364,6 @@ bool Database::Commit() { return ExecSimple(db_, "COMMIT", nullptr); }
 void Database::Rollback() {
   if (!sqlite3_get_autocommit(db_)) ExecSimple(db_, "ROLLBACK", nullptr);
 }
-qint64 Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 QString Database::LastError() const { return Err(db_); }
 
 Statement::~Statement() { sqlite3_finalize(st_); }
@@ -459,15 +463,6 @@ void RowSet::MoveTo(qint64 index) {
   MoveFirst();
   while (!eof_ && pos_ < index) MoveNext();
   if (index < 0) eof_ = true;
-}
-
-void RowSet::MoveLast() {
-  const qint64 n = Count();
-  if (n == 0) {
-    MoveFirst();
-    return;
-  }
-  MoveTo(n - 1);
 }
 
 qint64 RowSet::Count() {

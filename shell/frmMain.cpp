@@ -4,6 +4,7 @@
 #include "device/Frm_usb.h"
 #include "device/rec_send_frm.h"
 #include "gsm/FrmGsmReceiving.h"
+#include "gsm/ui/Frm_GSM.h"
 #include "gsm/ui/GsmReceptionWindow.h"
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"
@@ -11,6 +12,7 @@
 #include "reports/ui/CurveWindow.h"
 #include "reports/ui/ReportEntries.h"
 #include "shell/FrmSelectSty2Pc.h"
+#include "config/ui/FrmSelectSettingSty.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"
 #include "shell/update/ui/UpdateEntries.h"
@@ -354,7 +356,6 @@ void frmMain::BuildMenus() {
 // The one place where menu entries are connected to what they do. An entry not connected here
 // stays disabled. Entries whose windows other parts of the program provide, and what each does
 // when connected:
-//   Menu_Set2Equipment    RunWithGsmPaused(FrmSelectSettingSty modal, false)
 //   Menu_Service          RunWithGsmPaused(Frm_Service modal, false) (config/ui/Frm_Service.h)
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
@@ -378,6 +379,7 @@ void frmMain::ConnectEntries() {
     tip->Show(modal);
   };
   links.tipHeight = [] { return PxToTw(MyTip()->height()); };
+  links.showGsmSettings = [this] { ShowFrmGsm(this); };
   InstallGsmReceptionWindow();
   links.loadGsmReceiving = [] { LoadGsmReceiving(); };
   links.unloadGsmReceiving = [] { UnloadGsmReceiving(); };
@@ -388,6 +390,7 @@ void frmMain::ConnectEntries() {
   ConnectEntry(menu_refalshTab, [this] { ListMdb(); });
   ConnectEntry(MenuExit, [this] { close(); });
   ConnectEntry(Menu_ReceiveData, [this] { RunWithGsmPaused([this] { OpenTransferChooser(); }, true); });
+  ConnectEntry(Menu_Set2Equipment, [this] { RunWithGsmPaused([this] { OpenSettingChooser(this); }, false); });
   ConnectEntry(Menu_Service, [this] { RunWithGsmPaused([this] { OpenServiceWindow(this); }, false); });
   ConnectEntry(menu_list_renew, [this] { ListMdb(); });
   ConnectEntry(MenuReFlash, [this] { ListMdb(); });
@@ -533,7 +536,7 @@ void frmMain::SettingForGsm() {
   GsmStratTimer->stop();
   SetGsmLabelText(kGsmSettingText);
   IsGsmSetting = true;
-  if (links.showGsmSettings) links.showGsmSettings();
+  links.showGsmSettings();
   IsGsmSetting = false;
   ShowGsmWhileUsing();
   if (links.loadGsmReceiving) links.loadGsmReceiving();
@@ -622,12 +625,9 @@ void frmMain::Timer2_Timer() {
 void frmMain::PlaceMeInSystemTray() {
   if (!links.trayAvailable || !links.trayAvailable()) return;  // stays minimised as usual
   if (!tray_) {
-    TrayIcon.cbSize = 88;
     TrayIcon.hWnd = this;
     TrayIcon.hIcon = windowIcon();
     TrayIcon.uID = TrayIcon.hIcon.cacheKey();
-    TrayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    TrayIcon.uCallbackMessage = WM_MOUSEMOVE;
     TrayIcon.szTip = kTrayTip;
     tray_ = new QSystemTrayIcon(TrayIcon.hIcon, this);
     tray_->setObjectName(QStringLiteral("TrayIcon"));

@@ -50,12 +50,13 @@ DeletionResult DeleteDataset(const QString& dataFolder, const QString& name, con
   DeletionResult r;
   const QString file = JoinPath({dataFolder, name});
   if (name.isEmpty() || !QFileInfo(file).isFile()) return r;
-  r.backupFolder = JoinPath({dataFolder, BackupFolderName(moment)});
-  if (!FileOps().MakeFolder(r.backupFolder)) {
+  const QString backup = JoinPath({dataFolder, BackupFolderName(moment)});
+  if (!FileOps().MakeFolder(backup)) {
     r.kept << name;
     return r;
   }
-  if (CopyFileProven(file, JoinPath({r.backupFolder, name})))
+  r.backupFolder = backup;
+  if (CopyFileProven(file, JoinPath({backup, name})))
     DeleteBackedUp(dataFolder, {name}, r.backupFolder, r);
   else
     r.kept << name;

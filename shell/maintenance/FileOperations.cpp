@@ -1,6 +1,6 @@
 #include "shell/maintenance/FileOperations.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/Database.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -17,9 +17,9 @@ FileOperations* g_ops = nullptr;
 
 }  // namespace
 
-bool FileOperations::CopyFile(const QString& from, const QString& to) { return CopyFileAtomically(from, to); }
+bool FileOperations::CopyFile(const QString& from, const QString& to) { return Database::CopyFile(from, to); }
 
-bool FileOperations::RenameFile(const QString& from, const QString& to) { return ReplaceFile(from, to); }
+bool FileOperations::RenameFile(const QString& from, const QString& to) { return Database::MoveOver(from, to); }
 
 bool FileOperations::RemoveFile(const QString& path) { return QFile::remove(path); }
 

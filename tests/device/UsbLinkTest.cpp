@@ -4,6 +4,9 @@
 #include "device/HidapiTransport.h"
 #include "device/InProcessHidTransport.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace qz::testing {
 namespace {
 
@@ -142,6 +145,11 @@ TEST(HidapiTransport, WithoutAdapterRefusesWrites) {
   bool plugged = false;
   QObject::connect(&t, &HidTransport::Plugged, [&] { plugged = true; });
   t.Connect();
+  // Until the reader thread has looked for the adapter, a plug could still be on its way.
+  QElapsedTimer waited;
+  waited.start();
+  while (t.Scans() < 1 && waited.elapsed() < 10000) QThread::msleep(5);
+  ASSERT_GE(t.Scans(), 1) << "the reader thread never looked for the adapter";
   PumpEvents();
   EXPECT_FALSE(t.WriteEx({1329, 2098}, HidOutputReport{0, 240, 241, 10, 0, 0, 0, 0, 1}));
   EXPECT_FALSE(t.WriteEx({1, 2}, HidOutputReport{}));

@@ -149,6 +149,7 @@ TEST_F(DeletionTest, DeleteAllWithoutABackupFolderDeletesNothing) {
   ops.failMakeFolder = true;
   const DeletionResult r = DeleteAllDatasets(Dat(), DeleteKind::All, kMoment);
   EXPECT_TRUE(r.deleted.isEmpty());
+  EXPECT_EQ(r.backupFolder, "");
   EXPECT_EQ(r.kept, (QStringList{"SN_1_SD200903151408.mdb", "SN_2_SM000000000000.mdb"}));
   EXPECT_EQ(Entries(Dat()), (QStringList{"SN_1_SD200903151408.mdb", "SN_2_SM000000000000.mdb"}));
 }

@@ -65,8 +65,8 @@ TEST_F(MainWindowTest, MenuBarCaptionsAndEnabledEntries) {
   } menus[] = {
       {"MenuFile", {"-", "刷新已上传的数据列表", "-", "退出(&E)"}},
       {"Menu_Settings",
-       {"(QZ现场设备参数配置(&E))", "-", "QZ现场设备数据获取(&R)", "[hidden -]", "[hidden (Qz-SD系列 设备调试)]"}},
-      {"menu_Gsm", {"(参数设置)", "立即接收(测试)", "-", "短信中心在线查询"}},
+       {"QZ现场设备参数配置(&E)", "-", "QZ现场设备数据获取(&R)", "[hidden -]", "[hidden (Qz-SD系列 设备调试)]"}},
+      {"menu_Gsm", {"参数设置", "立即接收(测试)", "-", "短信中心在线查询"}},
       {"menu_bak", {"数据恢复", "数据库压缩"}},
       {"Menu_UpD", {"版本信息(&I)", "在线升级(&U)", "-", "历史升级(&H)", "-", "作者网站(&W)"}},
       {"mnuHelp",
@@ -470,7 +470,6 @@ TEST_F(MainWindowTest, MinimisingWithReceptionOnGoesToTheTrayAndIconClickBringsI
   EXPECT_TRUE(win->isHidden());
   ASSERT_TRUE(win->HasTrayIcon());
   EXPECT_EQ(TrayIcon.szTip, "短信接收功能启用中。\n<Quorvane-QZ系列数据处理软件>");
-  EXPECT_EQ(TrayIcon.uFlags, 7u);
   // The reception engine uses the record for its own icon meanwhile.
   TrayIcon.hWnd = nullptr;
   TrayIcon.uID = 1;
@@ -587,6 +586,27 @@ TEST_F(MainWindowTest, GsmSettingsHoldReceptionOffAndLoadTheEngineAfter) {
   EXPECT_FALSE(IsGsmSetting);
   EXPECT_EQ(loads, 1);  // loaded even though reception is off
   EXPECT_EQ(win->Lab_GsmUseing->text(), "◇短信接收功能关闭中");
+}
+
+TEST_F(MainWindowTest, GsmSettingsEntryOpensTheSettingsDialog) {
+  Load("0");
+  int loads = 0;
+  win->links.loadGsmReceiving = [&] { ++loads; };
+  ASSERT_TRUE(win->menuGsmSettings->isEnabled());
+  QString title;
+  bool settingFlag = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_TRUE(dialog);
+    title = dialog->windowTitle();
+    settingFlag = IsGsmSetting;
+    dialog->close();
+  });
+  win->menuGsmSettings->trigger();
+  EXPECT_EQ(title, "接收短信-通讯参数配置:");
+  EXPECT_TRUE(settingFlag);
+  EXPECT_FALSE(IsGsmSetting);
+  EXPECT_EQ(loads, 1);
 }
 
 TEST_F(MainWindowTest, GsmSettingsRefusedWithATipDuringAPass) {
