@@ -1,5 +1,7 @@
 #include "config/SpecialFunction.h"
 
+#include "config/ConfigRules.h"
+#include "config/Set2EquipmentModel.h"
 #include "core/AccessWord.h"
 #include "core/Globals.h"
 #include "core/Waits.h"
@@ -49,6 +51,26 @@ SpecialClock SpecialClockNow() {
   c.nn = static_cast<uint8_t>(now.time().minute());
   c.ss = static_cast<uint8_t>(now.time().second());
   return c;
+}
+
+SpecialFunctionInputs SpecialInputsOf(Set2EquipmentModel& dialog) {
+  SpecialFunctionInputs in;
+  in.start = [&dialog](QString* refusal) -> std::optional<SpecialStart> {
+    const std::optional<ParamBlock> block = BuildParamBlock(dialog.SendInputs(), refusal);
+    if (!block) return std::nullopt;
+    const auto b = [&](int address) { return static_cast<uint8_t>(block->at(static_cast<size_t>(address - kParamBlockFirst))); };
+    return SpecialStart{b(4), b(5), b(6), b(7), b(8)};
+  };
+  in.pcClock = [&dialog] {
+    dialog.GetPcClock();
+    return SpecialClock{dialog.sYY, dialog.sMM, dialog.sWW, dialog.sDD, dialog.sHH, dialog.sNN, dialog.sSS};
+  };
+  in.channels = SensorCount;
+  return in;
+}
+
+void InstallSpecialFunction(OperationStatus& status) {
+  SetSpecialFunction([&status](Set2EquipmentModel& dialog) { RunSpecialFunction(SpecialInputsOf(dialog), status); });
 }
 
 SpecialOutcome RunSpecialFunction(const SpecialFunctionInputs& in, OperationStatus& status) {

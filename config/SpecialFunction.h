@@ -17,6 +17,8 @@
 
 namespace qz {
 
+class Set2EquipmentModel;
+
 // The start block's values: year mod 100, month, day, hour, interval code (the FAT pointer is 0).
 struct SpecialStart {
   uint8_t yy = 0, mm = 0, dd = 0, hh = 0, code = 0;
@@ -51,6 +53,13 @@ SpecialOutcome RunSpecialFunction(const SpecialFunctionInputs& in, OperationStat
 
 // The clock now as SpecialClock.
 SpecialClock SpecialClockNow();
+
+// What the configuration dialog gives the function: the start time and interval it shows (checked
+// as its send step checks them), its GetPcClock, and SensorCount for the forced block.
+SpecialFunctionInputs SpecialInputsOf(Set2EquipmentModel& dialog);
+// Puts the special function behind the configuration dialog's ">>" label; its status lines and
+// messages go to `status`.
+void InstallSpecialFunction(OperationStatus& status);
 
 // Tries and waits.
 inline constexpr int kSpecialStartTries = 3;

@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 
+#include "config/SpecialFunction.h"
 #include "config/ui/Frm_Service.h"
 #include "device/Frm_usb.h"
 #include "device/rec_send_frm.h"
@@ -24,6 +25,7 @@
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/ui/StatusWindow.h"
+#include "core/ui/StatusWindowProgress.h"
 #include "core/TrayIcon.h"
 #include "core/Waits.h"
 #include "platform/Clock.h"
@@ -357,6 +359,7 @@ void frmMain::BuildMenus() {
 // stays disabled. Entries whose windows other parts of the program provide, and what each does
 // when connected:
 //   Menu_Service          RunWithGsmPaused(Frm_Service modal, false) (config/ui/Frm_Service.h)
+// The configuration dialog's hidden ">>" label runs the special function (config/SpecialFunction.h).
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
 //   menu_数据回收站        Frm_dataBak modal, then ListMdb() (shell/maintenance/ui/Frm_dataBak.h)
@@ -380,6 +383,7 @@ void frmMain::ConnectEntries() {
   };
   links.tipHeight = [] { return PxToTw(MyTip()->height()); };
   links.showGsmSettings = [this] { ShowFrmGsm(this); };
+  InstallSpecialFunction(StatusWindowProgress());
   InstallGsmReceptionWindow();
   links.loadGsmReceiving = [] { LoadGsmReceiving(); };
   links.unloadGsmReceiving = [] { UnloadGsmReceiving(); };

@@ -1,5 +1,6 @@
 #include "config/ui/Frm_Service.h"
 
+#include "config/ui/Frm_Set2Equipment.h"
 #include "core/ui/StatusWindow.h"
 #include "core/ui/StatusWindowProgress.h"
 #include "platform/Twips.h"
@@ -150,6 +151,9 @@ void Frm_Service::BuildTestPage(QWidget* page) {
   connect(Cmd_qzXx_At24c512Num, &QPushButton::clicked, this, [this] { model_.Cmd_qzXx_At24c512Num_Click(); });
   connect(Cmd_QzResetup, &QPushButton::clicked, this, [this] { model_.Cmd_QzResetup_Click(); });
   connect(CMD_PwDown, &QPushButton::clicked, this, [this] { model_.CMD_PwDown_Click(); });
+  connect(Cmd_GoSettingFrm, &QPushButton::clicked, this, [this] {
+    if (!model_.Busy()) OpenSet2Equipment(this);
+  });
   connect(NewSn, &QLineEdit::textEdited, this, [this](const QString& t) { model_.NewSn = t; });
   connect(Txt_Clock_0, &QLineEdit::textEdited, this, [this](const QString& t) { model_.Txt_Clock0 = t; });
   for (int k = 0; k < 2; ++k) {

@@ -2,9 +2,11 @@
 // the buttons driven by clicks, every button disabled during an exchange, the fill value capped at
 // the key's release.
 #include "config/ui/Frm_Service.h"
+#include "config/ui/Frm_Set2Equipment.h"
 #include "platform/Twips.h"
 #include "tests/config/ServiceFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -14,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace qz::testing {
@@ -169,6 +172,22 @@ TEST_F(ServiceWindowTest, KeyReleaseInTheFillValueCapsItAt255) {
   Type(box, "300");
   EXPECT_EQ(box->text(), "255");
   EXPECT_EQ(window.Model().TXT_SetVal, "255");
+}
+
+TEST_F(ServiceWindowTest, TheSettingButtonOpensTheConfigurationDialog) {
+  QString caption;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<Frm_Set2Equipment*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll.stop();
+    caption = dialog->windowTitle();
+    dialog->CmdExit->click();
+  });
+  poll.start();
+  Find<QPushButton>("Cmd_GoSettingFrm")->click();
+  EXPECT_EQ(caption, "QZ现场设备初始参数配置:");
 }
 
 }  // namespace

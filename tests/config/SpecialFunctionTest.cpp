@@ -3,6 +3,7 @@
 // status lines and the messages for answering, silent and late loggers.
 #include "config/SpecialFunction.h"
 
+#include "config/Set2EquipmentModel.h"
 #include "core/AccessWord.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
@@ -206,6 +207,37 @@ TEST_F(SpecialFunctionTest, ThePasswordIsNeverShownOrLogged) {
     EXPECT_FALSE(c.title.contains("40293751"));
   }
   for (const QString& l : status.lines) EXPECT_FALSE(l.contains("40293751"));
+}
+
+TEST_F(SpecialFunctionTest, TheConfigurationDialogsHiddenLabelRunsItWithWhatTheDialogShows) {
+  Set2EquipmentModel dialog(false, status);
+  dialog.Load();
+  const char* start[] = {"2026", "5", "1", "8"};
+  for (int k = 0; k < 4; ++k) dialog.StDate_Change(k, start[k]);
+  dialog.ComB_TimeDist_Click(1);  // "  2分钟(一般用于调试)": code 2
+  SensorCount = 16;
+  InstallSpecialFunction(status);
+  ui.inputs.push_back(QStringLiteral("40293751"));
+  dialog.Lbl_QZ15异常_Click();
+  SetSpecialFunction(nullptr);
+
+  const auto frames = Frames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0], Bytes({240, 241, 242, 61, 0, 4, 5, 26, 5, 1, 8, 2, 0}));
+  EXPECT_EQ(frames[1], Bytes({240, 241, 242, 71, 25, 1, 5, 31, 14, 5, 0}));
+  EXPECT_EQ(frames[2], Bytes({240, 241, 242, 61, 1, 0, 9, 25, 1, 31, 14, 5, 0, 254, 136, 6, 93}));
+  EXPECT_EQ(Messages(), QStringList{"提示：|发送强制数据成功！"});
+  EXPECT_FALSE(dialog.Busy());
+
+  // A start the dialog would not send either is refused after the password, nothing sent.
+  dialog.StDate_Change(1, "13");
+  InstallSpecialFunction(status);
+  ui.inputs.push_back(QStringLiteral("40293751"));
+  ui.calls.clear();
+  dialog.Lbl_QZ15异常_Click();
+  SetSpecialFunction(nullptr);
+  EXPECT_EQ(Messages(), QStringList{"提示|" + kBadStartText});
+  EXPECT_EQ(Frames().size(), 3u);
 }
 
 }  // namespace
