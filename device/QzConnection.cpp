@@ -1,5 +1,6 @@
 #include "device/QzConnection.h"
 
+#include "device/Frm_usb.h"
 #include "device/QzCommands.h"
 #include "device/QzMemoryLayout.h"
 #include "platform/Clock.h"
@@ -104,8 +105,8 @@ QzMemoryStatus Get储存空间(const QString& fatPointerText, OperationStatus& s
 QzInfo GetQzInfo(OperationStatus& status) {
   QzInfo info;
   status.First(QStringLiteral("请稍等，正在查看设备文件....."));
-  info.settings = DecodeQzSettings(QzInfoBytes);
-  if (QzInfoBytes.size() < qzmem::kSettingsBytesUsed) {
+  info.settings = DecodeQzSettings(UsbLink().QzInfoBytes);
+  if (UsbLink().QzInfoBytes.size() < qzmem::kSettingsBytesUsed) {
     // No settings arrived: nothing to show of them, and the memory was not reached.
     info.memory.storage = {QStringLiteral("通讯失败,请重试！"), QzRed()};
   } else {

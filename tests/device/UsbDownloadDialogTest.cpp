@@ -28,7 +28,7 @@ constexpr int kNext = UsbDownloadModel::kNextDevice;
 class UsbDialogTest : public UsbFixture {
  protected:
   UsbDialogTest() {
-    QzSn.clear();
+    UsbLink().QzSn.clear();
     EXPECT_TRUE(Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 12, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
   }
   int Count(const char* prefix) const { return static_cast<int>(Received().filter(QRegularExpression(QStringLiteral("^") + prefix)).size()); }

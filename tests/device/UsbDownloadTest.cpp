@@ -57,7 +57,7 @@ struct RecordingStatus : OperationStatus {
 
 class UsbDownloadTest : public UsbFixture {
  protected:
-  UsbDownloadTest() { QzSn.clear(); }
+  UsbDownloadTest() { UsbLink().QzSn.clear(); }
 
   // Connect (the plug-in box answered OK), read, and save at kReadout.
   void ConnectReadSave() {
@@ -273,7 +273,7 @@ TEST_F(UsbDownloadFailureTest, PagesAskedForAgainAndTakenWhole) {
     EXPECT_EQ(FileBytes(app.File("TmpDat000.txt")), QzValuesFileText(Model().DataBytes(0, 2048)));
     // Let the simulator's pending events (the replug, the paused rest) pass before the next case.
     WaitMs(2000);
-    UsbRecvText.clear();
+    ClearUsbRecv();
   }
 }
 

@@ -50,10 +50,10 @@ TEST_F(UsbFixture, ReportsAppendToTheBufferOnlyWhileEventsArePumped) {
   const HidDevice adapter{1329, 2098};
   logger.Transport().Send(adapter, QByteArray("\xEF\xEE\x0A\x01\x00\x03\x02\x00", 8), clock.ElapsedMs());
   logger.Transport().Send(adapter, QByteArray(8, '\0'), clock.ElapsedMs());
-  EXPECT_EQ(UsbRecvCount, 0);
+  EXPECT_EQ(UsbRecvCount(), 0);
   PumpEvents();
-  EXPECT_EQ(UsbRecvCount, 16);
-  EXPECT_EQ(UsbRecvText, "239,238,10,1,0,3,2,0,0,0,0,0,0,0,0,0,");
+  EXPECT_EQ(UsbRecvCount(), 16);
+  EXPECT_EQ(UsbRecvText(), "239,238,10,1,0,3,2,0,0,0,0,0,0,0,0,0,");
 }
 
 TEST_F(UsbFixture, AdapterStateFollowsPlugAndUnplug) {
@@ -108,11 +108,10 @@ TEST(UsbLink, AdapterPresentAtConnectCountsAsPluggedAndReads) {
   PumpEvents();
   EXPECT_EQ(UsbLink().Label_Connect(), "已连接");
   // Read notification is on: a reply reaches the buffer.
-  UsbRecvCount = 0;
-  UsbRecvText.clear();
+  ClearUsbRecv();
   ASSERT_TRUE(UsbLink().Send2Usb("240,241,10,0,0,0,0,1"));
   PumpEvents();
-  EXPECT_EQ(UsbRecvText, "239,238,10,1,0,3,2,0,");
+  EXPECT_EQ(UsbRecvText(), "239,238,10,1,0,3,2,0,");
 }
 
 TEST(UsbLink, DisconnectWithoutLinkDoesNoHarm) {
