@@ -180,7 +180,7 @@ void ServiceModel::Cmd_Conn_Click(int index) {
   Lbl_QzVer = GetQzVer();
   Changed();
   GetQzSn();
-  Lbl_Sn = QzSn;
+  Lbl_Sn = UsbLink().QzSn;
   Finish();
 }
 
@@ -230,7 +230,7 @@ void ServiceModel::Cmd_Dump_Click() {
   GetQzSn();
   ListView1_Ini();
   for (QString& l : Label4) l.clear();
-  const QStringList info = QzInfoBytes;
+  const QStringList info = UsbLink().QzInfoBytes;
   for (int i = 0; i < kDumpAddresses; ++i) {
     rows.push_back({QString::number(i), i < info.size() ? ServiceDumpValue(i, info.at(i)) : QString(),
                     ServiceAddressNote(i)});

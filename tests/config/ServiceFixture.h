@@ -26,8 +26,6 @@ class StatusLines : public OperationStatus {
 class ServiceFixture : public UsbFixture {
  protected:
   ServiceFixture() {
-    QzSn.clear();
-    QzInfoBytes.clear();
     clock.SetNow(QDateTime(QDate(2026, 4, 30), QTime(10, 20, 0)));
   }
 
