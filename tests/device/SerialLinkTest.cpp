@@ -234,8 +234,7 @@ TEST(SerialLinkProgram, AFrameReachesTheSimulatorProgramsSerialFace) {
   SaveSetting("COM6", device);
   SaveSetting("GSM_Port", "6");
 
-  // Real time here: the link empties the port's output before each byte, and on a pseudo-terminal
-  // that takes back what the other process has not read yet; 20 real milliseconds are enough.
+  // Real time here (about 0.4 s): the other process reads and answers in its own time.
   EXPECT_TRUE(RsSetQzStart(25, 2, 1, 8, 4, 0));
   EXPECT_EQ(RsAnswer, "61;");
 
