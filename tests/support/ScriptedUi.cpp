@@ -28,7 +28,7 @@ int ScriptedUi::Count(UiCall::Kind k) const {
 }
 
 Answer ScriptedUi::MessageBox(const MessageBoxRequest& r) {
-  calls.push_back({UiCall::Message, r.text, r.title, r.buttons, r.icon, {}, false, r.defaultButton});
+  calls.push_back({UiCall::Message, r.text, r.title, r.buttons, r.icon, {}, false, false, r.defaultButton});
   if (onMessage) onMessage(r);
   if (!answers.empty()) {
     const Answer a = answers.front();
@@ -49,6 +49,12 @@ std::optional<QString> ScriptedUi::InputBox(const QString& prompt, const QString
   if (inputs.empty()) return std::nullopt;
   auto a = inputs.front();
   inputs.pop_front();
+  return a;
+}
+
+std::optional<QString> ScriptedUi::PasswordBox(const QString& prompt, const QString& title, const QString& def) {
+  std::optional<QString> a = InputBox(prompt, title, def);
+  calls.back().masked = true;
   return a;
 }
 
