@@ -93,7 +93,7 @@ class frmMain : public QMainWindow, public MainWindowPort {
     std::function<void()> endProgram;          // the last step of the shut-down
   } links;
 
-  // Controls, named as the design names them.
+  // Controls, each named by its control name (the object name tests find it by).
   QLabel* Label1_0;
   QTreeWidget* ListView1;
   QLabel* LabNews;

@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace qz {
 
-// A straight line drawn over its parent (which it covers), as the design's line controls are;
+// A straight line drawn over its parent (which it covers), like a line control of a form;
 // it takes no mouse input. Ends in twips of the parent.
 class LineControl : public QWidget {
  public:
