@@ -6,7 +6,7 @@ PKGS=(
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
   libsqlite3-dev libhidapi-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev unzip
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format clang-tidy python3
   fonts-noto-cjk qt6-translations-l10n
 )
 missing=()

@@ -238,8 +238,11 @@ TEST_F(UsbDialogWindowTest, ControlsMirrorTheSteps) {
   const QList<QPushButton*> buttons = w.findChildren<QPushButton*>();
   auto onDialog = [&w](QWidget* c) { return QRect(c->mapTo(&w, QPoint(0, 0)), c->size()); };
   for (QPushButton* a : buttons)
-    for (QPushButton* b : buttons)
-      if (a != b) EXPECT_FALSE(onDialog(a).intersects(onDialog(b))) << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+    for (QPushButton* b : buttons) {
+      if (a == b) continue;
+      EXPECT_FALSE(onDialog(a).intersects(onDialog(b)))
+          << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+    }
   const QRect clockStep = onDialog(w.Cmd_[1]);
   EXPECT_TRUE(clockStep.top() >= onDialog(w.LBL_Huikui[0]).top() - clockStep.height());
   EXPECT_TRUE(clockStep.bottom() <= onDialog(w.Lbl_Pc_Clock).bottom() + clockStep.height());
