@@ -39,15 +39,20 @@ test: tidy
 	$(MAKE) fuzz
 	cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# libFuzzer over the SD-card parser and GBK decoding: clang in its own build folder, a bounded run.
-# New inputs go to the build folder's corpus; the seeds in tests/fuzz/corpus stay as they are.
+# libFuzzer over the parsers of outside input (SD-card files, the modem's listings, the help file): clang in its
+# own build folder, a bounded run of each target. New inputs go to the build folder's corpus; the
+# seeds in tests/fuzz/corpus/<name> stay as they are.
+FUZZ_TARGETS ?= sd_format sms_listing rtf_help
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQZ_FUZZ=ON -DQZ_TESTS=OFF
-	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzz_sd_format
-	mkdir -p $(FUZZBUILD)/corpus/sd_format
-	$(FUZZBUILD)/fuzz/fuzz_sd_format -max_total_time=$(FUZZTIME) -timeout=10 -rss_limit_mb=2048 \
-	  -print_final_stats=1 $(FUZZBUILD)/corpus/sd_format tests/fuzz/corpus/sd_format
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZBUILD)/corpus/$$t; \
+	  echo "== fuzz_$$t"; \
+	  $(FUZZBUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZTIME) -timeout=10 -rss_limit_mb=2048 \
+	    -print_final_stats=1 $(FUZZBUILD)/corpus/$$t tests/fuzz/corpus/$$t; \
+	done
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benches

@@ -7,7 +7,7 @@
 #include "reports/CurveSurface.h"
 #include "core/Globals.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -91,7 +91,7 @@ double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), 
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   QTemporaryDir dir;
   qz::SetAppPath(dir.path());
   QDir().mkpath(qz::AppPath() + "dat");

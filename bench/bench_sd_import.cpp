@@ -10,7 +10,8 @@
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
+#include "core/ui/StatusWindowProgress.h"
 #include "core/Waits.h"
 
 #include <QApplication>
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     QFile::remove(qz::DataFolder() + qz::SdDatasetName("12345678", "2025013114", kChannels));
     t.start();
-    const qz::SdImportResult r = qz::处理(card);
+    const qz::SdImportResult r = qz::处理(card, nullptr, &qz::StatusWindowProgress());
     importSeconds = std::min(importSeconds, Seconds(t));
     if (r.outcome != qz::SdImportResult::Outcome::Completed || r.stored != kRecords) {
       std::fprintf(stderr, "import failed: %d rows stored\n", r.stored);

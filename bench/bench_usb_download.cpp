@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "core/Waits.h"
+#include "core/ui/StatusWindowProgress.h"
 #include "sim/InProcessLogger.h"
 
 #include <QApplication>
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     QDir(qz::DataFolder()).removeRecursively();
     t.start();
-    const qz::QzDownloadResult d = qz::GetAt24512Dates(facts);
+    const qz::QzDownloadResult d = qz::GetAt24512Dates(facts, &qz::StatusWindowProgress());
     downloadMs = std::min(downloadMs, Ms(t));
     if (d.outcome != qz::QzDownloadResult::Outcome::Completed || d.requests != d.pages) {
       std::fprintf(stderr, "download failed: %d pages, %d requests\n", d.pages, d.requests);
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     }
     pages = d.pages;
     t.restart();
-    const qz::QzSaveResult s = qz::ChangeFileFmt(facts);
+    const qz::QzSaveResult s = qz::ChangeFileFmt(facts, &qz::StatusWindowProgress());
     saveMs = std::min(saveMs, Ms(t));
     if (s.outcome != qz::QzSaveResult::Outcome::Saved || s.import.stored != kRecords) {
       std::fprintf(stderr, "save failed: %d rows stored\n", s.import.stored);

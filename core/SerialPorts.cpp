@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
 #include <map>
 
 namespace qz {
@@ -47,6 +48,14 @@ QList<NumberedPort> NumberedSerialPorts(const QStringList& systemDevices) {
   QList<NumberedPort> out;
   for (const auto& [n, device] : all) out.append({n, device});
   return out;
+}
+
+int ComPortNumber(const QString& settingText) {
+  static const QRegularExpression re(QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+))"));
+  const auto m = re.match(settingText);
+  if (!m.hasMatch()) return 0;
+  const double v = std::nearbyint(m.captured(1).toDouble());
+  return v >= 0 && v <= 255 ? static_cast<int>(v) : 0;
 }
 
 bool SelectComPort(SerialPort& port, int n) {

@@ -26,6 +26,10 @@ QString SerialDeviceForPort(int n, const QStringList& systemDevices);
 QList<NumberedPort> NumberedSerialPorts();
 QList<NumberedPort> NumberedSerialPorts(const QStringList& systemDevices);
 
+// The port number a setting holds ("GSM_Port"): the text's leading number rounded to a whole
+// number (halves to even); 0 when there is none or it lies outside 0 to 255.
+int ComPortNumber(const QString& settingText);
+
 // Points `port` at the device of number n. False when the port is open (AlreadyOpen) or n names
 // no device (the device is then empty and opening fails with NoSuchPort).
 bool SelectComPort(SerialPort& port, int n);

@@ -10,8 +10,15 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace qz {
 namespace {
+
+const QDateTime g_programStart = QDateTime::currentDateTimeUtc();
+const QString kWorkPrefix = QStringLiteral("~");
+const QString kWorkSuffix = QStringLiteral(".tmp");
+const QString kJournalSuffix = QStringLiteral("-journal");
 
 bool IsAsciiLetterOrDigit(QChar c) {
   const char16_t u = c.unicode();
@@ -61,14 +68,45 @@ QString SmsDatasetName(const QString& serial) {
   return QStringLiteral("SN_") + serial + QStringLiteral("_SM000000000000.mdb");
 }
 
+bool DatasetNameFits(const QString& name) {
+  long limit = pathconf(QFile::encodeName(DataFolder()).constData(), _PC_NAME_MAX);
+  if (limit <= 0) limit = 255;
+  const qsizetype longest = QFile::encodeName(kWorkPrefix + name + kWorkSuffix + kJournalSuffix).size();
+  return longest <= limit;
+}
+
 bool CreateDatasetFromTemplate(const QString& target) {
-  if (!QFileInfo::exists(target)) {
-    // A journal left beside a missing file by an interrupted writer would be played back into
-    // the fresh copy.
-    QFile::remove(target + QStringLiteral("-journal"));
-    CopyFileAtomically(TemplatePath(), target);
-  }
+  // The copy drops a journal left beside a missing file, which would otherwise be played back
+  // into the fresh copy, and never copies a template whose own writer was interrupted.
+  if (!QFileInfo::exists(target)) Database::CopyFile(TemplatePath(), target);
   return QFileInfo::exists(target);
+}
+
+QString DatasetWorkPath(const QString& name) { return DataFolder() + kWorkPrefix + name + kWorkSuffix; }
+
+void RemoveDatasetWorkFile(const QString& workPath) {
+  QFile::remove(workPath);
+  QFile::remove(workPath + kJournalSuffix);
+}
+
+void RemoveStaleWorkFiles(const QDateTime& before) {
+  const QDir folder(DataFolder());
+  const QStringList patterns = {kWorkPrefix + QLatin1Char('*') + kWorkSuffix,
+                                kWorkPrefix + QLatin1Char('*') + kWorkSuffix + kJournalSuffix};
+  for (const QFileInfo& f : folder.entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System)) {
+    if (f.lastModified() < before) QFile::remove(f.filePath());
+  }
+}
+
+QDateTime ProgramStartTime() { return g_programStart; }
+
+void RemoveDataset(const QString& path) {
+  QFile::remove(path);
+  QFile::remove(path + kJournalSuffix);
+}
+
+QString DatasetUnreadableText(const QString& fileName, const QString& reason) {
+  return QStringLiteral("数据文件“%1”无法读取：%2。").arg(fileName, reason);
 }
 
 QStringList MeasurementColumns(int channelColumns) {

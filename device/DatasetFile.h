@@ -5,6 +5,7 @@
 // A dataset is one SQLite file in AppPath() + "dat/", copied from the shipped template
 // "砼温QZ_记录2K.mdb". Names: "SN_" + serial + "_SD" + yyyymmddhh + NN + ".mdb" for USB and
 // SD-card read-outs, "SN_" + serial + "_SM000000000000.mdb" for SMS datasets.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -57,9 +58,29 @@ QString SdDatasetName(const QString& serial, const QString& stamp, int channels)
 // "SN_" + serial + "_SM000000000000.mdb".
 QString SmsDatasetName(const QString& serial);
 
+// Whether a dataset name, with the companions a write makes beside it (the overwrite's work file
+// "~<name>.tmp" and its journal), fits the file system's limit on a file name.
+bool DatasetNameFits(const QString& name);
+
 // Copies the template to `target` (through a temporary file, so the target is complete or
 // absent) unless a file of that name exists. True when the target exists afterwards.
 bool CreateDatasetFromTemplate(const QString& target);
+
+// The work file of an overwrite of the dataset `name`: beside the datasets, under a name that no
+// dataset pattern matches. Its journal is that name + "-journal".
+QString DatasetWorkPath(const QString& name);
+void RemoveDatasetWorkFile(const QString& workPath);
+// Removes the work files (and their journals) in the data folder last written before `before`:
+// what an overwrite that was killed left behind. The program calls it at start-up and before
+// each import with the time it started.
+void RemoveStaleWorkFiles(const QDateTime& before);
+// When the running program started.
+QDateTime ProgramStartTime();
+// Removes a dataset file and its journal.
+void RemoveDataset(const QString& path);
+
+// What every reader of a dataset says when it cannot read it: "数据文件“<name>”无法读取：<reason>。"
+QString DatasetUnreadableText(const QString& fileName, const QString& reason);
 
 // The columns of 测量数据 in insert order: MyId, 站点编号, 接收日期, 接收时间, 主地址, t1 ... t32.
 QStringList MeasurementColumns(int channelColumns = kMaxChannels);

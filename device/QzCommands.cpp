@@ -3,7 +3,7 @@
 #include "device/Frm_usb.h"
 #include "device/QzMemoryLayout.h"
 #include "platform/Clock.h"
-#include "core/StatusWindow.h"
+#include "core/OperationStatus.h"
 #include "core/Waits.h"
 
 namespace qz {
@@ -157,12 +157,12 @@ bool WriteQzMem(int hi, int lo, const std::array<int, 8>& data, int gapMs) {
   return UsbLink().Send2Usb(fields.join(QLatin1Char(',')));
 }
 
-bool ClsQzData(bool showText) {
+bool ClsQzData(OperationStatus* status) {
   CommandScope scope;
   if (!scope.ok) return false;
   ClearReceiveBuffer();
   if (!UsbLink().Send2Usb(QzRequest(qzcmd::kErase))) return false;
-  if (showText) StationShow()->Label1->setText(QStringLiteral("正在清空QZ设备......"));
+  if (status) status->First(QStringLiteral("正在清空QZ设备......"));
   WaitMs(usb::kEraseWaitMs);
   return true;
 }

@@ -18,6 +18,10 @@
 #include <vector>
 
 namespace qz {
+class OperationStatus;
+}
+
+namespace qz {
 
 // The last settings read: element k = parameter-memory byte k as decimal text; and the serial
 // number as four two-digit groups. Both are emptied by a settings read that fails.
@@ -90,9 +94,9 @@ bool ReadQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang);
 // eight values. The caller makes its own wait afterwards. False when a report was not sent.
 bool WriteQzMem(int hi, int lo, const std::array<int, 8>& data, int gapMs = 0);
 
-// Command 63: clears the buffer, sends, with `showText` the status window's first line reads
-// "正在清空QZ设备......", then WaitMs(2000). False when not sent (no wait then).
-bool ClsQzData(bool showText);
+// Command 63: clears the buffer, sends, with a `status` its first line reads "正在清空QZ设备......",
+// then WaitMs(2000). False when not sent (no wait then).
+bool ClsQzData(OperationStatus* status);
 // Command 71, WaitSecs(1), the data report of the computer's clock "yy,m,w,d,h,n,s,00"
 // (Monday = 1), WaitSecs(1). False when a report was not sent (the step stops there).
 bool SetQzClock();

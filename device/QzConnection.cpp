@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Twips.h"
-#include "core/StatusWindow.h"
+#include "core/OperationStatus.h"
 
 namespace qz {
 namespace {
@@ -65,13 +65,13 @@ std::optional<QzLastRecordInfo> More_Info(const QString& blockText) {
   return r;
 }
 
-QzMemoryStatus Get储存空间(const QString& fatPointerText) {
+QzMemoryStatus Get储存空间(const QString& fatPointerText, OperationStatus& status) {
   QzMemoryStatus s;
-  ShowBusy();
+  status.Busy();
   const ShownText noData{QStringLiteral("没有数据。 "), QzRed()};
   if (!fatPointerText.contains(QStringLiteral("自动"))) {
     s.storage = noData;
-    UnloadStationShow();
+    status.End();
     return s;
   }
   int a = Num(fatPointerText) + qzmem::kLastRecordBase;
@@ -83,7 +83,7 @@ QzMemoryStatus Get储存空间(const QString& fatPointerText) {
   // Without the whole block the record count is unknown: a failed read, as an empty one.
   if (v.size() < qzmem::kLastRecordBytes) {
     s.storage = {QStringLiteral("通讯失败,请重试！"), QzRed()};
-    UnloadStationShow();
+    status.End();
     return s;
   }
   s.blockText = block;
@@ -96,21 +96,21 @@ QzMemoryStatus Get储存空间(const QString& fatPointerText) {
     s.lastRecord = More_Info(block);
     if (s.lastRecord) s.storage.text = s.lastRecord->storageText;
   }
-  UnloadStationShow();
+  status.End();
   return s;
 }
 
-QzInfo GetQzInfo() {
+QzInfo GetQzInfo(OperationStatus& status) {
   QzInfo info;
-  StationShow()->Label1->setText(QStringLiteral("请稍等，正在查看设备文件....."));
+  status.First(QStringLiteral("请稍等，正在查看设备文件....."));
   info.settings = DecodeQzSettings(QzInfoBytes);
   if (QzInfoBytes.size() < qzmem::kSettingsBytesUsed) {
     // No settings arrived: nothing to show of them, and the memory was not reached.
     info.memory.storage = {QStringLiteral("通讯失败,请重试！"), QzRed()};
   } else {
-    info.memory = Get储存空间(info.settings.fatPointer.text);
+    info.memory = Get储存空间(info.settings.fatPointer.text, status);
   }
-  UnloadStationShow();
+  status.End();
   return info;
 }
 
@@ -136,16 +136,15 @@ qint64 MinuteBoundaries(const QDateTime& earlier, const QDateTime& later) {
   return minutes(later) - minutes(earlier);
 }
 
-QzClockRead SeeQzClock() {
+QzClockRead SeeQzClock(OperationStatus& status) {
   QzClockRead r;
-  ShowBusy();
-  StationShow()->Label1->setText(QStringLiteral("请稍等，正在读取设备时钟....."));
+  status.Begin(QStringLiteral("请稍等，正在读取设备时钟....."));
   QStringList v;
   if (QzExchange(QzRequest(qzcmd::kReadClock, 0, 0, 0, 0, 2), usb::kClockRead, true)) {
     v = QzReplyValues({qzcmd::kReplyMark1, qzcmd::kReplyMark2, qzcmd::kReadClock, 0, 0, 0, 0, 0}, 8);
   }
   if (v.size() < 7) {
-    UnloadStationShow();
+    status.End();
     return r;
   }
   const int Y = Num(v[0]), M = Num(v[1]), W = Num(v[2]), D = Num(v[3]), H = Num(v[4]), N = Num(v[5]),
@@ -157,7 +156,7 @@ QzClockRead SeeQzClock() {
   const QDate date(2000 + Y, M, D);
   const QTime time(H, N, S);
   if (Y < 0 || Y > 99 || !date.isValid() || !time.isValid()) {
-    UnloadStationShow();
+    status.End();
     return r;
   }
   if (std::abs(MinuteBoundaries(QDateTime(date, time), now)) > kClockToleranceMinutes) {
@@ -166,7 +165,7 @@ QzClockRead SeeQzClock() {
     r.deviceClock = ShownText{text, QzBlue()};
   }
   r.ok = true;
-  UnloadStationShow();
+  status.End();
   return r;
 }
 

@@ -2,8 +2,8 @@
 // The logger connection operations shared by the USB download, configuration, check and service
 // windows: the decoding of the settings for display, the memory status and the decoding of the
 // last-record block, and the clock read with its verdict. Each returns the texts (and colours)
-// its labels show; the window that called it puts them in place. No widgets here; the operations
-// use the shared status window while they talk to the logger.
+// its labels show; the window that called it puts them in place. No widgets here; while they talk
+// to the logger the operations tell what they do through the caller's OperationStatus.
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -12,6 +12,8 @@
 #include <optional>
 
 namespace qz {
+
+class OperationStatus;
 
 // A label's new text, and its new colour when it changes.
 struct ShownText {
@@ -49,14 +51,14 @@ struct QzMemoryStatus {
   std::optional<QzLastRecordInfo> lastRecord;  // for the memory download
 };
 // Reads the block at 256 + the pointer of `fatPointerText` when that text holds "自动".
-QzMemoryStatus Get储存空间(const QString& fatPointerText);
+QzMemoryStatus Get储存空间(const QString& fatPointerText, OperationStatus& status);
 
 struct QzInfo {
   QzSettingsTexts settings;
   QzMemoryStatus memory;
 };
 // The settings decoding from QzInfoBytes, ending with the memory status.
-QzInfo GetQzInfo();
+QzInfo GetQzInfo(OperationStatus& status);
 
 // The computer's clock as "9-12-1 8:5:30周2" (year mod 100, Monday = 1, no leading zeros).
 QString Pc_clock();
@@ -75,6 +77,6 @@ struct QzClockRead {
 // Command 70 and the comparison with the computer's clock: the device text gets " 误差过大" and
 // red beyond five minute boundaries, else blue; a time that is no valid date gives no verdict and
 // ok false.
-QzClockRead SeeQzClock();
+QzClockRead SeeQzClock(OperationStatus& status);
 
 }  // namespace qz

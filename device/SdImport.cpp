@@ -2,12 +2,12 @@
 
 #include "device/DatasetFile.h"
 #include "device/SdCardFormat.h"
-#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/Database.h"
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
-#include "core/StatusWindow.h"
+#include "core/OperationStatus.h"
 #include "core/Waits.h"
 
 #include <QDir>
@@ -24,23 +24,18 @@ namespace {
 const QString kErrorTitle = QStringLiteral("错误发生：");
 const QString kUnreadableFile = QStringLiteral("SD卡被移走，或指定文件有错误。");
 
-bool ReadFileLines(const QString& path, QStringList* lines) {
+bool ReadFileLines(const QString& path, QStringList* lines, OperationStatus& status) {
   if (ReadGbkLines(path, lines)) return true;
-  Ui().Message(kUnreadableFile, kErrorTitle, Buttons::Ok);
+  status.Message(kUnreadableFile, kErrorTitle, Buttons::Ok);
   return false;
-}
-
-// The shared status window's first line; the window is prepared once and kept armed.
-void StatusText(const QString& text) {
-  if (!StationShowLoaded() || !StationShow()->Timer1->isActive()) ShowBusy();
-  StationShow()->Label1->setText(text);
 }
 
 // Progress of the record part: the texts and the event pump run at most once per time slice,
 // which keeps the windows as responsive as once per line at a fraction of the cost.
 class Progress {
  public:
-  Progress(SdImportView* view, bool statusWindow) : view_(view), statusWindow_(statusWindow) {}
+  // `status` null: the progress shows only in the view.
+  Progress(SdImportView* view, OperationStatus* status) : view_(view), status_(status) {}
   void Line(int k) {
     const qint64 now = TheClock().ElapsedMs();
     if (started_ && now - last_ < kImportPumpSliceMs) return;
@@ -51,31 +46,47 @@ class Progress {
   }
   void Show(const QString& text) {
     if (view_) view_->ShowProgress(text);
-    if (statusWindow_) StatusText(text);
+    if (status_) {
+      // The status display is prepared once and kept armed.
+      status_->KeepBusy();
+      status_->First(text);
+    }
   }
 
  private:
   SdImportView* view_;
-  bool statusWindow_;
+  OperationStatus* status_;
   bool started_ = false;
   qint64 last_ = 0;
 };
 
-// The work file of an overwrite: beside the datasets, under a name no dataset pattern matches.
-QString WorkPathFor(const QString& datasetName) {
-  return DataFolder() + QStringLiteral("~") + datasetName + QStringLiteral(".tmp");
+// Rows of a dataset, or nothing when it cannot be read.
+std::optional<qint64> DatasetRowCount(const QString& path) {
+  auto db = Database::Open(path, Database::Mode::ReadOnly);
+  if (!db) return std::nullopt;
+  auto rs = db->Query(QStringLiteral("select count(*) from [测量数据]"));
+  if (!rs || rs->Eof()) return std::nullopt;
+  return rs->Value(0).toLongLong();
 }
 
-void RemoveWorkFile(const QString& work) {
-  QFile::remove(work);
-  QFile::remove(work + QStringLiteral("-journal"));
+QString OverwriteQuestion(const QString& target, const std::optional<SdIncompleteData>& incomplete) {
+  QString text = QStringLiteral("计算机中已经存在同名数据库文件，是否覆盖？");
+  if (!incomplete) return text;
+  text += QStringLiteral("\n\n注意：本次读取的数据不完整，只有%1条记录（设备中有%2条）")
+              .arg(incomplete->records)
+              .arg(incomplete->total);
+  if (const auto old = DatasetRowCount(target)) text += QStringLiteral("，原有的文件中有%1条记录").arg(*old);
+  text += QStringLiteral("。覆盖后原有的记录将被替换。");
+  return text;
 }
 
 // One import, the same for every kind once the kind and N are known.
 class Import {
  public:
-  Import(const QStringList& lines, SdKind kind, int channels, SdImportView* view)
-      : lines_(lines), kind_(kind), channels_(std::clamp(channels, 0, kMaxChannels)), view_(view) {}
+  Import(const QStringList& lines, SdKind kind, int channels, SdImportView* view, OperationStatus& status,
+         const std::optional<SdIncompleteData>& incomplete)
+      : lines_(lines), kind_(kind), channels_(std::clamp(channels, 0, kMaxChannels)), view_(view), status_(status),
+        incomplete_(incomplete) {}
 
   SdImportResult Run();
 
@@ -86,6 +97,8 @@ class Import {
   SdKind kind_;
   int channels_;
   SdImportView* view_;
+  OperationStatus& status_;
+  std::optional<SdIncompleteData> incomplete_;
   SdImportResult r_;
   bool overwrite_ = false;
   QString writePath_;
@@ -99,30 +112,36 @@ SdImportResult Import::Run() {
     r_.outcome = O::NoFormatLine;
     return r_;
   }
-  if (!IsSafeSerial(header.serial) || !IsSafeStamp(header.stamp)) {
-    Ui().Message(QStringLiteral("文件中的序列编号“%1”或转存开始时间“%2”不能用作数据库文件名，该文件没有导入。")
+  const QString name = SdDatasetName(header.serial, header.stamp, channels_);
+  if (!IsSafeSerial(header.serial) || !IsSafeStamp(header.stamp) || !DatasetNameFits(name)) {
+    status_.Message(QStringLiteral("文件中的序列编号“%1”或转存开始时间“%2”不能用作数据库文件名，该文件没有导入。")
                      .arg(header.serial, header.stamp),
                  kErrorTitle, Buttons::Ok, Icon::Critical);
     r_.outcome = O::UnsafeName;
     return r_;
   }
-  const QString name = SdDatasetName(header.serial, header.stamp, channels_);
   EnsureDataFolder();
+  RemoveStaleWorkFiles(ProgramStartTime());
   const QString target = FindFileIgnoringCase(DataFolder(), name);
   r_.datasetPath = target;
   overwrite_ = QFileInfo::exists(target);
   writePath_ = target;
   if (overwrite_) {
-    UnloadStationShow();
-    if (Ui().Message(QStringLiteral("计算机中已经存在同名数据库文件，是否覆盖？"), QStringLiteral("提示："),
-                     Buttons::YesNo) != Answer::Yes) {
+    status_.End();
+    // Incomplete data never replace a dataset by a quick Yes: the question says so, No is the default.
+    const Answer answer = incomplete_
+                              ? status_.Message(OverwriteQuestion(target, incomplete_), QStringLiteral("提示："),
+                                                Buttons::YesNo, Icon::Warning, 1)
+                              : status_.Message(OverwriteQuestion(target, incomplete_), QStringLiteral("提示："),
+                                                Buttons::YesNo);
+    if (answer != Answer::Yes) {
       r_.outcome = O::Declined;
       return r_;
     }
-    writePath_ = WorkPathFor(name);
-    RemoveWorkFile(writePath_);
+    writePath_ = DatasetWorkPath(name);
+    RemoveDatasetWorkFile(writePath_);
     const QString source = QFileInfo::exists(TemplatePath()) ? TemplatePath() : target;
-    if (!CopyFileAtomically(source, writePath_))
+    if (!Database::CopyFile(source, writePath_))
       return Fail(0, QStringLiteral("不能在数据文件夹中建立工作文件"));
   } else if (!CreateDatasetFromTemplate(target)) {
     r_.outcome = O::NoTemplate;
@@ -133,7 +152,7 @@ SdImportResult Import::Run() {
   writer_ = DatasetWriter::Open(writePath_, true, kMaxChannels, &error);
   if (!writer_) return Fail(0, QStringLiteral("数据库文件不能打开（%1）").arg(error));
 
-  Progress progress(view_, kind_ != SdKind::Kind2009);
+  Progress progress(view_, kind_ != SdKind::Kind2009 ? &status_ : nullptr);
   SdRecordReader reader(lines_, header, kind_, channels_);
   for (;;) {
     progress.Line(reader.LineNumber());
@@ -141,22 +160,34 @@ SdImportResult Import::Run() {
     if (step == SdRecordReader::Step::End) break;
     r_.recordLines = reader.RecordLines();
     if (step == SdRecordReader::Step::Stop) return Fail(reader.FileLine(), reader.StopReason());
+    if (step == SdRecordReader::Step::NotStored && r_.notStored++ == 0) r_.firstNotStoredLine = reader.FileLine();
     if (step == SdRecordReader::Step::Record && !writer_->Add(reader.Texts(), &error))
       return Fail(reader.FileLine(), QStringLiteral("数据库拒绝写入（%1）").arg(error));
   }
   const int added = writer_->Added();
   if (!writer_->Commit(&error)) return Fail(0, QStringLiteral("数据库不能保存（%1）").arg(error));
   writer_.reset();
-  if (overwrite_ && !ReplaceFile(writePath_, target)) {
-    RemoveWorkFile(writePath_);
-    return Fail(0, QStringLiteral("不能替换原有的数据库文件"));
+  if (overwrite_ && !Database::MoveOver(writePath_, target, &error)) {
+    RemoveDatasetWorkFile(writePath_);
+    return Fail(0, error);
   }
   r_.stored = added;
 
   progress.Show(QStringLiteral("已经完成复制和处理"));
-  UnloadStationShow();
-  Ui().Message(QStringLiteral("共复制处理了%1条有效记录。").arg(r_.recordLines), QStringLiteral("已经完成复制和处理："),
-               Buttons::Ok);
+  status_.End();
+  QString closing = QStringLiteral("共复制处理了%1条有效记录。").arg(r_.recordLines);
+  if (r_.notStored > 0)
+    closing += QStringLiteral("\n其中%1条记录没有保存（日期时间无效或数值不全），第一条在文件第%2行。")
+                   .arg(r_.notStored)
+                   .arg(r_.firstNotStoredLine);
+  if (incomplete_) {
+    closing += QStringLiteral("\n读取的数据不完整：设备中有%1条记录，只保存了%2条。请重新读取数据后再保存。")
+                   .arg(incomplete_->total)
+                   .arg(r_.stored);
+    status_.Message(closing, QStringLiteral("数据不完整："), Buttons::Ok, Icon::Warning);
+  } else {
+    status_.Message(closing, QStringLiteral("已经完成复制和处理："), Buttons::Ok);
+  }
   if (view_) view_->HideProgress();
   r_.outcome = O::Completed;
   return r_;
@@ -177,21 +208,27 @@ SdImportResult& Import::Fail(int fileLine, const QString& reason) {
     }
     writer_.reset();
   }
-  if (overwrite_) RemoveWorkFile(writePath_);
+  if (overwrite_) {
+    RemoveDatasetWorkFile(writePath_);
+  } else if (r_.stored == 0 && !r_.datasetPath.isEmpty()) {
+    // A new dataset that holds nothing would only stand empty in the list.
+    RemoveDataset(r_.datasetPath);
+  }
 
   QString text = fileLine > 0 ? QStringLiteral("数据处理在文件第%1行中断：%2。").arg(fileLine).arg(reason)
                               : QStringLiteral("数据处理未能完成：%1。").arg(reason);
   text += u'\n';
   text += overwrite_ ? QStringLiteral("原有的同名数据库文件保持原样，本次的数据没有保存。")
                      : QStringLiteral("已保存%1条记录。").arg(r_.stored);
-  UnloadStationShow();
-  Ui().Message(text, kErrorTitle, Buttons::Ok, Icon::Critical);
+  status_.End();
+  status_.Message(text, kErrorTitle, Buttons::Ok, Icon::Critical);
   if (view_) view_->HideProgress();
   return r_;
 }
 
-SdImportResult ImportLines(const QStringList& lines, SdKind kind, int channels, SdImportView* view) {
-  return Import(lines, kind, channels, view).Run();
+SdImportResult ImportLines(const QStringList& lines, SdKind kind, int channels, SdImportView* view,
+                           OperationStatus& status, const std::optional<SdIncompleteData>& incomplete = std::nullopt) {
+  return Import(lines, kind, channels, view, status, incomplete).Run();
 }
 
 SdImportResult UnreadableResult() {
@@ -223,40 +260,44 @@ bool IsEightDigitName(const QString& fileName) {
 
 }  // namespace
 
-SdImportResult 处理(const QString& path, SdImportView* view) {
+SdImportResult 处理(const QString& path, SdImportView* view, OperationStatus* statusOrNull,
+                  const std::optional<SdIncompleteData>& incomplete) {
+  OperationStatus& status = statusOrNull ? *statusOrNull : NoStatus();
   QStringList lines;
-  if (!ReadFileLines(path, &lines)) return UnreadableResult();
+  if (!ReadFileLines(path, &lines, status)) return UnreadableResult();
   const SdKindInfo kind = DetectSdKind(lines);
   SdImportResult r;
   switch (kind.kind) {
     case SdKind::None: return r;
     case SdKind::Kind2009:
-    case SdKind::Kind2010: return ImportLines(lines, kind.kind, kMaxChannels, view);
+    case SdKind::Kind2010: return ImportLines(lines, kind.kind, kMaxChannels, view, status, incomplete);
     case SdKind::Kind2011:
       if (!kind.countFits) {
         r.outcome = SdImportResult::Outcome::BadChannelCount;
         return r;
       }
-      return ImportLines(lines, kind.kind, kind.channels, view);
+      return ImportLines(lines, kind.kind, kind.channels, view, status, incomplete);
   }
   return r;
 }
 
-SdImportResult CopyAndHandle(const QString& path, unsigned char n, SdImportView* view) {
+SdImportResult CopyAndHandle(const QString& path, unsigned char n, SdImportView* view, OperationStatus* statusOrNull) {
+  OperationStatus& status = statusOrNull ? *statusOrNull : NoStatus();
   QStringList lines;
-  if (!ReadFileLines(path, &lines)) return UnreadableResult();
-  return ImportLines(lines, SdKind::Kind2011, n, view);
+  if (!ReadFileLines(path, &lines, status)) return UnreadableResult();
+  return ImportLines(lines, SdKind::Kind2011, n, view, status);
 }
 
-SdImportResult CopyAndHdl_2009(const QString& path, SdImportView* view) {
+SdImportResult CopyAndHdl_2009(const QString& path, SdImportView* view, OperationStatus* statusOrNull) {
+  OperationStatus& status = statusOrNull ? *statusOrNull : NoStatus();
   QStringList lines;
-  if (!ReadFileLines(path, &lines)) return UnreadableResult();
-  return ImportLines(lines, SdKind::Kind2009, kMaxChannels, view);
+  if (!ReadFileLines(path, &lines, status)) return UnreadableResult();
+  return ImportLines(lines, SdKind::Kind2009, kMaxChannels, view, status);
 }
 
 QString InfoinSdCardFile(const QString& path) {
   QStringList lines;
-  if (!ReadFileLines(path, &lines)) return {};
+  if (!ReadFileLines(path, &lines, NoStatus())) return {};
   QString out;
   for (const QString& l : SdDescriptionLines(lines)) out += l + QStringLiteral("\r\n");
   return out;

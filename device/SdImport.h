@@ -1,21 +1,24 @@
 #pragma once
 // The SD-card import: turns an SD-card text file (or the USB download's converted file) into a
 // dataset database. No widgets here: the import window shows the progress line through
-// SdImportView, dialogs go through Ui(), the shared status window through ShowBusy().
+// SdImportView; the status lines and the messages go to an OperationStatus (without one, no
+// status lines show and the messages go through Ui()).
 //
 // `处理` is callable without the window (the USB download calls it). Rows of one import are
 // written in one transaction. An existing dataset is replaced only when the new import completes:
-// the rows go into a work file in the data folder that is renamed over the old dataset at the end,
-// so a failure or a crash leaves the old dataset as it was.
+// the rows go into a work file in the data folder that is moved over the old dataset at the end
+// (with the old dataset's journal, never into the new one), so a failure or a crash leaves the old
+// dataset as it was. Work files that a killed import left go before the next import; a new dataset
+// that got no row in a failed import is removed.
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
-
-class QWidget;
 
 namespace qz {
 
+class OperationStatus;
 enum class SdKind;
 
 // The import window's progress line (Label2). Without a view the progress shows only in the
@@ -27,13 +30,22 @@ class SdImportView {
   virtual void HideProgress() = 0;
 };
 
+// What the caller knows of a file that holds only part of a read-out (a USB read that stopped
+// part-way): `records` of the logger's `total`. The import then never replaces an existing dataset
+// without a plain question whose default is No, and its closing message says the data are
+// incomplete.
+struct SdIncompleteData {
+  int records = 0;
+  int total = 0;
+};
+
 struct SdImportResult {
   enum class Outcome {
     NotDataFile,       // no kind line: left alone without a message
     Unreadable,        // the file could not be read: the user was told
     BadChannelCount,   // kind-2011 count outside 0..255: nothing created, no message
     NoFormatLine,      // the header never reached its format line: nothing created, no message
-    UnsafeName,        // serial or stamp not usable in a file name: refused with a message
+    UnsafeName,        // serial or stamp not usable in a file name (or the name too long): refused with a message
     Declined,          // an existing dataset and the answer No: nothing changed
     NoTemplate,        // the template is missing: nothing created, no message
     Completed,         // the closing message was shown
@@ -43,16 +55,20 @@ struct SdImportResult {
   QString datasetPath;  // the dataset's path once it was built from the header
   int recordLines = 0;  // "#" lines read, stored or not (the closing count)
   int stored = 0;       // rows now in the dataset from this import
+  int notStored = 0;    // record lines counted but not stored (impossible time, too few values)
+  int firstNotStoredLine = 0;  // file line (from 1) of the first of them
   int stopLine = 0;     // file line (from 1) where a failure stopped the import
   QString reason;       // what failed
 };
 
 // Imports the file at `path`: tells its kind and runs CopyAndHdl_2009 or CopyAndHandle.
-SdImportResult 处理(const QString& path, SdImportView* view = nullptr);
+SdImportResult 处理(const QString& path, SdImportView* view = nullptr, OperationStatus* status = nullptr,
+                  const std::optional<SdIncompleteData>& incomplete = std::nullopt);
 // The import of one file of kind 2010/2011 with N channels (above 32: 32 are imported).
-SdImportResult CopyAndHandle(const QString& path, unsigned char n, SdImportView* view = nullptr);
-// The import of one kind-2009 file.
-SdImportResult CopyAndHdl_2009(const QString& path, SdImportView* view = nullptr);
+SdImportResult CopyAndHandle(const QString& path, unsigned char n, SdImportView* view = nullptr,
+                             OperationStatus* status = nullptr);
+// The import of one kind-2009 file (its progress shows only in the view).
+SdImportResult CopyAndHdl_2009(const QString& path, SdImportView* view = nullptr, OperationStatus* status = nullptr);
 
 // Description lines of a file, each followed by CR LF; on a read failure the message
 // "SD卡被移走，或指定文件有错误。" and an empty text.

@@ -5,7 +5,6 @@
 #include "platform/Clock.h"
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
-#include "core/StatusWindow.h"
 #include "core/Waits.h"
 
 #include <QFile>
@@ -16,27 +15,12 @@
 namespace qz {
 namespace {
 
-class StatusWindowStatus : public QzDownloadStatus {
- public:
-  void Begin(const QString& first) override {
-    ShowBusy();
-    StationShow()->Label1->setText(first);
-  }
-  void First(const QString& text) override { StationShow()->Label1->setText(text); }
-  void Second(const QString& text) override {
-    StationShow()->Label2->setText(text);
-    StationShow()->Label2->show();
-  }
-  void HideSecond() override { StationShow()->Label2->hide(); }
-  void End() override { UnloadStationShow(); }
-};
-
 enum class PageState { Complete, Stalled, NotSent };
 
 // One page of the download: asked for, waited for, checked, asked for again when needed.
 class PageReader {
  public:
-  PageReader(qint64 b, QzDownloadStatus& status, int* requests) : b_(b), status_(status), requests_(requests) {}
+  PageReader(qint64 b, OperationStatus& status, int* requests) : b_(b), status_(status), requests_(requests) {}
 
   // The page's 1024 values; false when it did not come after its repeats.
   bool Read(int bank, int page, QStringList* values) {
@@ -88,7 +72,7 @@ class PageReader {
   }
 
   qint64 b_;
-  QzDownloadStatus& status_;
+  OperationStatus& status_;
   int* requests_;
 };
 
@@ -133,11 +117,6 @@ QString SaveText(const QzSaveResult& s, int records) {
 
 }  // namespace
 
-QzDownloadStatus& StatusWindowProgress() {
-  static StatusWindowStatus status;
-  return status;
-}
-
 QString TmpDatPath() { return AppPath() + QStringLiteral("TmpDat000.txt"); }
 
 QString ConvertedFilePath(const QString& serial) { return AppPath() + serial + QStringLiteral(".txt"); }
@@ -169,14 +148,14 @@ bool QzPageDamaged(const QStringList& values, int recordBytes) {
   return erased != n && static_cast<qint64>(erased) * usb::kPageBytes > static_cast<qint64>(usb::kDamagedPageValues) * n;
 }
 
-QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, QzDownloadStatus* statusOrNull) {
+QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, OperationStatus* statusOrNull) {
   using O = QzDownloadResult::Outcome;
   QzDownloadResult r;
   const QString refusal = QzReadoutRefusal(facts);
   if (!refusal.isEmpty()) return Ended(r, O::Refused, QStringLiteral("不能读取数据：%1，请重新联机。").arg(refusal));
   QzCommandScope scope;
   if (!scope.ok) return Ended(r, O::Busy, QStringLiteral("设备正在通讯中，请稍后再读取数据。"));
-  QzDownloadStatus& status = statusOrNull ? *statusOrNull : StatusWindowProgress();
+  OperationStatus& status = statusOrNull ? *statusOrNull : NoStatus();
 
   status.Begin(kDownloadBeginText);
   const qint64 b = facts.Bytes();
@@ -219,9 +198,9 @@ QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, QzDownloadStatus* 
   return Ended(r, O::Failed, QStringLiteral("读取数据失败：记录超出了设备的数据存储器。"));
 }
 
-SdImportResult SaveAsSd(const QString& path) {
+SdImportResult SaveAsSd(const QString& path, OperationStatus* status) {
   try {
-    return 处理(path);
+    return 处理(path, nullptr, status);
   } catch (...) {
     SdImportResult r;
     r.outcome = SdImportResult::Outcome::Failed;
@@ -230,7 +209,7 @@ SdImportResult SaveAsSd(const QString& path) {
   }
 }
 
-QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts) {
+QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts, OperationStatus* status) {
   using O = QzSaveResult::Outcome;
   QzSaveResult s;
   const QString refusal = QzReadoutRefusal(facts);
@@ -259,7 +238,7 @@ QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts) {
     s.text = QStringLiteral("数据没有保存：不能写入文件“%1”。").arg(s.path);
     return s;
   }
-  s.import = SaveAsSd(s.path);
+  s.import = SaveAsSd(s.path, status);
   s.text = SaveText(s, facts.records);
   if (s.import.outcome != SdImportResult::Outcome::Completed) {
     s.outcome = O::NotImported;

@@ -10,25 +10,13 @@
 // arrive late are dropped. A page that gets no byte for usb::kPageStallMs, or is not complete
 // within usb::kPageLimitMs, is asked for again; so is a damaged page, after the restart command.
 // A page is asked for again at most usb::kPageRetries times; then the download fails.
+#include "core/OperationStatus.h"
 #include "device/QzSdConversion.h"
 #include "device/SdImport.h"
 
 #include <QString>
 
 namespace qz {
-
-// Where the download shows its progress: the shared status window (StatusWindowProgress()), or a
-// recorder in tests.
-class QzDownloadStatus {
- public:
-  virtual ~QzDownloadStatus() = default;
-  virtual void Begin(const QString& first) = 0;  // prepares the window; its first line
-  virtual void First(const QString& text) = 0;
-  virtual void Second(const QString& text) = 0;  // the second line, made visible
-  virtual void HideSecond() = 0;
-  virtual void End() = 0;  // closes the window
-};
-QzDownloadStatus& StatusWindowProgress();
 
 // The status texts of the download.
 inline const QString kDownloadBeginText = QStringLiteral("正在读取设备内的记录......");
@@ -57,8 +45,9 @@ struct QzDownloadResult {
   int requests = 0;  // page requests sent, repeats included
 };
 
-// The memory download (the dialog's read step) for the logger of `facts`.
-QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, QzDownloadStatus* status = nullptr);
+// The memory download (the dialog's read step) for the logger of `facts`; its progress goes to
+// `status` (the dialog passes the status window's).
+QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, OperationStatus* status = nullptr);
 
 // The progress lines shown before each wait of a page.
 QString QzPageProgressText(qint64 b, int bank, int page, int count);
@@ -84,8 +73,8 @@ struct QzSaveResult {
 };
 
 // The conversion of "TmpDat000.txt" and its import (the dialog's save step).
-QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts);
-// Imports the converted file through the SD-card import. The import shows its own messages.
-SdImportResult SaveAsSd(const QString& path);
+QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts, OperationStatus* status = nullptr);
+// Imports the converted file through the SD-card import, which tells its messages through `status`.
+SdImportResult SaveAsSd(const QString& path, OperationStatus* status = nullptr);
 
 }  // namespace qz

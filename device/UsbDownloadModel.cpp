@@ -4,7 +4,6 @@
 #include "device/QzCommands.h"
 #include "platform/Database.h"
 #include "platform/UiServices.h"
-#include "core/StatusWindow.h"
 #include "core/Waits.h"
 
 #include <algorithm>
@@ -39,7 +38,8 @@ QString UsbPlugInInstruction() {
       "然后点击此处的【确定】按钮。");
 }
 
-UsbDownloadModel::UsbDownloadModel(bool serviceForm) : serviceForm_(serviceForm) {
+UsbDownloadModel::UsbDownloadModel(bool serviceForm, OperationStatus& status)
+    : serviceForm_(serviceForm), status_(&status) {
   LabUSB = {QStringLiteral("未连接"), QzRed(), true};
   Ver_Label = {QStringLiteral("?.?.?"), std::nullopt, false};
   LabHasReadBytes = {kDownloadCompleteText, QzRed(), false};
@@ -132,16 +132,15 @@ void UsbDownloadModel::ShowClock(const QzClockRead& clock) {
 void UsbDownloadModel::Connect() {
   ClearFeedback();
   Changed();
-  if (Ui().Message(UsbPlugInInstruction(), QString(), Buttons::OkCancel) == Answer::Cancel) return;
-  ShowBusy();
-  StationShow()->Label1->setText(QStringLiteral("请稍等，正在联机读取信息...."));
+  if (status_->Message(UsbPlugInInstruction(), QString(), Buttons::OkCancel) == Answer::Cancel) return;
+  status_->Begin(QStringLiteral("请稍等，正在联机读取信息...."));
 
   const QString version = GetQzVer();
   if (!QzVersionAccepted(version)) {
     Ver_Label.text = QStringLiteral("不可识别的版本号,请重新联机。");
     Ver_Label.visible = true;
     std::fill(enabled.begin() + 1, enabled.end(), false);
-    UnloadStationShow();
+    status_->End();
     Changed();
     return;
   }
@@ -159,35 +158,35 @@ void UsbDownloadModel::Connect() {
   Lbl_QZ_DevStyle.text = QStringLiteral("QZ") + count.remove(QLatin1Char(' '));
   LabRsLd.text = capacity;
   channels = static_cast<int>(std::clamp(std::nearbyint(LeadingNumber(count)), 0.0, 255.0));
-  UnloadStationShow();
+  status_->End();
   Changed();
 
-  const QzInfo info = GetQzInfo();
+  const QzInfo info = GetQzInfo(*status_);
   LBL_Huikui[1].text = info.settings.start;
   LBL_Huikui[2].text = info.settings.interval;
   Show(LBL_Huikui[5], info.settings.resolution);
   Show(LBL_Huikui[6], info.settings.fatPointer);
   ShowMemoryStatus(info.memory);
-  ShowClock(SeeQzClock());
-  if (LBL_Huikui[4].text.trimmed().isEmpty()) ShowMemoryStatus(Get储存空间(LBL_Huikui[6].text));
-  if (LBL_Huikui[0].text.trimmed().isEmpty()) ShowClock(SeeQzClock());
+  ShowClock(SeeQzClock(*status_));
+  if (LBL_Huikui[4].text.trimmed().isEmpty()) ShowMemoryStatus(Get储存空间(LBL_Huikui[6].text, *status_));
+  if (LBL_Huikui[0].text.trimmed().isEmpty()) ShowClock(SeeQzClock(*status_));
 
   enabled[kDeviceClock] = true;
   if (LBL_Huikui[4].text.contains(QStringLiteral("没有数据"))) {
-    ShowClock(SeeQzClock());
+    ShowClock(SeeQzClock(*status_));
     enabled[kRead] = false;
     arrow = kConnect;
   } else {
     enabled[kRead] = true;
     arrow = kRead;
   }
-  UnloadStationShow();
+  status_->End();
   Changed();
 }
 
 void UsbDownloadModel::DeviceClock() {
-  ShowClock(SeeQzClock());
-  UnloadStationShow();
+  ShowClock(SeeQzClock(*status_));
+  status_->End();
 }
 
 void UsbDownloadModel::Read() {
@@ -198,7 +197,7 @@ void UsbDownloadModel::Read() {
     refused.text = QStringLiteral("不能读取数据：没有得到这台设备的记录次数，请重新联机。");
     lastDownload = refused;
   } else {
-    lastDownload = GetAt24512Dates(facts);
+    lastDownload = GetAt24512Dates(facts, status_);
     if (lastDownload->pages > 0) {
       downloadSerial_ = facts.serial;
       downloadChannels_ = facts.channels;
@@ -208,7 +207,7 @@ void UsbDownloadModel::Read() {
   LabHasReadBytes.visible = true;
   arrow = kSave;
   enabled[kSave] = true;
-  UnloadStationShow();
+  status_->End();
   Changed();
 }
 
@@ -223,12 +222,12 @@ void UsbDownloadModel::Save() {
     refused.text = QStringLiteral("数据没有保存：读取的数据不是当前联机的设备的，请重新读取数据。");
     lastSave = refused;
   } else {
-    lastSave = ChangeFileFmt(facts);
+    lastSave = ChangeFileFmt(facts, status_);
   }
   enabled[kNextDevice] = true;
   arrow = kNextDevice;
   LabHasReadBytes.text = lastSave->text;
-  UnloadStationShow();
+  status_->End();
   Changed();
 }
 
@@ -239,7 +238,7 @@ void UsbDownloadModel::NextDevice() {
   ForgetLogger();
   Changed();
   QzPowerDown();
-  UnloadStationShow();
+  status_->End();
 }
 
 }  // namespace qz

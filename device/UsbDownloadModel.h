@@ -33,7 +33,8 @@ class UsbDownloadModel {
   static constexpr int kSteps = 5;
 
   // `serviceForm`: the program's command line is the access word (steps 1 to 4 enabled at load).
-  explicit UsbDownloadModel(bool serviceForm);
+  // The steps tell what they do through `status` (the window passes the status window's).
+  explicit UsbDownloadModel(bool serviceForm, OperationStatus& status = NoStatus());
 
   // The labels; LBL_Huikui: 0 device clock, 1 start, 2 interval, 3 serial, 4 storage,
   // 5 resolution, 6 FAT pointer.
@@ -93,6 +94,7 @@ class UsbDownloadModel {
   void Changed();
 
   bool serviceForm_;
+  OperationStatus* status_;
   bool busy_ = false;
   // The logger whose memory the last read of this dialog put into the temporary file.
   QString downloadSerial_;

@@ -1,5 +1,8 @@
 #include "platform/Database.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,9 +13,30 @@
 namespace qz {
 namespace {
 
+// How long a step waits for a lock that another connection holds, in steps of the program's clock.
 constexpr int kBusyTimeoutMs = 3000;
+constexpr int kBusyStepMs = 20;
+// How much of a database file a compaction maps into memory for reading.
+constexpr qint64 kCompactMapBytes = qint64(1) << 30;
 
-QString Err(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no database"); }
+int BusyWait(void*, int calls) {
+  if (calls >= kBusyTimeoutMs / kBusyStepMs) return 0;
+  TheClock().SleepMs(kBusyStepMs);
+  return 1;
+}
+
+QString Err(sqlite3* db) {
+  if (!db) return QStringLiteral("数据库没有打开");
+  return DatabaseFailureText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// A database file holds at least one page of the smallest page size.
+constexpr qint64 kSmallestDatabaseBytes = 512;
+
+QString JournalOf(const QString& path) { return path + QStringLiteral("-journal"); }
+
+// A journal with something in it: the trace of a writer that did not finish.
+bool HasJournal(const QString& path) { return QFileInfo(JournalOf(path)).size() > 0; }
 
 void ValFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -92,23 +116,47 @@ sqlite3* OpenRaw(const QString& path, int flags, QString* error) {
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_handler(db, BusyWait, nullptr);
   sqlite3_create_function_v2(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ValFunction,
                              nullptr, nullptr, nullptr);
   return db;
 }
 
 bool ExecSimple(sqlite3* db, const char* sql, QString* error) {
-  char* msg = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-    if (error) *error = QString::fromUtf8(msg ? msg : "error");
-    sqlite3_free(msg);
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (error) *error = Err(db);
     return false;
   }
   return true;
 }
 
 }  // namespace
+
+QString DatabaseFailureText(int code, const QString& engineText) {
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("文件正被其他程序使用");
+    case SQLITE_READONLY:
+      if (code == SQLITE_READONLY_ROLLBACK) return QStringLiteral("文件在上次写入时中断，需要恢复后才能读取");
+      return QStringLiteral("文件是只读的，不能写入");
+    case SQLITE_NOTADB: return QStringLiteral("不是数据库文件");
+    case SQLITE_CORRUPT: return QStringLiteral("文件已损坏");
+    case SQLITE_IOERR: return QStringLiteral("读写文件时出错");
+    case SQLITE_CANTOPEN: return QStringLiteral("文件不能打开");
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return QStringLiteral("没有访问权限");
+    case SQLITE_FULL: return QStringLiteral("磁盘已满");
+    case SQLITE_NOMEM: return QStringLiteral("内存不足");
+    case SQLITE_ERROR:
+      if (engineText.startsWith(QLatin1String("no such table")) || engineText.startsWith(QLatin1String("no such column")))
+        return QStringLiteral("文件中没有所需的数据表");
+      break;
+    default: break;
+  }
+  if (engineText.isEmpty()) return QStringLiteral("数据库错误（代码%1）").arg(code);
+  return QStringLiteral("数据库错误（%1）").arg(engineText);
+}
 
 double LeadingNumber(const QString& text) {
   QByteArray s;
@@ -152,10 +200,22 @@ double LeadingNumber(const QString& text) {
 }
 
 std::unique_ptr<Database> Database::Open(const QString& path, Mode mode, QString* error) {
-  if (!QFileInfo(path).isFile()) {
-    if (error) *error = QStringLiteral("file not found: %1").arg(path);
+  const QFileInfo info(path);
+  if (!info.isFile()) {
+    if (error) *error = QStringLiteral("文件不存在");
     return nullptr;
   }
+  if (info.size() == 0) {
+    if (error) *error = QStringLiteral("文件是空的（0字节）");
+    return nullptr;
+  }
+  if (info.size() < kSmallestDatabaseBytes) {
+    if (error) *error = QStringLiteral("不是数据库文件");
+    return nullptr;
+  }
+  // A reader cannot play a journal back itself; without this it would fail, or a later writer
+  // would find the journal.
+  if (mode == Mode::ReadOnly && HasJournal(path)) Recover(path);
   const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
   sqlite3* db = OpenRaw(path, flags, error);
   if (!db) return nullptr;
@@ -180,6 +240,47 @@ std::unique_ptr<Database> Database::Open(const QString& path, Mode mode, QString
   return std::unique_ptr<Database>(new Database(db, path));
 }
 
+bool Database::Recover(const QString& path, QString* error) {
+  if (!HasJournal(path)) return true;
+  if (!QFileInfo(path).isFile()) {
+    // The journal of a file that is gone can only harm a new file of that name.
+    QFile::remove(JournalOf(path));
+    return !HasJournal(path);
+  }
+  // Opening for writing and reading the schema plays a journal whose writer is gone back.
+  if (sqlite3* db = OpenRaw(path, SQLITE_OPEN_READWRITE, error)) {
+    ExecSimple(db, "SELECT count(*) FROM sqlite_master", error);
+    sqlite3_close(db);
+  }
+  if (HasJournal(path)) {
+    if (error) *error = QStringLiteral("文件在上次写入时中断，不能恢复");
+    return false;
+  }
+  return true;
+}
+
+bool Database::MoveOver(const QString& from, const QString& to, QString* error) {
+  if (!Recover(from, error)) return false;
+  if (QFileInfo::exists(to)) Recover(to);
+  // Whatever journal is still beside the old file belongs to it and goes with it.
+  QFile::remove(JournalOf(to));
+  if (QFileInfo::exists(JournalOf(to)) || !ReplaceFile(from, to)) {
+    if (error) *error = QStringLiteral("不能替换原有的数据库文件");
+    return false;
+  }
+  return true;
+}
+
+bool Database::CopyFile(const QString& from, const QString& to, QString* error) {
+  if (!Recover(from, error)) return false;
+  QFile::remove(JournalOf(to));
+  if (QFileInfo::exists(JournalOf(to)) || !CopyFileAtomically(from, to)) {
+    if (error) *error = QStringLiteral("不能复制数据库文件");
+    return false;
+  }
+  return true;
+}
+
 bool Database::CreateFromScript(const QString& path, const QString& script, QString* error) {
   if (QFileInfo::exists(path) && !QFile::remove(path)) {
     if (error) *error = QStringLiteral("cannot replace %1").arg(path);
@@ -201,6 +302,8 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
   }
   auto src = Open(source, Mode::Shared, error);
   if (!src) return false;
+  // Both passes read the whole file; mapping it saves a copy of every page.
+  src->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes));
   if (!src->Execute(QStringLiteral("VACUUM INTO ?"), {target}, error)) {
     QFile::remove(target);
     return false;
@@ -211,6 +314,7 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
     QFile::remove(target);
     return false;
   }
+  check->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes));
   auto rs = check->Query(QStringLiteral("PRAGMA integrity_check"), {}, error);
   const bool ok = rs && !rs->Eof() && rs->Text(0) == QLatin1String("ok");
   rs.reset();
@@ -337,7 +441,12 @@ RowSet::RowSet(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {
 
 RowSet::~RowSet() { sqlite3_finalize(st_); }
 
-void RowSet::Step() { eof_ = sqlite3_step(st_) != SQLITE_ROW; }
+void RowSet::Step() {
+  const int rc = sqlite3_step(st_);
+  eof_ = rc != SQLITE_ROW;
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE && error_.isEmpty())
+    error_ = DatabaseFailureText(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
+}
 
 void RowSet::MoveNext() {
   if (eof_) return;

@@ -6,6 +6,12 @@
 // val(x) reads the leading number of a text the way the original engine did ("  12ab" -> 12), so
 // "order by val(MyId)" sorts time keys as numbers. Table and column names may be written in
 // square brackets. Dates are compared as ISO text ("yyyy-mm-dd").
+//
+// A database file and its journal ("<file>-journal") are one unit: a journal left by a writer that
+// was interrupted is played back into its own file before anything else reads or replaces it
+// (Recover, MoveOver, CopyFile, and every read-only open), never into another file. Failures are
+// reported in the words the program shows ("文件已损坏", "文件正被其他程序使用", ...). Waits for a
+// lock held by another connection go through the program's clock.
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -33,8 +39,20 @@ class Database {
   };
 
   // Opens an existing database file. Fails (nullptr, with a reason in *error) when the file is
-  // missing, locked, or not a database.
+  // missing, empty, locked, damaged or not a database. A read-only open of a file whose writer was
+  // interrupted first recovers it (see Recover); when that is not possible it fails saying so.
   static std::unique_ptr<Database> Open(const QString& path, Mode mode, QString* error = nullptr);
+  // Brings a file whose writer was interrupted back to its last committed state: when a journal
+  // lies beside it, the file is opened for writing once, which plays the journal back. True when
+  // no journal is left (also for a missing file).
+  static bool Recover(const QString& path, QString* error = nullptr);
+  // Renames the database file `from` over `to`. A journal beside `to` belongs to the old file: it
+  // is played back into it first (removed when that is not possible), so it can never be played
+  // into the new one.
+  static bool MoveOver(const QString& from, const QString& to, QString* error = nullptr);
+  // Copies the database file `from` (recovered first) to `to` through a temporary file, so `to` is
+  // complete or absent; a journal left beside `to` is removed first.
+  static bool CopyFile(const QString& from, const QString& to, QString* error = nullptr);
   // Creates a new database file from a script of statements (build-time generation, tests).
   static bool CreateFromScript(const QString& path, const QString& script, QString* error = nullptr);
   // Compacts `source` into `target` (which must not exist) and checks the result's integrity.
@@ -83,11 +101,15 @@ class Statement {
   std::vector<size_t> ends_;
 };
 
-// A cursor over the rows of a select, positioned on the first row when opened.
+// A cursor over the rows of a select, positioned on the first row when opened. A step that gives
+// neither a row nor the end of the rows is a failure: the cursor stands at the end and Error()
+// keeps the first such failure, so a reader can tell "no more rows" from "could not read on".
 class RowSet {
  public:
   ~RowSet();
   bool Eof() const { return eof_; }
+  bool Failed() const { return !error_.isEmpty(); }
+  QString Error() const { return error_; }
   void MoveNext();
   void MoveFirst();
   void MoveLast();
@@ -118,7 +140,11 @@ class RowSet {
   bool eof_ = true;
   qint64 pos_ = 0;
   qint64 count_ = -1;
+  QString error_;
 };
+
+// The words the program shows for a failed database step, from the engine's result code.
+QString DatabaseFailureText(int resultCode, const QString& engineText = {});
 
 // The leading-number rule of val(): leading blanks skipped, an optional sign, digits with an
 // optional fraction and exponent; blanks inside the number are ignored; 0 when nothing reads.

@@ -47,6 +47,11 @@ speed_t StandardSpeed(int baud) {
   }
 }
 
+SerialWriteObserver& WriteObserver() {
+  static SerialWriteObserver observer;
+  return observer;
+}
+
 QString Errno(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
 // Compares device names with runs of digits taken as numbers.
@@ -224,8 +229,11 @@ bool SerialPort::Write(const QByteArray& bytes) {
     pollfd p{fd_, POLLOUT, 0};
     poll(&p, 1, static_cast<int>(left));
   }
+  if (WriteObserver()) WriteObserver()(device_, bytes);
   return true;
 }
+
+void SetSerialWriteObserver(SerialWriteObserver observer) { WriteObserver() = std::move(observer); }
 
 bool SerialPort::WriteText(const QString& text) { return Write(EncodeGbk(text)); }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace qz {
@@ -89,6 +90,12 @@ class SerialPort {
   SerialError error_ = SerialError::None;
   QString errorText_;
 };
+
+// Test seam: called after every successful write with the port's device and the bytes written.
+// Simulators on pseudo-terminals in the same process use it to know what is on the wire before
+// they read it from their end. Empty (nothing called) unless a simulator installs one.
+using SerialWriteObserver = std::function<void(const QString& device, const QByteArray& bytes)>;
+void SetSerialWriteObserver(SerialWriteObserver observer);
 
 // The system's serial devices ("/dev/ttyS0", "/dev/ttyUSB0", ...) sorted by name, numbers inside
 // names compared as numbers (ttyS2 before ttyS10).

@@ -1,18 +1,19 @@
 #pragma once
 // Every message box, input box, file dialog, print dialog and shell action of the program goes
-// through this interface. The program installs the Qt implementation; tests install
-// ScriptedUiServices (platform/testing), which answers from a script and records every call.
+// through this interface. Programs with windows install the Qt implementation (platform/ui/
+// QtUiServices.h); tests install ScriptedUi (tests/support), which answers from a script and
+// records every call. Without either, a console fallback is in force: message texts go to the
+// error output, every dialog is cancelled, documents and programs still open.
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 class QPrinter;
-class QWidget;
 
 namespace qz {
 
-// Buttons and icons of a message box, as the original's message-box styles combine them.
+// Buttons and icons of a message box, in the combinations the program's boxes use.
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class Icon { None, Information, Warning, Critical, Question };
 enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
@@ -47,6 +48,8 @@ class UiServices {
   // Starts a program with an argument list (never a shell string); false when it did not start.
   virtual bool StartProgram(const QString& program, const QStringList& args,
                             const QString& workingFolder = {}) = 0;
+  // The desktop's standard beep (a refused key, the start of a modem pass).
+  virtual void Beep() {}
 
   // Shorthand for the common message box.
   Answer Message(const QString& text, const QString& title = {}, Buttons b = Buttons::Ok,
@@ -57,10 +60,9 @@ class UiServices {
 
 // The services in force.
 UiServices& Ui();
-// Installs `s` (not owned); nullptr restores the Qt implementation.
+// Installs `s` (not owned); nullptr restores the default.
 void SetUi(UiServices* s);
-
-// Parent widget for dialogs shown by the Qt implementation (the active window when not set).
-void SetDialogParent(QWidget* w);
+// The default that SetUi(nullptr) restores (not owned); nullptr restores the console fallback.
+void SetDefaultUi(UiServices* s);
 
 }  // namespace qz

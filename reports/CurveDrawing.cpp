@@ -24,12 +24,13 @@ const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 const QColor kLegendTitle(0, 0, 192);
 
-// The standard 16-colour palette.
-const std::array<QColor, 16> kPalette = {
-    QColor(0, 0, 0),       QColor(0, 0, 128),   QColor(0, 128, 0),   QColor(0, 128, 128),
-    QColor(128, 0, 0),     QColor(128, 0, 128), QColor(128, 128, 0), QColor(192, 192, 192),
-    QColor(128, 128, 128), QColor(0, 0, 255),   QColor(0, 255, 0),   QColor(0, 255, 255),
-    QColor(255, 0, 0),     QColor(255, 0, 255), QColor(255, 255, 0), QColor(255, 255, 255),
+// The sensor colours: sixteen colours that stand out on the white sheet and that no line of the
+// sheet itself uses (not its background, frame, grid, hour lines or red marks).
+const std::array<QColor, 16> kSensorColors = {
+    QColor(0, 0, 128),   QColor(0, 128, 0),     QColor(0, 128, 128), QColor(128, 0, 0),
+    QColor(128, 0, 128), QColor(128, 128, 0),   QColor(255, 128, 0), QColor(96, 96, 96),
+    QColor(0, 112, 192), QColor(0, 176, 0),     QColor(0, 160, 160), QColor(192, 0, 96),
+    QColor(255, 0, 255), QColor(176, 144, 0),   QColor(112, 64, 16), QColor(128, 96, 255),
 };
 
 // Slot values that mean "no value in this slot".
@@ -38,8 +39,8 @@ bool IsNoValue(qint16 v) { return v >= 200 && v <= 202; }
 // A value that rounds to this or more is drawn at 0 degrees.
 constexpr double kTooHot = 131;
 
-// Legend panel height by sensor count (0: no panel).
-int LegendHeight(int chCount) {
+// Legend panel height by sensor count as the sheet is designed (0: no panel).
+int LegendDesignHeight(int chCount) {
   switch (chCount) {
     case 8: return 2000;
     case 15: return 3400;
@@ -47,6 +48,13 @@ int LegendHeight(int chCount) {
     default: return 0;
   }
 }
+
+constexpr int kLegendTop = 2250;
+constexpr int kLegendRowBase = 2450;  // row n's text top is this plus n row pitches
+constexpr int kLegendDesignPitch = 200;
+constexpr int kLegendRowGap = 40;     // between one row's text and the next, when there is room
+constexpr int kLegendBottomMargin = 60;
+constexpr int kLegendShadow = 100;
 
 QString Two(int n) { return n < 10 ? QStringLiteral("0%1").arg(n) : QString::number(n); }
 
@@ -64,7 +72,7 @@ OpenedDataset QueryDataset(const QString& sql, const QVariantList& params, const
   if (out.db) out.rows = out.db->Query(sql, params, &error);
   if (!out.rows) {
     out.db.reset();
-    if (status) status(QStringLiteral("无法读取数据文件 %1：%2").arg(CurMdbName, error));
+    if (status) status(DatasetUnreadableText(CurMdbName, error));
   }
   return out;
 }
@@ -151,10 +159,30 @@ double RoundHalfEven(double v) {
   return static_cast<double>(i % 2 == 0 ? i : i + 1);
 }
 
-QColor CurveSensorColor(int k, int chCount) {
-  const int named = (chCount == 32 && k > 16) ? k - 16 : k;
-  return kPalette[static_cast<size_t>(((named % 15) + 15) % 15)];
+QColor CurveSensorColor(int k, int /*chCount*/) {
+  // Sensor k + 16 takes the colour of sensor k, as the 32-sensor legend pairs them.
+  return kSensorColors[static_cast<size_t>((((k - 1) % 16) + 16) % 16)];
 }
+
+CurveLegendLayout LegendLayout(int chCount, int textHeight) {
+  CurveLegendLayout l;
+  const int design = LegendDesignHeight(chCount);
+  if (design == 0) return l;
+  l.rows = chCount == 32 ? 16 : chCount;
+  l.panelTop = kLegendTop;
+  // Rows as far apart as their text needs plus a gap, closer when the picture is too short for
+  // that, but never closer than the text is high (nor than the designed 200 twips).
+  const int lowest = kCurvePictureHeight - kLegendShadow;
+  const int roomy = std::max(kLegendDesignPitch, textHeight + kLegendRowGap);
+  const int fits = (lowest - textHeight - kLegendRowBase) / l.rows;
+  l.rowPitch = std::max({std::min(roomy, fits), textHeight, kLegendDesignPitch});
+  const int lastBottom = l.RowTop(l.rows) + textHeight;
+  const int bottom = std::min(lastBottom + kLegendBottomMargin, std::max(lastBottom, lowest));
+  l.panelHeight = std::max(design, bottom - kLegendTop);
+  return l;
+}
+
+int CurveLegendLayout::RowTop(int n) const { return kLegendRowBase + rowPitch * n; }
 
 QString CurveNumberText(qint64 n) {
   return (n < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(n < 0 ? -n : n) + QLatin1Char(' ');
@@ -195,6 +223,10 @@ qint32 DrawCurvePic(const QString& devNo, qint32 leftUnits, qint32 topY, qint16&
         t0 = *t;
         break;
       }
+    }
+    if (ds.rows->Failed()) {
+      if (status) status(DatasetUnreadableText(CurMdbName, ds.rows->Error()));
+      return result;
     }
   }
   if (!t0.isValid()) {
@@ -264,7 +296,8 @@ qint32 DrawCurvePic(const QString& devNo, qint32 leftUnits, qint32 topY, qint16&
   // 8. Legend and header, at fixed places.
   if (withLegend) {
     if (chCount == 0) chCount = 8;
-    const int height = LegendHeight(chCount);
+    const CurveLegendLayout legend = LegendLayout(chCount, pic.TextHeight(QStringLiteral("传感器")));
+    const int height = legend.panelHeight;
     if (height > 0) {
       pic.FillBox(900, 2350, 2900, 2350 + height, QGuiApplication::palette().color(QPalette::Active, QPalette::Button));
       pic.FillBox(800, 2250, 2800, 2250 + height, kWhite);
@@ -274,16 +307,15 @@ qint32 DrawCurvePic(const QString& devNo, qint32 leftUnits, qint32 topY, qint16&
     pic.Text(1500, 2350, QStringLiteral("图  例"));
     pic.SetTextColor(kBlack);
     if (height > 0) {
-      const int rows = chCount == 32 ? 16 : chCount;
       const double sampleDrop = pic.TextHeight(QStringLiteral("h")) / 2.0;
-      for (int n = 1; n <= rows; ++n) {
+      for (int n = 1; n <= legend.rows; ++n) {
         const QString name = chCount == 32 ? Two(n) + QStringLiteral("#  ") + Two(n + 16) + QStringLiteral("#")
                                            : QStringLiteral("传感器%1").arg(n);
-        const double y = 2450 + 200 * n + sampleDrop;
+        const double y = legend.RowTop(n) + sampleDrop;
         pic.SetPenWidth(2);
         pic.Line(1000, y, 1800, y, CurveSensorColor(n, chCount));
         pic.SetPenWidth(1);
-        pic.Text(2000, 2450 + 200 * n, name);
+        pic.Text(2000, legend.RowTop(n), name);
       }
     }
     const int h = pic.TextHeight(QStringLiteral("h"));
@@ -314,7 +346,10 @@ void DrawCurveData(const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x
   qint64 lastSlot = 0;
   {
     OpenedDataset ds = QueryDataset(QStringLiteral("select * from [测量数据] order by val(MyId)"), {}, status);
-    if (!ds.rows) return;
+    if (!ds.rows) {
+      pic.Clear();
+      return;
+    }
     if (ds.rows->Eof()) {
       if (status) status(kCurveNoDataText);
       return;
@@ -347,6 +382,12 @@ void DrawCurveData(const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x
         if (cell(k, slot) >= kTooHot) cell(k, slot) = 0;
       for (int k = 1; k <= std::min<int>(kCurveMaxSensors, static_cast<int>(flags.size())); ++k)
         if (flags.at(k - 1) == QLatin1Char('0')) cell(k, slot) = 0;
+    }
+    if (ds.rows->Failed()) {
+      // Curves of part of the records would pass for the whole: nothing is drawn.
+      pic.Clear();
+      if (status) status(DatasetUnreadableText(CurMdbName, ds.rows->Error()));
+      return;
     }
   }
 

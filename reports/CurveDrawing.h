@@ -30,6 +30,7 @@ inline constexpr int kCurveTwipsPerDegree = 40;
 inline constexpr int kCurveSlotMinutes = 30;
 inline constexpr int kCurveSlotsPerDay = 48;
 inline constexpr int kCurveMaxSensors = 32;
+inline constexpr int kCurvePictureHeight = 6135;  // the curve window's picture, twips
 
 // Draws the sheet. `days` below 2 becomes 2, `hourW` of 0 or less becomes 200, an invalid
 // `startDate` becomes one month before now, `chCount` above 32 becomes 32 (and 0 becomes 8 when
@@ -51,9 +52,23 @@ std::optional<QDateTime> CurveRecordTime(const QString& myId);
 // The whole number nearest to v, halves to the even neighbour.
 double RoundHalfEven(double v);
 
-// The colour of sensor k's curve and of the legend sample that names it. With 32 sensors, sensor
-// k + 16 shares the colour of sensor k, as the legend pairs them. Never white.
+// The colour of sensor k's curve and of the legend sample that names it: sixteen colours, none
+// of them the sheet's background, frame, grid, hour-line or red-mark colour. Sensor k + 16 shares
+// the colour of sensor k, as the 32-sensor legend pairs them.
 QColor CurveSensorColor(int k, int chCount);
+
+// Where the legend's rows go (twips). Panels exist for 8, 15 and 32 sensors (16 rows naming
+// pairs); other counts get the title alone. Rows are spaced by their text height plus a gap,
+// closer when the picture is too short for that but never so close that two rows overlap, and
+// the panel is at least as high as designed and holds every row.
+struct CurveLegendLayout {
+  int rows = 0;
+  int panelTop = 0;
+  int panelHeight = 0;  // 0: no panel
+  int rowPitch = 0;
+  int RowTop(int n) const;  // top of row n's text, n = 1 .. rows
+};
+CurveLegendLayout LegendLayout(int chCount, int textHeight);
 
 // A number as the sheet prints it: a blank (or the minus sign) before the digits, a blank after.
 QString CurveNumberText(qint64 n);

@@ -1,14 +1,12 @@
 #pragma once
 // What the curve window does with its picture besides drawing it, kept apart from the widgets:
 // the numbers typed into its lists, panning by scroll bar and by dragging, printing in strips and
-// saving as a BMP file. All sizes are twips of the picture (15 per pixel).
+// saving as a BMP file (the printing itself is reports/ui/CurvePrint.h). All sizes are twips of the picture (15 per pixel).
 #include <QImage>
 #include <QRectF>
 #include <QString>
 
 #include <vector>
-
-class QPrinter;
 
 namespace qz {
 
@@ -44,11 +42,6 @@ inline constexpr int kCurvePrintMargin = 2000;  // left edge of the strip on the
 // page is not wider than both margins.
 std::vector<CurvePrintPage> PlanCurvePrint(int pictureWidth, int pictureHeight, int pageWidth, int pageHeight,
                                            bool halfWidth);
-
-// Prints the picture in strips on `printer` (already set up by the printer dialog) after asking
-// how many pages it takes; every page is a print job of its own. Returns the number of pages
-// printed (0 when the user declined, the page is too narrow or the printer failed).
-int PrintCurveStrips(const QImage& picture, QPrinter& printer, bool halfWidth);
 
 // The picture as a 24-bit BMP file.
 QByteArray CurveBmpBytes(const QImage& picture);

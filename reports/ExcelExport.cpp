@@ -4,37 +4,39 @@
 #include "platform/UiServices.h"
 #include "reports/ExcelWorkbook.h"
 #include "core/Globals.h"
-#include "core/StatusWindow.h"
+#include "core/OperationStatus.h"
 #include "core/Waits.h"
 
 namespace qz {
 
-void CurMdb2Excel() {
-  ShowBusy();
-  StationShow()->Label1->setText(kExcelBusyText);
+void CurMdb2Excel(OperationStatus& status) {
+  status.Begin(kExcelBusyText);
   WaitSecs(1);
 
   const ReportDataset dataset = BeginReportDataset(CurMdbName);
   const QString path = NewWorkbookPath(dataset.deviceName, TheClock().Now());
-  const WorkbookResult result = WriteDatasetWorkbook(dataset, path, ExcelToday(), [](qint64 r, qint64 count) {
-    StationShow()->Label1->setText(ExcelProgressText(r, count));
+  const WorkbookResult result = WriteDatasetWorkbook(dataset, path, ExcelToday(), [&status](qint64 r, qint64 count) {
+    status.First(ExcelProgressText(r, count));
     PumpEvents();
   });
-  UnloadStationShow();
+  status.End();
 
   switch (result.status) {
     case WorkbookResult::NoData:
-      Ui().Message(kNoDataText, QString(), Buttons::Ok);
+      status.Message(kNoDataText, QString(), Buttons::Ok);
+      return;
+    case WorkbookResult::Unreadable:
+      status.Message(result.failure, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
       return;
     case WorkbookResult::WriteFailed:
-      Ui().Message(QStringLiteral("无法写入Excel表格文件：") + path, QStringLiteral("错误发生："), Buttons::Ok,
+      status.Message(QStringLiteral("无法写入Excel表格文件：") + path, QStringLiteral("错误发生："), Buttons::Ok,
                    Icon::Critical);
       return;
     case WorkbookResult::Written:
       break;
   }
   if (!Ui().OpenDocument(result.path))
-    Ui().Message(QStringLiteral("Excel表格已保存为：") + result.path +
+    status.Message(QStringLiteral("Excel表格已保存为：") + result.path +
                      QStringLiteral("\n没有找到能打开它的表格程序。"),
                  QStringLiteral("提示"), Buttons::Ok, Icon::Information);
 }

@@ -1,10 +1,13 @@
 #pragma once
-// The Excel export of the selected dataset (CurMdbName), with progress in the status window.
+// The Excel export of the selected dataset (CurMdbName), with its progress told to an
+// OperationStatus (the menu passes the status window's).
 namespace qz {
+
+class OperationStatus;
 
 // Copies the selected dataset into a new workbook file under "报表/" and opens it with the
 // desktop's spreadsheet program. A dataset without records (or one that cannot be read) only
-// says so in a message box; no file is made.
-void CurMdb2Excel();
+// says so in a message; no file is made.
+void CurMdb2Excel(OperationStatus& status);
 
 }  // namespace qz

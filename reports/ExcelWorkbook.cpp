@@ -68,7 +68,11 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
                                     const ExcelProgress& progress) {
   WorkbookResult result;
   ReportReader reader;
-  if (!reader.Open(dataset.path)) return result;
+  if (!reader.Open(dataset.path)) {
+    result.failure = ReportFailureText(dataset, reader);
+    if (!result.failure.isEmpty()) result.status = WorkbookResult::Unreadable;
+    return result;
+  }
   result.count = reader.Count();
   const int n = dataset.channels;
 
@@ -121,6 +125,13 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
   reader.Close();
 
   const bool closed = workbook_close(wb) == LXW_NO_ERROR;
+  result.failure = ReportFailureText(dataset, reader);
+  if (!result.failure.isEmpty()) {
+    // A workbook of part of the records is not the dataset's workbook.
+    QFile::remove(work);
+    result.status = WorkbookResult::Unreadable;
+    return result;
+  }
   if (!closed) {
     QFile::remove(work);
     result.status = WorkbookResult::WriteFailed;

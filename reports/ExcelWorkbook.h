@@ -36,7 +36,8 @@ QString ExcelToday();
 QString NewWorkbookPath(const QString& deviceName, const QDateTime& now);
 
 struct WorkbookResult {
-  enum Status { NoData, Written, WriteFailed } status = NoData;
+  enum Status { NoData, Unreadable, Written, WriteFailed } status = NoData;
+  QString failure;  // Unreadable: "数据文件…无法读取：…"; no file is left then
   qint64 count = 0;
   QString path;  // the written file
 };
@@ -45,7 +46,8 @@ struct WorkbookResult {
 using ExcelProgress = std::function<void(qint64 r, qint64 count)>;
 
 // Writes the workbook of `dataset` to a new file at `path` (never replacing an existing file; a
-// file that exists by then gets the next free name). With no records nothing is written.
+// file that exists by then gets the next free name). With no records, or a dataset that cannot be
+// read completely, nothing is written.
 WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString& path, const QString& today,
                                     const ExcelProgress& progress = {});
 

@@ -173,7 +173,10 @@ HtmlPage BuildHtmlPage(const ReportDataset& dataset, qint64 page, qint64 rowsPer
   out.page = page;
 
   ReportReader reader;
-  if (!reader.Open(dataset.path)) return out;
+  if (!reader.Open(dataset.path)) {
+    out.failure = ReportFailureText(dataset, reader);
+    return out;
+  }
   out.hasData = true;
   out.total = reader.Count();
   const QString pageTotalText = onTotal ? onTotal(out.total) : QString::number(HtmlPageTotal(out.total, rowsPerPage));
@@ -199,6 +202,13 @@ HtmlPage BuildHtmlPage(const ReportDataset& dataset, qint64 page, qint64 rowsPer
     }
   }
   reader.Close();
+  out.failure = ReportFailureText(dataset, reader);
+  if (!out.failure.isEmpty()) {
+    // A page that stopped part-way is not shown as the page.
+    out.hasData = false;
+    out.body = HtmlTableHead(dataset.channels);
+    return out;
+  }
   out.body += HtmlPageLine(out.page, pageTotalText);
   return out;
 }

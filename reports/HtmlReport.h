@@ -59,6 +59,7 @@ qint64 HtmlPageTotal(qint64 total, qint64 rowsPerPage);
 
 struct HtmlPage {
   bool hasData = false;
+  QString failure;      // the dataset could not be read ("数据文件…无法读取：…"): only the head shows
   qint64 total = 0;
   qint64 page = 1;      // the page shown (kept within the pages that exist)
   QString body;         // the whole body markup

@@ -266,8 +266,10 @@ ReportReader::~ReportReader() { Close(); }
 
 bool ReportReader::Open(const QString& path) {
   Close();
-  db_ = Database::Open(path, Database::Mode::ReadOnly);
-  if (db_) rows_ = db_->Query(kRecordQuery);
+  error_.clear();
+  db_ = Database::Open(path, Database::Mode::ReadOnly, &error_);
+  if (db_) rows_ = db_->Query(kRecordQuery, {}, &error_);
+  if (rows_ && rows_->Failed()) error_ = rows_->Error();
   if (!rows_ || rows_->Eof()) {
     Close();
     return false;
@@ -282,9 +284,10 @@ bool ReportReader::Open(const QString& path) {
   serialColumn_ = column(QStringLiteral("主地址"));
   for (int k = 1; k <= kMaxChannels; ++k) channelColumn_[k] = column(QStringLiteral("t%1").arg(k));
   // The exact record count, from the same snapshot (the open query holds the read transaction).
-  auto count = db_->Query(QStringLiteral("select count(*) from [测量数据]"));
+  auto count = db_->Query(QStringLiteral("select count(*) from [测量数据]"), {}, &error_);
+  if (count && count->Failed()) error_ = count->Error();
   count_ = count && !count->Eof() ? count->Value(0).toLongLong() : 0;
-  if (count_ <= 0) {
+  if (count_ <= 0 || !error_.isEmpty()) {
     Close();
     return false;
   }
@@ -293,11 +296,26 @@ bool ReportReader::Open(const QString& path) {
 
 QString ReportReader::LastMyId() const {
   if (!db_) return {};
-  auto last = db_->Query(QStringLiteral("select [MyId] from [测量数据] order by val(MyId) desc limit 1"));
+  QString error;
+  auto last = db_->Query(QStringLiteral("select [MyId] from [测量数据] order by val(MyId) desc limit 1"), {}, &error);
+  if (last && last->Failed()) error = last->Error();
+  if (!error.isEmpty() && error_.isEmpty()) error_ = error;
   return last ? last->Text(0) : QString();
 }
 
+QString ReportReader::Error() const {
+  if (error_.isEmpty() && rows_ && rows_->Failed()) return rows_->Error();
+  return error_;
+}
+
+QString ReportFailureText(const ReportDataset& dataset, const ReportReader& reader) {
+  if (!reader.Failed()) return {};
+  return DatasetUnreadableText(dataset.fileName, reader.Error());
+}
+
 void ReportReader::Close() {
+  // A failure of the rows read so far stays known after closing.
+  if (error_.isEmpty() && rows_ && rows_->Failed()) error_ = rows_->Error();
   rows_.reset();
   db_.reset();
   count_ = 0;

@@ -103,10 +103,14 @@ class ReportReader {
   ReportReader(const ReportReader&) = delete;
   ReportReader& operator=(const ReportReader&) = delete;
 
-  // Opens the dataset and runs the query. False ("no data") when the file cannot be opened or
-  // read, or holds no record; the reader is then closed.
+  // Opens the dataset and runs the query. False when the file holds no record or cannot be read
+  // (Failed() then tells which); the reader is then closed.
   bool Open(const QString& path);
   void Close();
+  // Whether a step of the reading failed (opening, the query, or a record part-way), and why, in
+  // the words the reports show.
+  bool Failed() const { return !Error().isEmpty(); }
+  QString Error() const;
 
   qint64 Count() const { return count_; }
   bool AtEnd() const;
@@ -127,11 +131,16 @@ class ReportReader {
  private:
   std::unique_ptr<Database> db_;
   std::unique_ptr<RowSet> rows_;
+  mutable QString error_;
   qint64 count_ = 0;
   int myIdColumn_ = -1;
   int serialColumn_ = -1;
   std::array<int, kMaxChannels + 1> channelColumn_{};
 };
+
+// What a report says about its dataset after reading it: nothing when it was read completely, else
+// "数据文件“<name>”无法读取：<reason>。"
+QString ReportFailureText(const ReportDataset& dataset, const ReportReader& reader);
 
 // The 32 cells of the current record with the given fault text (entries 1..N filled, N + 1..32
 // empty; entry 0 unused).

@@ -1,6 +1,7 @@
 #pragma once
 // The text report: a fixed-column text of one dataset, written to a working file, printed in
-// landscape pages and saved as a TXT file. No widgets here; frm温度报表 shows it.
+// landscape pages (reports/ui/TextReportPrint.h) and saved as a TXT file. No widgets here;
+// frm温度报表 shows it.
 #include "reports/ReportRules.h"
 
 #include <QString>
@@ -10,7 +11,6 @@
 #include <functional>
 
 class QFont;
-class QPrinter;
 
 namespace qz {
 
@@ -29,6 +29,7 @@ QString TextReportLine(const QString& timeText, double serial, const ReportCells
 
 struct TextReportResult {
   bool hasData = false;
+  QString failure;       // the dataset could not be read ("数据文件…无法读取：…"); empty when it was
   bool written = false;  // the working file was written completely
   qint64 count = 0;
   QString firstTime;     // time texts of the first and last record
@@ -36,7 +37,8 @@ struct TextReportResult {
 };
 
 // Writes the report of `dataset` to `path` (GBK, CR LF): the heading line, then one line per
-// record. With no records (or a dataset that cannot be read) the file holds the heading alone.
+// record. With no records, or a dataset that cannot be read completely, the file holds the heading
+// alone: a report that stopped part-way is never presented as the whole.
 // The file is replaced in one step, so a reader never sees it half written.
 TextReportResult WriteTextReport(const QString& path, const ReportDataset& dataset);
 
@@ -71,33 +73,6 @@ QStringList TextReportBodyLines(const QString& areaText);
 // All pages of the report; the first page is there even when there is no report line.
 QVector<TextReportPage> TextReportPages(const QString& areaText, const QString& shownCount,
                                         const QString& deviceName);
-
-// Where printed pages go: a printer (PainterPageSink) or, in tests, a recorder.
-class TextPageSink {
- public:
-  virtual ~TextPageSink() = default;
-  virtual void Page(QPrinter& printer, const TextReportPage& page) = 0;
-  // After the last page printed.
-  virtual void Finish(QPrinter& printer) {}
-};
-
-// Paints the pages on the printer in the report's font. On a printer every page is a print job
-// of its own; on a file output (PDF) the pages go into one document, so none is overwritten.
-class PainterPageSink : public TextPageSink {
- public:
-  ~PainterPageSink() override;
-  void Page(QPrinter& printer, const TextReportPage& page) override;
-  void Finish(QPrinter& printer) override;
-
- private:
-  struct Job;
-  Job* job_ = nullptr;
-};
-
-// Prints the report: the printer dialog, the question whether to print all pages at once or to
-// ask before each page, then the pages. Returns the number of pages printed.
-int PrintTextReport(const QString& areaText, const QString& shownCount, const QString& deviceName,
-                    TextPageSink& sink);
 
 // ---- Saving
 

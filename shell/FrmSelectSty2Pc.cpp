@@ -1,7 +1,7 @@
 #include "shell/FrmSelectSty2Pc.h"
 
-#include "device/Frm_GetDataFromQzViaSdCard.h"
-#include "device/Frm_GetDataFromQzViaUsb.h"
+#include "device/ui/Frm_GetDataFromQzViaSdCard.h"
+#include "device/ui/Frm_GetDataFromQzViaUsb.h"
 #include "platform/Twips.h"
 
 #include <QLabel>

@@ -1,7 +1,9 @@
 #include "shell/Startup.h"
 
+#include "device/DatasetFile.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
+#include "platform/ui/QtUiServices.h"
 #include "shell/MainWindowFactory.h"
 #include "shell/LoginRules.h"
 #include "shell/SingleInstance.h"
@@ -58,6 +60,7 @@ int Main(int argc, char** argv) {
   app.setApplicationVersion(QStringLiteral(QZ_VERSION_TEXT));
   SetApplicationFont(app);
   InstallChineseQtTexts();
+  InstallQtUi();
 
   // 1. A second running instance is refused.
   SingleInstance instance;
@@ -66,8 +69,9 @@ int Main(int argc, char** argv) {
     return 0;
   }
 
-  // 2. The program folder.
+  // 2. The program folder; work files that an import killed before this start left behind go.
   InitAppPath();
+  RemoveStaleWorkFiles(ProgramStartTime());
   QStringList args = app.arguments();
   args.removeFirst();
   SetCommandLine(args.join(' '));

@@ -1,19 +1,28 @@
 #include "shell/frmMain.h"
 
 #include "device/Frm_usb.h"
-#include "platform/Controls.h"
+#include "device/rec_send_frm.h"
+#include "gsm/FrmGsmReceiving.h"
+#include "gsm/ui/Frm_GSM.h"
+#include "gsm/ui/GsmReceptionWindow.h"
+#include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
-#include "reports/CurveWindow.h"
-#include "reports/ReportEntries.h"
+#include "reports/ui/CurveWindow.h"
+#include "reports/ui/ReportEntries.h"
 #include "shell/FrmSelectSty2Pc.h"
+#include "config/ui/FrmSelectSettingSty.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"
+#include "shell/update/ui/UpdateEntries.h"
+#include "shell/maintenance/ui/Frm_dataBak.h"
+#include "shell/maintenance/ui/MaintenanceEntries.h"
+#include "shell/maintenance/ui/frm_sendEmail.h"
 #include "core/AccessWord.h"
-#include "core/FrmMyTip.h"
+#include "core/ui/FrmMyTip.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 #include "core/TrayIcon.h"
 #include "core/Waits.h"
 #include "platform/Clock.h"
@@ -93,6 +102,11 @@ frmMain::frmMain() {
   BuildControls();
   BuildMenus();
   ConnectEntries();
+
+  // Fixed size, as the menu bar, the form and the status bar make it; no maximise button.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
   // The shut-down sequence ends the program; hiding the window in the notification area must not.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -341,22 +355,22 @@ void frmMain::BuildMenus() {
 // The one place where menu entries are connected to what they do. An entry not connected here
 // stays disabled. Entries whose windows other parts of the program provide, and what each does
 // when connected:
-//   Menu_Set2Equipment    RunWithGsmPaused(FrmSelectSettingSty modal, false)
 //   Menu_Service          Frm_Service modal
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
-//   menu_Gsm_Center, Menu_web, mnuHelpBar1, mnuHelpOnLine, menu_about, menu_VerInfo,
-//   menu_Update, menu_History   web links, About box, update windows
-//   menu_数据回收站        Frm_dataBak modal, then ListMdb()
-//   menu_mdb_handle       dataset compaction
+//   menu_数据回收站        Frm_dataBak modal, then ListMdb() (shell/maintenance/ui/Frm_dataBak.h)
+//   menu_mdb_handle       dataset compaction (shell/maintenance/ui/MaintenanceEntries.h)
 //   Htm_温度报表          OpenTableReport(this), errors ignored (reports/ReportEntries.h)
 //   RbM_温度报表          OpenTextReport(this) (reports/ReportEntries.h)
 //   Excel_温度报表        if (ConfirmExcelExport()) ExportCurrentToExcel(this) (reports/ReportEntries.h)
-//   menu_copyMdb, menu_SendMdbEmail, Menu_del_This, menu_KILL_ALL_*  copy, e-mail, deletion
+//   menu_copyMdb, Menu_del_This, menu_KILL_ALL_*  copy, deletion (shell/maintenance/ui/MaintenanceEntries.h)
+//   menu_SendMdbEmail     frm_sendEmail modal (shell/maintenance/ui/frm_sendEmail.h)
 // The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h) and
-// is disconnected at shut-down (device/Frm_usb.h).
+// is disconnected at shut-down (device/Frm_usb.h); the serial link's form is unloaded then too
+// (device/rec_send_frm.h).
 void frmMain::ConnectEntries() {
   links.disconnectUsb = [] { HidDisconnect(); };
+  links.unloadSerialLink = [] { UnloadRecSendFrm(); };
   links.showTip = [](const QString& text, int left, int top, bool modal) {
     FrmMyTip* tip = MyTip();
     tip->Text1->setPlainText(text);
@@ -364,10 +378,18 @@ void frmMain::ConnectEntries() {
     tip->Show(modal);
   };
   links.tipHeight = [] { return PxToTw(MyTip()->height()); };
+  links.showGsmSettings = [this] { ShowFrmGsm(this); };
+  InstallGsmReceptionWindow();
+  links.loadGsmReceiving = [] { LoadGsmReceiving(); };
+  links.unloadGsmReceiving = [] { UnloadGsmReceiving(); };
+  ConnectEntry(menuReceiveImmediately, [] {
+    if (FrmGsmReceiving* engine = LoadGsmReceiving()) engine->ReceiveImmediately();
+  });
 
   ConnectEntry(menu_refalshTab, [this] { ListMdb(); });
   ConnectEntry(MenuExit, [this] { close(); });
   ConnectEntry(Menu_ReceiveData, [this] { RunWithGsmPaused([this] { OpenTransferChooser(); }, true); });
+  ConnectEntry(Menu_Set2Equipment, [this] { RunWithGsmPaused([this] { OpenSettingChooser(this); }, false); });
   ConnectEntry(menu_list_renew, [this] { ListMdb(); });
   ConnectEntry(MenuReFlash, [this] { ListMdb(); });
   ConnectEntry(Htm_温度报表, [this] { OpenTableReport(this); });
@@ -376,6 +398,25 @@ void frmMain::ConnectEntries() {
     if (ConfirmExcelExport()) ExportCurrentToExcel(this);
   });
   ConnectEntry(RbM_温度曲线, [this] { OpenCurveWindow(this); });
+  ConnectEntry(menu_VerInfo, [] { ShowVersionInfo(); });
+  ConnectEntry(menu_Update, [this] { ShowFrmUpdate(this); });
+  ConnectEntry(menu_History, [] { ShowUpdateHistory(); });
+  ConnectEntry(Menu_web, [] { OpenWebEntryFromMenu(WebEntry::Home); });
+  ConnectEntry(menu_Gsm_Center, [] { OpenWebEntryFromMenu(WebEntry::SmsCentre); });
+  ConnectEntry(mnuHelpBar1, [] { OpenWebEntryFromMenu(WebEntry::HelpTopics); });
+  ConnectEntry(mnuHelpOnLine, [] { OpenWebEntryFromMenu(WebEntry::Assistance); });
+  ConnectEntry(menu_about, [this] { ShowAbout(this); });
+  ConnectEntry(menu_copyMdb, [] { CopySelectedDataset(); });
+  ConnectEntry(menu_SendMdbEmail, [this] { OpenSendEmail(this); });
+  ConnectEntry(Menu_del_This, [this] { DeleteSelectedDataset(*this); });
+  ConnectEntry(menu_KILL_ALL_MDB, [this] { DeleteAllDatasetsOf(DeleteKind::All, *this); });
+  ConnectEntry(menu_KILL_ALL_Qz_MDB, [this] { DeleteAllDatasetsOf(DeleteKind::Qz, *this); });
+  ConnectEntry(menu_KILL_ALL_Gsm_MDB, [this] { DeleteAllDatasetsOf(DeleteKind::Gsm, *this); });
+  ConnectEntry(menu_数据回收站, [this] {
+    OpenRestoreWindow(this);
+    ListMdb();
+  });
+  ConnectEntry(menu_mdb_handle, [] { CompactAllDatasets(); });
 
   if (links.showGsmSettings) ConnectEntry(menuGsmSettings, [this] { GsmSettingsEntry(true); });
 }
@@ -620,6 +661,11 @@ void frmMain::TrayActivated(QSystemTrayIcon::ActivationReason reason) {
 void frmMain::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() != QEvent::WindowStateChange) return;
+  // Never maximised or full screen, whoever asks.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    return;
+  }
   if (!UseCheckOn()) return;
   if (windowState() & Qt::WindowMinimized)
     PlaceMeInSystemTray();
@@ -645,7 +691,7 @@ void frmMain::closeEvent(QCloseEvent* e) {
     return;
   }
   ScreenSaver().SwitchOn();
-  if (UseCheckOn()) {
+  if (!closeAfterPass_ && UseCheckOn()) {
     const Answer a = Ui().Message(ExitQuestionText(), kExitTitle, Buttons::YesNoCancel, Icon::Question);
     if (a == Answer::Cancel) {
       e->ignore();
@@ -656,6 +702,13 @@ void frmMain::closeEvent(QCloseEvent* e) {
       showMinimized();
       return;
     }
+  }
+  if (IsGsmReceiving) {
+    // A reception pass is on the modem: it ends first, then the program does.
+    e->ignore();
+    closeAfterPass_ = true;
+    QTimer::singleShot(kCloseAfterPassPollMs, this, [this] { close(); });
+    return;
   }
   closing_ = true;
   if (links.disconnectUsb) links.disconnectUsb();

@@ -197,6 +197,8 @@ class frmMain : public QMainWindow, public MainWindowPort {
   qint64 trayId_ = 0;
   bool centred_ = false;
   bool closing_ = false;
+  bool closeAfterPass_ = false;  // the close was asked during a reception pass and waits for its end
+  static constexpr int kCloseAfterPassPollMs = 200;
 };
 
 }  // namespace qz

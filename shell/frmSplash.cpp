@@ -1,6 +1,6 @@
 #include "shell/frmSplash.h"
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 
 #include <QCoreApplication>

@@ -130,23 +130,27 @@ void LoggerModel::SetFailure(Failure f, int k) {
   failureReports_ = k > 0 ? k : kDefaultFailureReports;
 }
 
-std::optional<Failure> LoggerModel::FailureByName(const QString& name) {
-  static const std::pair<const char*, Failure> kNames[] = {
-      {"none", Failure::None},
-      {"silent", Failure::Silent},
-      {"header-only", Failure::HeaderOnly},
-      {"stall-once", Failure::StallOnce},
-      {"stall-always", Failure::StallAlways},
-      {"damaged-page", Failure::DamagedPageOnce},
-      {"late-extra", Failure::LateExtraReport},
-      {"unplug-mid-page", Failure::UnplugMidPage},
-      {"other-device", Failure::OtherDevice},
-      {"impossible-month", Failure::ImpossibleMonth},
-      {"pause-page", Failure::PausePageOnce},
-      {"no-last-record", Failure::NoLastRecordBlock},
+const std::vector<LoggerModel::NamedFailure>& LoggerModel::FailureNames() {
+  static const std::vector<NamedFailure> kNames = {
+      {"none", Failure::None, "answers every command"},
+      {"silent", Failure::Silent, "answers nothing"},
+      {"header-only", Failure::HeaderOnly, "every reply stops after its header"},
+      {"stall-once", Failure::StallOnce, "the next reply longer than k reports stops after k"},
+      {"stall-always", Failure::StallAlways, "every reply longer than k reports stops after k"},
+      {"damaged-page", Failure::DamagedPageOnce, "the next page arrives with 1020 values 255"},
+      {"late-extra", Failure::LateExtraReport, "before the next reply, the last report of the previous one comes again"},
+      {"unplug-mid-page", Failure::UnplugMidPage, "the next page read stops after k reports and the adapter is pulled out for a while"},
+      {"other-device", Failure::OtherDevice, "a device with another vendor/product ID plugs in (in-process only)"},
+      {"impossible-month", Failure::ImpossibleMonth, "the clock reads month 13"},
+      {"pause-page", Failure::PausePageOnce, "the next page read pauses after k reports, then goes on"},
+      {"no-last-record", Failure::NoLastRecordBlock, "reads of the parameter memory from address 256 on get no reply"},
   };
-  for (const auto& [n, f] : kNames) {
-    if (name == QLatin1String(n)) return f;
+  return kNames;
+}
+
+std::optional<Failure> LoggerModel::FailureByName(const QString& name) {
+  for (const auto& n : FailureNames()) {
+    if (name == QLatin1String(n.name)) return n.failure;
   }
   return std::nullopt;
 }
@@ -314,6 +318,38 @@ std::vector<Action> LoggerModel::Pace(std::vector<Report> reports, int unplugAft
     out.push_back({Action::Plug, at + kReplugAfterMs, {}});
   }
   return out;
+}
+
+int LoggerModel::SerialFrameLength(const QByteArray& head) {
+  if (head.size() < 4) return 0;
+  const int command = static_cast<uint8_t>(head[3]);
+  if (command == 71) return 11;
+  if (command == 61) {
+    if (head.size() < 7) return 0;
+    return std::max(10, 7 + static_cast<uint8_t>(head[6]) + 1);
+  }
+  return 10;
+}
+
+QByteArray LoggerModel::ReceiveSerialFrame(const QByteArray& frame) {
+  serialLog_.push_back({TheClock().ElapsedMs(), TheClock().Now(), frame});
+  if (!powered_ || failure_ == Failure::Silent || frame.size() < 10) return {};
+  const auto b = [&](int k) { return static_cast<uint8_t>(frame[k]); };
+  const int command = b(3);
+  if (command == 71) {
+    const QDate d(2000 + b(4), b(5), b(7));
+    const QTime t(b(8), b(9), b(10));
+    if (d.isValid() && t.isValid()) SetLoggerTime(QDateTime(d, t));
+  } else if (command == 61) {
+    std::vector<uint8_t> values;
+    for (int k = 7; k < frame.size() && k < 7 + b(6) + 1; ++k) values.push_back(b(k));
+    SetParams(b(4) * 256 + b(5), values);
+  } else {
+    return {};
+  }
+  QByteArray answer("\xEF\xEE\xED", 3);
+  if (failure_ != Failure::HeaderOnly) answer += static_cast<char>(command);
+  return answer;
 }
 
 }  // namespace qz::sim

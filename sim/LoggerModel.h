@@ -59,6 +59,13 @@ struct ReceivedReport {
   Report bytes;
 };
 
+// A command frame that came over the serial link.
+struct ReceivedFrame {
+  qint64 elapsedMs;
+  QDateTime time;
+  QByteArray bytes;
+};
+
 // One record to place in the data memory (see LoadRecords).
 using SimRecord = QzDataRecord;
 
@@ -74,6 +81,16 @@ class LoggerModel {
   void ClearLog() { log_.clear(); }
   // The log as text, one line per report: "hh:mm:ss.zzz +<ms> ms: 240,241,10,0,0,0,0,1".
   static QString LogLine(const ReceivedReport& r);
+
+  // The serial face: frames F0 F1 F2, command, parameters (at least 10 bytes). Command 71 sets the
+  // clock (year in the century, month, weekday, day, hour, minute, second); command 61 writes
+  // parameter memory (address high and low byte, count less one, then the bytes). The answer is
+  // EF EE ED and the command number (with HeaderOnly only the header; none when Silent or off).
+  // SerialFrameLength: the length of the frame that `head` begins (11 for 71, 7 + count for 61,
+  // else 10), 0 while too little of it has come to tell.
+  static int SerialFrameLength(const QByteArray& head);
+  QByteArray ReceiveSerialFrame(const QByteArray& frame);
+  const std::vector<ReceivedFrame>& SerialLog() const { return serialLog_; }
 
   // Parameter memory.
   uint8_t Param(int address) const { return params_.at(static_cast<size_t>(address)); }
@@ -116,9 +133,14 @@ class LoggerModel {
   // `k`: the report count of StallOnce, StallAlways, UnplugMidPage and PausePageOnce.
   void SetFailure(Failure f, int k = 0);
   Failure CurrentFailure() const { return failure_; }
-  // Reads a failure mode by name ("silent", "header-only", "stall-once", "stall-always",
-  // "damaged-page", "late-extra", "unplug-mid-page", "other-device", "impossible-month",
-  // "pause-page", "no-last-record", "none").
+  // The failure modes by name, each with one line saying what the logger then does.
+  struct NamedFailure {
+    const char* name;
+    Failure failure;
+    const char* what;
+  };
+  static const std::vector<NamedFailure>& FailureNames();
+  // Reads a failure mode by its name in FailureNames().
   static std::optional<Failure> FailureByName(const QString& name);
 
  private:
@@ -141,6 +163,7 @@ class LoggerModel {
   int failureReports_ = 0;
   std::optional<Report> lastReplyReport_;
   std::vector<ReceivedReport> log_;
+  std::vector<ReceivedFrame> serialLog_;
 };
 
 }  // namespace qz::sim

@@ -1,1 +1,1 @@
-qz_test(test_core core qz_core)
+qz_test(test_core core qz_core_ui)

@@ -1,1 +1,1 @@
-qz_test(test_platform platform qz_platform)
+qz_test(test_platform platform qz_platform_ui)

@@ -1,1 +1,1 @@
-qz_test(test_reports reports qz_reports)
+qz_test(test_reports reports qz_reports_ui)

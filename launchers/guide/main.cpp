@@ -1,6 +1,7 @@
 // Setuvra: the installation medium's start-up guide.
 #include "launchers/guide/Form1.h"
 #include "platform/UiLanguage.h"
+#include "platform/ui/QtUiServices.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Setuvra"));
   qz::InstallChineseQtTexts();
+  qz::InstallQtUi();
   qz::guide::Form1 form(QCoreApplication::applicationDirPath());
   QObject::connect(&form, &qz::guide::Form1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   form.show();

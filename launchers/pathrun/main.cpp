@@ -1,6 +1,7 @@
 // Lauvex: opens the file its command line names, from the launcher's own folder.
 #include "launchers/pathrun/PathLauncher.h"
 #include "platform/UiLanguage.h"
+#include "platform/ui/QtUiServices.h"
 
 #include <QApplication>
 
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   app.setApplicationName(QStringLiteral("Lauvex"));
   qz::InstallChineseQtTexts();
+  qz::InstallQtUi();
   return qz::pathrun::RunPathLauncher(args, QCoreApplication::applicationDirPath());
 }

@@ -1,4 +1,4 @@
-#include "core/FrmMyTip.h"
+#include "core/ui/FrmMyTip.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -1,10 +1,11 @@
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 
 #include "core/Waits.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,36 @@ TEST_F(StatusWindowTest, ShowBusyPreparesTheWindowWithoutShowingIt) {
   EXPECT_FALSE(w->isVisible());
   // The first line covers the whole window.
   EXPECT_EQ(w->Label1->geometry(), w->rect());
+}
+
+// Where a label draws its text: its line box at the label's alignment, in window coordinates.
+QRect TextBox(const QLabel* l) {
+  const QRect r = l->style()->itemTextRect(l->fontMetrics(), l->contentsRect(), static_cast<int>(l->alignment()),
+                                           true, l->text());
+  return r.translated(l->pos());
+}
+
+TEST_F(StatusWindowTest, BothLinesOfADownloadAreReadable) {
+  ShowBusy();
+  Frm_Station_Show* w = StationShow();
+  w->Label1->setText("共占用15片区，正读取[00]片区的[0344],总第[000344]");
+  w->Label2->setText("数据传输过程中请不要操作电脑！估计还有：13分39秒");
+  w->Label2->show();
+  w->Timer1_Timer();
+  QApplication::processEvents();
+  ASSERT_TRUE(w->Label2->isVisible());
+  const QRect first = TextBox(w->Label1), second = TextBox(w->Label2);
+  // Each line lies whole inside its own label and inside the window ...
+  EXPECT_TRUE(w->Label1->geometry().contains(first)) << first.y() << "+" << first.height();
+  EXPECT_TRUE(w->Label2->geometry().contains(second)) << second.y() << "+" << second.height();
+  EXPECT_TRUE(w->rect().contains(first.united(second)));
+  // ... and the first ends above the second line's label, which is drawn over the first label.
+  EXPECT_LE(first.bottom(), w->Label2->geometry().top());
+
+  // One line: it reads at the top, as in the two-line state.
+  w->Label2->hide();
+  EXPECT_TRUE(w->rect().contains(TextBox(w->Label1)));
+  EXPECT_EQ(TextBox(w->Label1), first);
 }
 
 TEST_F(StatusWindowTest, AnOperationThatEndsWithoutTheTimerTickingLeavesNothingOnScreen) {

@@ -2,6 +2,7 @@
 // and how long they poll when the logger stays silent (virtual time only).
 #include "UsbFixture.h"
 
+#include "core/ui/StatusWindowProgress.h"
 #include "device/QzCommands.h"
 
 #include <functional>
@@ -25,7 +26,7 @@ TEST_F(Commands, EachCommandSendsItsFrames) {
       {"memory", [] { ReadQzMem(1, 40); }, {"240,241,62,1,40,0,0,2"}},
       {"channels", [] { QString a, b; ReadQzTongDaoRongLiang(a, b); }, {"240,241,62,0,60,0,0,2"}},
       {"write", [] { WriteQzMem(0, 60, {16, 2, 0, 0, 0, 0, 0, 0}, 1); }, {"240,241,61,0,60,0,0,0", "16,2,0,0,0,0,0,0"}},
-      {"erase", [] { ClsQzData(false); }, {"240,241,63,0,0,0,0,0"}},
+      {"erase", [] { ClsQzData(nullptr); }, {"240,241,63,0,0,0,0,0"}},
       {"restart", [] { QzResetup(); }, {"240,241,87,0,0,0,0,0"}},
       {"restart before a page", [] { QzRestart(1); }, {"240,241,87,0,0,0,0,1"}},
       {"page", [] { SendQzPageRequest(1, 3); }, {"240,241,24,1,12,0,0,129"}},
@@ -156,7 +157,7 @@ TEST_F(Commands, UnpluggedAdapterStopsEveryCommand) {
   const qint64 before = clock.ElapsedMs();
   EXPECT_EQ(GetQzVer(), "");
   EXPECT_EQ(GetQzSn(), "");
-  EXPECT_FALSE(ClsQzData(false));
+  EXPECT_FALSE(ClsQzData(nullptr));
   EXPECT_FALSE(SetQzClock());
   EXPECT_FALSE(WriteQzMem(0, 0, {}));
   EXPECT_FALSE(QzPowerDown());
@@ -176,7 +177,7 @@ TEST_F(Commands, WritesReachTheLogger) {
 
   Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 3, clock.Now(), 10));
   const qint64 before = clock.ElapsedMs();
-  ASSERT_TRUE(ClsQzData(true));
+  ASSERT_TRUE(ClsQzData(&StatusWindowProgress()));
   EXPECT_EQ(clock.ElapsedMs() - before, 2000);
   EXPECT_EQ(Model().LastRecordBlock().Count(), 0);
   EXPECT_EQ(StationShow()->Label1->text(), "正在清空QZ设备......");

@@ -1,6 +1,7 @@
 // The connection operations: the texts and colours they give the windows.
 #include "UsbFixture.h"
 
+#include "core/ui/StatusWindowProgress.h"
 #include "device/QzCommands.h"
 #include "device/QzConnection.h"
 
@@ -71,7 +72,7 @@ TEST_F(Connection, MemoryStatusReadsTheBlockAtThePointer) {
   Model().SetLastRecordBlock({9, 12, 1, 8, 30, 0, 1, 44, 0, 12});
   GetQzSn();
   Model().ClearLog();
-  const QzInfo info = GetQzInfo();
+  const QzInfo info = GetQzInfo(StatusWindowProgress());
   EXPECT_EQ(Received(), (QStringList{"240,241,62,1,240,0,0,2", "240,241,62,1,240,0,0,2", "240,241,62,1,248,0,0,2"}));
   EXPECT_EQ(info.settings.fatPointer.text, "240 [自动]");
   EXPECT_EQ(info.memory.storage,
@@ -86,23 +87,23 @@ TEST_F(Connection, MemoryStatusWithoutData) {
   const ShownText noData{"没有数据。 ", QzRed()};
   // An invalid pointer: nothing is read.
   Model().ClearLog();
-  QzMemoryStatus s = Get储存空间("241有误.");
+  QzMemoryStatus s = Get储存空间("241有误.", StatusWindowProgress());
   EXPECT_EQ(s.storage, noData);
   EXPECT_TRUE(Received().isEmpty());
   EXPECT_EQ(s.blockText, "");
   // An empty block.
-  s = Get储存空间("30 [自动]");
+  s = Get储存空间("30 [自动]", StatusWindowProgress());
   EXPECT_EQ(s.storage, noData);
   EXPECT_FALSE(s.lastRecord);
   // Records counted, but never a timed one.
   Model().SetParam(9, 30);
   Model().SetLastRecordBlock({0, 0, 0, 0, 0, 0, 0, 0, 0, 5});
-  s = Get储存空间("30 [自动]");
+  s = Get储存空间("30 [自动]", StatusWindowProgress());
   EXPECT_EQ(s.storage.color, QzBlue());
   EXPECT_TRUE(s.storage.text.startsWith("最后记录时间：尚未自动记录过\r\n"));
   // No answer.
   Model().SetFailure(sim::Failure::Silent);
-  s = Get储存空间("30 [自动]");
+  s = Get储存空间("30 [自动]", StatusWindowProgress());
   EXPECT_EQ(s.storage, (ShownText{"通讯失败,请重试！", QzRed()}));
   EXPECT_EQ(s.blockText, "");
 }
@@ -115,7 +116,7 @@ TEST_F(Connection, RecordsLoadedAreSeenByTheMemoryStatus) {
   ASSERT_TRUE(ReadQzTongDaoRongLiang(channels, capacity));
   EXPECT_EQ(channels, "16");
   EXPECT_EQ(capacity, "65536");
-  const QzInfo info = GetQzInfo();
+  const QzInfo info = GetQzInfo(StatusWindowProgress());
   ASSERT_TRUE(info.memory.lastRecord);
   EXPECT_EQ(info.memory.lastRecord->count, 100);
   EXPECT_EQ(info.memory.lastRecord->address, 99 * 38);
@@ -135,7 +136,7 @@ TEST_F(Connection, ClockWithinAndBeyondFiveMinuteBoundaries) {
                         Case{QTime(10, 6, 0), QTime(10, 0, 59), "9-12-1 10:6:0周2 误差过大", QzRed()}}) {
     clock.SetNow(QDateTime(d, c.computer));
     Model().SetLoggerTime(QDateTime(d, c.logger));
-    const QzClockRead r = SeeQzClock();
+    const QzClockRead r = SeeQzClock(StatusWindowProgress());
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.deviceClock, (ShownText{c.text, c.color})) << c.text;
     EXPECT_EQ(r.pcClock, QzClockText(clock.Now()));
@@ -145,7 +146,7 @@ TEST_F(Connection, ClockWithinAndBeyondFiveMinuteBoundaries) {
 
 TEST_F(Connection, ClockThatCannotBeCompared) {
   Model().SetFailure(sim::Failure::HeaderOnly);
-  QzClockRead r = SeeQzClock();
+  QzClockRead r = SeeQzClock(StatusWindowProgress());
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.deviceClock);
   EXPECT_FALSE(r.pcClock);
@@ -153,7 +154,7 @@ TEST_F(Connection, ClockThatCannotBeCompared) {
   clock.SetNow(QDateTime(QDate(2009, 12, 1), QTime(8, 5, 30)));
   Model().SetLoggerTime(clock.Now());
   Model().SetFailure(sim::Failure::ImpossibleMonth);
-  r = SeeQzClock();
+  r = SeeQzClock(StatusWindowProgress());
   EXPECT_FALSE(r.ok);
   ASSERT_TRUE(r.deviceClock);
   EXPECT_EQ(*r.deviceClock, (ShownText{"9-13-1 8:5:30周2", std::nullopt}));

@@ -102,5 +102,38 @@ TEST_F(SdImportKillTest, KilledNewImportLeavesAValidDatabase) {
   EXPECT_TRUE(DatasetRows(path).empty());
 }
 
+// Crash, then import the same file again: the new dataset holds every row for every reader, and
+// nothing of the killed import (its journal above all) is left to be played back into it later.
+TEST_F(SdImportKillTest, ReimportAfterAKilledImportKeepsEveryRow) {
+  const struct {
+    const char* name;
+    bool datasetBefore;  // the killed import was an overwrite
+  } cases[] = {{"killed new import", false}, {"killed overwrite", true}};
+  // Big enough that the killed transaction had already written pages into the file.
+  const QString big = WriteCardFile(app.File("big.txt"), CardFile(20000));
+  const QString path = DataFolder() + "SN_12345678_SD202501311404.mdb";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(app.DataFolder()).removeRecursively();
+    if (c.datasetBefore) 处理(WriteCardFile(app.File("small.txt"), CardFile(3)));
+    EXPECT_EXIT(ImportAndDieAtLine(big, 15000), ::testing::KilledBySignal(SIGKILL), "");
+
+    ui.calls.clear();
+    ui.answers = {Answer::Yes};
+    EXPECT_EQ(处理(big).outcome, SdImportResult::Outcome::Completed);
+    EXPECT_EQ(ui.Messages(), QStringList({"计算机中已经存在同名数据库文件，是否覆盖？", "共复制处理了20000条有效记录。"}));
+    EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files), QStringList({QFileInfo(path).fileName()}));
+    EXPECT_EQ(DatasetRows(path).size(), 20000u);
+    {
+      auto db = Database::Open(path, Database::Mode::Shared);
+      ASSERT_TRUE(db);
+      auto count = db->Query("select count(*) from [测量数据]");
+      ASSERT_TRUE(count);
+      EXPECT_EQ(count->Value(0).toLongLong(), 20000);
+    }
+    EXPECT_EQ(DatasetRows(path).size(), 20000u);
+  }
+}
+
 }  // namespace
 }  // namespace qz

@@ -1,7 +1,8 @@
 #include "device/SdImport.h"
 
 #include "device/DatasetFile.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
+#include "core/ui/StatusWindowProgress.h"
 #include "tests/device/DeviceTestSupport.h"
 #include "tests/support/ScriptedUi.h"
 
@@ -44,7 +45,7 @@ class SdImportTest : public ::testing::Test {
 
 TEST_F(SdImportTest, ConvertedFileBecomesOneDatasetWithTheRowsOfItsRecords) {
   RecordingView view;
-  const SdImportResult r = 处理(DeviceFixture("kind2011_8ch.txt"), &view);
+  const SdImportResult r = 处理(DeviceFixture("kind2011_8ch.txt"), &view, &StatusWindowProgress());
   EXPECT_EQ(r.outcome, O::Completed);
   EXPECT_EQ(r.datasetPath, app.DataFolder() + "SN_12345678_SD202501311408.mdb");
   EXPECT_EQ(DataFiles(), QStringList({"SN_12345678_SD202501311408.mdb"}));
@@ -57,8 +58,9 @@ TEST_F(SdImportTest, ConvertedFileBecomesOneDatasetWithTheRowsOfItsRecords) {
   EXPECT_EQ(rows[1].mid(0, 6), Texts({"20091201090000", "3", "2009-12-01", "09:00:00", "12345678", "25.4"}));
   EXPECT_EQ(rows[2].mid(0, 7), Texts({"20091201100000", "6", "2009-12-01", "10:00:00", "12345678", "25.2", "it's"}));
 
-  // The closing count includes the record line with too few values.
-  ASSERT_EQ(ui.Messages(), QStringList({"共复制处理了4条有效记录。"}));
+  // The closing count includes the record line with too few values; a second line says it was not
+  // stored and where it is.
+  ASSERT_EQ(ui.Messages(), QStringList({"共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"}));
   EXPECT_EQ(ui.Last(testing::UiCall::Message).title, "已经完成复制和处理：");
   EXPECT_EQ(view.texts.first(), "正在处理0条");
   EXPECT_EQ(view.texts.last(), "已经完成复制和处理");
@@ -75,13 +77,15 @@ TEST_F(SdImportTest, Kinds2009And2010NameTheirDatasetWith32Channels) {
     const char* closing;
     bool statusWindow;
   } cases[] = {
-      {"kind2009.txt", "SN_20090001_SD200908101632.mdb", 2, "共复制处理了3条有效记录。", false},
-      {"kind2010.txt", "SN_87654321_SD201003050732.mdb", 2, "共复制处理了3条有效记录。", true},
+      {"kind2009.txt", "SN_20090001_SD200908101632.mdb", 2,
+       "共复制处理了3条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第7行。", false},
+      {"kind2010.txt", "SN_87654321_SD201003050732.mdb", 2,
+       "共复制处理了3条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第7行。", true},
   };
   for (const auto& c : cases) {
     RecordingView view;
     ui.calls.clear();
-    const SdImportResult r = 处理(DeviceFixture(c.fixture), &view);
+    const SdImportResult r = 处理(DeviceFixture(c.fixture), &view, &StatusWindowProgress());
     EXPECT_EQ(r.outcome, O::Completed) << c.fixture;
     EXPECT_EQ(QFileInfo(r.datasetPath).fileName(), QString::fromUtf8(c.name));
     const auto rows = DatasetRows(r.datasetPath);
@@ -112,7 +116,7 @@ TEST_F(SdImportTest, ExistingDatasetIsReplacedOnYesAndKeptOnNo) {
   ui.answers = {Answer::Yes};
   EXPECT_EQ(处理(DeviceFixture("kind2011_8ch.txt")).outcome, O::Completed);
   EXPECT_EQ(DatasetRows(path).size(), 3u);
-  EXPECT_EQ(ui.Messages(), QStringList({"计算机中已经存在同名数据库文件，是否覆盖？", "共复制处理了4条有效记录。"}));
+  EXPECT_EQ(ui.Messages(), QStringList({"计算机中已经存在同名数据库文件，是否覆盖？", "共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"}));
   EXPECT_EQ(DataFiles(), QStringList({"SN_12345678_SD202501311408.mdb"}));
 }
 
@@ -159,35 +163,101 @@ TEST_F(SdImportTest, DescriptionIsEveryLineWithABracketEndedByCrLf) {
 }
 
 TEST_F(SdImportTest, NamesComeOnlyFromSafeSerialsAndStamps) {
+  // The longest name the file system takes with its work file's journal beside it
+  // ("~" + name + ".tmp-journal" in 255 bytes): a stamp of 222 characters, not one more.
+  const QString longest(222, 'A'), tooLong(223, 'A');
   const struct {
-    const char* serialLine;
-    const char* stampLine;
-    const char* name;  // nullptr: refused
+    QString serialLine;
+    QString stampLine;
+    QString name;  // empty: refused
   } cases[] = {
-      {"☆〖序列编号〗：/../x/..", "☆〖转存开始〗：2025-01-31 14:05:00", nullptr},
-      {"☆〖序列编号〗：12/45678", "☆〖转存开始〗：2025-01-31 14:05:00", nullptr},
-      {"☆〖序列编号〗：12345678", "☆〖转存开始〗：../../../tmp/x", nullptr},
-      {"☆〖序列编号〗：12345678", "☆〖转存开始〗：2025年1月31日", nullptr},
+      {"☆〖序列编号〗：/../x/..", "☆〖转存开始〗：2025-01-31 14:05:00", ""},
+      {"☆〖序列编号〗：12/45678", "☆〖转存开始〗：2025-01-31 14:05:00", ""},
+      {"☆〖序列编号〗：12345678", "☆〖转存开始〗：../../../tmp/x", ""},
+      {"☆〖序列编号〗：12345678", "☆〖转存开始〗：2025年1月31日", ""},
+      {"☆〖序列编号〗：12345678", "☆〖转存开始〗：" + tooLong, ""},
+      {"☆〖序列编号〗：12345678", "☆〖转存开始〗：" + longest, "SN_12345678_SD" + longest + "02.mdb"},
       {"☆〖序列编号〗：12345678", "☆〖转存开始〗：unknown-1", "SN_12345678_SDunknown-102.mdb"},
       {"☆〖序列编号〗：QZ12ab78", "☆〖转存开始〗：25-01-31 14:05:00", "SN_QZ12ab78_SD202501311402.mdb"},
       {"☆〖设备类型〗：QZ", "☆〖设备能力〗：x", "SN__SD02.mdb"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE((c.serialLine + c.stampLine).toStdString());
     ui.calls.clear();
-    const QStringList lines = Texts({"☆〖AD通道数〗：2", c.serialLine, c.stampLine, "☆〖格式解析〗：x",
-                                     "#0#[2025-01-31,14:00]1.5|E2|"});
+    const QStringList lines = {"☆〖AD通道数〗：2", c.serialLine, c.stampLine, "☆〖格式解析〗：x",
+                               "#0#[2025-01-31,14:00]1.5|E2|"};
     const SdImportResult r = 处理(WriteCardFile(File("card.txt"), lines));
-    if (!c.name) {
-      EXPECT_EQ(r.outcome, O::UnsafeName) << c.serialLine << c.stampLine;
+    if (c.name.isEmpty()) {
+      EXPECT_EQ(r.outcome, O::UnsafeName);
       ASSERT_EQ(ui.calls.size(), 1u);
       EXPECT_EQ(ui.calls[0].title, "错误发生：");
+      EXPECT_TRUE(ui.calls[0].text.endsWith("不能用作数据库文件名，该文件没有导入。"));
       EXPECT_TRUE(DataFiles().isEmpty());
       EXPECT_TRUE(QDir(app.Path()).entryList(QDir::Files).size() == 3u);  // template, Log.mdb, card.txt
     } else {
-      EXPECT_EQ(r.outcome, O::Completed) << c.serialLine << c.stampLine;
-      EXPECT_TRUE(QFileInfo::exists(app.DataFolder() + QString::fromUtf8(c.name))) << c.name;
+      EXPECT_EQ(r.outcome, O::Completed);
+      EXPECT_TRUE(QFileInfo::exists(app.DataFolder() + c.name));
     }
   }
+}
+
+TEST_F(SdImportTest, RecordsThatAreNotStoredAreCountedAndTheFirstIsNamed) {
+  const struct {
+    const char* name;
+    QStringList bad;  // record lines between two good ones (file lines 6, 7, ...)
+    const char* closing;
+  } cases[] = {
+      {"impossible day", {"#1#[2023-02-30,14:30]1.6|E2|"},
+       "共复制处理了3条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第6行。"},
+      {"month 13", {"#1#[2023-13-01,14:30]1.6|E2|"},
+       "共复制处理了3条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第6行。"},
+      {"25:61", {"#1#[2023-01-01,25:61]1.6|E2|"},
+       "共复制处理了3条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第6行。"},
+      {"too few values", {"#1#[2023-01-01,14:30]1.6|"},
+       "共复制处理了3条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第6行。"},
+      {"several", {"文字", "#1#[2023-01-01,14:30]1.6|", "#2#[2023-02-29,14:30]1.6|E2|"},
+       "共复制处理了4条有效记录。\n其中2条记录没有保存（日期时间无效或数值不全），第一条在文件第7行。"},
+      {"every line stored", {}, "共复制处理了2条有效记录。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(app.DataFolder()).removeRecursively();
+    ui.calls.clear();
+    const QStringList lines = QStringList{"☆〖AD通道数〗：2", "☆〖序列编号〗：12345678", "☆〖转存开始〗：2025-01-31 14:05:00",
+                                          "☆〖格式解析〗：x", "#0#[2025-01-31,14:00]1.5|E2|"} +
+                              c.bad + QStringList{"#9#[2025-01-31,15:00]1.7|E2|"};
+    const SdImportResult r = 处理(WriteCardFile(File("card.txt"), lines));
+    EXPECT_EQ(r.outcome, O::Completed);
+    EXPECT_EQ(ui.Messages(), QStringList({QString::fromUtf8(c.closing)}));
+    EXPECT_EQ(ui.Last(testing::UiCall::Message).title, "已经完成复制和处理：");
+    EXPECT_EQ(DatasetRows(r.datasetPath).size(), 2u);
+  }
+}
+
+TEST_F(SdImportTest, WorkFilesOfKilledImportsGoBeforeTheNextImport) {
+  QDir().mkpath(app.DataFolder());
+  auto make = [&](const QString& name, const QDateTime& modified) {
+    QFile f(app.DataFolder() + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.flush();
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+  };
+  const QDateTime longAgo(QDate(2001, 1, 1), QTime(0, 0));
+  make("~SN_11111111_SD202501311402.mdb.tmp", longAgo);
+  make("~SN_11111111_SD202501311402.mdb.tmp-journal", longAgo);
+  make("SN_22222222_SD202501311402.mdb.tmp", longAgo);  // not a work file
+  // Written while this program runs: an import of this program may still use it.
+  make("~SN_33333333_SD202501311402.mdb.tmp", QDateTime::currentDateTime().addSecs(60));
+  EXPECT_EQ(处理(DeviceFixture("kind2011_8ch.txt")).outcome, O::Completed);
+  EXPECT_EQ(DataFiles(), QStringList({"SN_12345678_SD202501311408.mdb", "SN_22222222_SD202501311402.mdb.tmp",
+                                      "~SN_33333333_SD202501311402.mdb.tmp"}));
+
+  // The start-up does the same.
+  make("~SN_11111111_SD202501311402.mdb.tmp", longAgo);
+  RemoveStaleWorkFiles(ProgramStartTime());
+  EXPECT_EQ(DataFiles(), QStringList({"SN_12345678_SD202501311408.mdb", "SN_22222222_SD202501311402.mdb.tmp",
+                                      "~SN_33333333_SD202501311402.mdb.tmp"}));
 }
 
 TEST_F(SdImportTest, ChannelCountAbove32Imports32Channels) {
@@ -266,6 +336,18 @@ TEST_F(SdImportTest, DatabaseRefusingARowStopsTheImportWithItsLine) {
   const QByteArray before = FileBytes(r.datasetPath);
   EXPECT_EQ(处理(File("card.txt")).outcome, O::Failed);
   EXPECT_EQ(FileBytes(r.datasetPath), before);
+}
+
+TEST_F(SdImportTest, ANewDatasetThatGotNoRowIsRemovedAfterAFailure) {
+  InjectInsertFailure(TemplatePath());
+  QStringList lines = BrokenFile();
+  lines[5] = "#0#[2025-01-31,14:00]999|E2|";  // the first record is refused
+  const SdImportResult r = 处理(WriteCardFile(File("card.txt"), lines));
+  EXPECT_EQ(r.outcome, O::Failed);
+  EXPECT_EQ(r.stored, 0);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_TRUE(ui.Messages()[0].endsWith("已保存0条记录。"));
+  EXPECT_TRUE(DataFiles().isEmpty());
 }
 
 TEST(SdPreset, FirstRemovableReadyVolumeWithAnEightDigitTextFile) {

@@ -1,7 +1,7 @@
-#include "device/Frm_GetDataFromQzViaSdCard.h"
-#include "device/Frm_SdFileInfo.h"
+#include "device/ui/Frm_GetDataFromQzViaSdCard.h"
+#include "device/ui/Frm_SdFileInfo.h"
 
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 #include "tests/device/DeviceTestSupport.h"
 #include "tests/support/ScriptedUi.h"
 
@@ -75,7 +75,7 @@ TEST_F(SdImportWindowTest, ConfirmedFileIsImportedWithProgressAndClosingMessage)
   EXPECT_TRUE(okEnabled);
   EXPECT_TRUE(confirmText.startsWith("★〖设备类型〗: Quorvane(R) - 现场定时测温记录仪QZ-SD系列\n☆〖AD通道数〗：8\n"));
   EXPECT_EQ(confirmText.count('\n'), 12);
-  EXPECT_EQ(ui.Messages(), QStringList({"共复制处理了4条有效记录。"}));
+  EXPECT_EQ(ui.Messages(), QStringList({"共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"}));
   EXPECT_EQ(DataFiles(), QStringList({"SN_12345678_SD202501311408.mdb"}));
   EXPECT_TRUE(window.Label2->isHidden());
   EXPECT_TRUE(window.Cmd_open->isEnabled());

@@ -2,7 +2,7 @@
 // ways a connection goes, and the window that mirrors them.
 #include "UsbFixture.h"
 
-#include "device/Frm_GetDataFromQzViaUsb.h"
+#include "device/ui/Frm_GetDataFromQzViaUsb.h"
 #include "device/QzCommands.h"
 #include "tests/device/DeviceTestSupport.h"
 #include "tests/support/ScriptedUi.h"
@@ -239,9 +239,9 @@ TEST_F(UsbDialogWindowTest, ControlsMirrorTheSteps) {
   auto onDialog = [&w](QWidget* c) { return QRect(c->mapTo(&w, QPoint(0, 0)), c->size()); };
   for (QPushButton* a : buttons)
     for (QPushButton* b : buttons) {
-      if (a == b) continue;
-      EXPECT_FALSE(onDialog(a).intersects(onDialog(b)))
-          << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+      if (a != b) {
+        EXPECT_FALSE(onDialog(a).intersects(onDialog(b))) << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+      }
     }
   const QRect clockStep = onDialog(w.Cmd_[1]);
   EXPECT_TRUE(clockStep.top() >= onDialog(w.LBL_Huikui[0]).top() - clockStep.height());

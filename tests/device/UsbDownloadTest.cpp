@@ -39,7 +39,7 @@ const QString kPageSecond = "240,241,24,0,4,0,0,129";
 const QString kRestartForPage = "240,241,87,0,0,0,0,1";
 
 // Records the status lines of a download.
-struct RecordingStatus : QzDownloadStatus {
+struct RecordingStatus : OperationStatus {
   QStringList first, second;
   bool ended = false;
   void Begin(const QString& t) override { first << t; }

@@ -3,7 +3,7 @@
 // adapter seen as plugged.
 #include "device/Frm_usb.h"
 #include "platform/Clock.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 #include "core/Waits.h"
 #include "sim/InProcessLogger.h"
 

@@ -3,12 +3,51 @@
 #include "tests/support/AppFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace qz {
 namespace {
+
+qint64 Rows(const QString& path, Database::Mode mode = Database::Mode::Shared) {
+  auto db = Database::Open(path, mode);
+  EXPECT_TRUE(db) << path.toStdString();
+  if (!db) return -1;
+  auto rs = db->Query("select count(*) from [测量数据]");
+  return rs && !rs->Eof() ? rs->Value(0).toLongLong() : -1;
+}
+
+void AddRows(const QString& path, int count) {
+  auto db = Database::Open(path, Database::Mode::Shared);
+  ASSERT_TRUE(db);
+  db->Begin();
+  for (int i = 0; i < count; ++i)
+    ASSERT_TRUE(db->Execute("insert into [测量数据] ([MyId],[t1]) values (?,?)", {QString::number(i), QString(300, 'x')}));
+  ASSERT_TRUE(db->Commit());
+}
+
+// A writer that dies inside a transaction after part of it reached the file (a small cache makes it
+// spill), leaving its journal behind.
+void DieInsideATransaction(const QString& path) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto db = Database::Open(path, Database::Mode::Shared);
+    if (!db || !db->Execute("PRAGMA cache_size=10") || !db->Begin()) _exit(1);
+    db->Execute("delete from [测量数据]");
+    for (int i = 0; i < 400; ++i) db->Execute("insert into [测量数据] ([MyId],[t1]) values ('0',?)", {QString(500, 'y')});
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_GT(QFileInfo(path + "-journal").size(), 0);
+}
 
 TEST(LeadingNumber, ReadsTheLeadingNumberLikeVal) {
   const struct {
@@ -97,6 +136,51 @@ TEST_F(DatabaseTest, ExclusiveOpenKeepsOthersOut) {
   QString error;
   auto other = Database::Open(path, Database::Mode::Shared, &error);
   EXPECT_FALSE(other);
+}
+
+TEST_F(DatabaseTest, AReaderRecoversAFileWhoseWriterDied) {
+  AddRows(path, 3);
+  DieInsideATransaction(path);
+  EXPECT_EQ(Rows(path, Database::Mode::ReadOnly), 3);
+  EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+}
+
+TEST_F(DatabaseTest, AFileAndItsJournalAreOneUnit) {
+  // Moving a new file over one whose writer died: the journal is the old file's, never the new's.
+  AddRows(path, 3);
+  DieInsideATransaction(path);
+  const QString fresh = dir.filePath("fresh.mdb");
+  ASSERT_TRUE(QFile::copy(testing::BuiltFile(QStringLiteral("砼温QZ_记录2K.mdb")), fresh));
+  AddRows(fresh, 5);
+  ASSERT_TRUE(Database::MoveOver(fresh, path));
+  EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+  EXPECT_EQ(Rows(path), 5);
+
+  // A copy takes the source as it was last committed.
+  DieInsideATransaction(path);
+  const QString copy = dir.filePath("copy.mdb");
+  ASSERT_TRUE(Database::CopyFile(path, copy));
+  EXPECT_EQ(Rows(copy), 5);
+  EXPECT_EQ(Rows(path), 5);
+}
+
+TEST_F(DatabaseTest, AStepThatFailsPartWayIsAFailureNotTheEnd) {
+  AddRows(path, 400);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.seek(f.size() - 4096));  // the last page holds rows
+  f.write(QByteArray(4096, '\xff'));
+  f.close();
+  auto db = Database::Open(path, Database::Mode::ReadOnly);
+  ASSERT_TRUE(db);
+  auto rs = db->Query("select [MyId] from [测量数据]");
+  ASSERT_TRUE(rs);
+  int read = 0;
+  for (; !rs->Eof(); rs->MoveNext()) ++read;
+  EXPECT_GT(read, 0);
+  EXPECT_LT(read, 400);
+  EXPECT_TRUE(rs->Failed());
+  EXPECT_EQ(rs->Error(), "文件已损坏");
 }
 
 }  // namespace

@@ -128,24 +128,25 @@ TEST(CurveDrawing, FrameGridAxisLabelsLegendAndHeaderStandWhereTheSheetPutsThem)
   for (int n = 0; n < 4; ++n) EXPECT_TRUE(HasText(d->pic, title[n], 3350, 1850 + 400 * n));
 
   // Legend for 8 sensors: shadow, panel, outline, title, rows with samples in the curves' colours.
+  // Rows are the text height (200) plus a 40-twip gap apart; the panel ends 60 below the last row.
   const auto boxes = d->pic.Of(Op::FillBox);
   const QColor face = QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
-  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Op& o) { return SameLine(o, 900, 2350, 2900, 4350, face); }));
-  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Op& o) { return SameLine(o, 800, 2250, 2800, 4250, Qt::white); }));
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Op& o) { return SameLine(o, 900, 2350, 2900, 4730, face); }));
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Op& o) { return SameLine(o, 800, 2250, 2800, 4630, Qt::white); }));
   const auto outlines = d->pic.Of(Op::Box);
   ASSERT_EQ(outlines.size(), 3u);
-  EXPECT_TRUE(SameLine(outlines[0], 800, 2250, 2800, 4250, kBlue));
+  EXPECT_TRUE(SameLine(outlines[0], 800, 2250, 2800, 4630, kBlue));
   EXPECT_TRUE(HasText(d->pic, "图  例", 1500, 2350, QColor(0, 0, 192)));
   for (int n = 1; n <= 8; ++n) {
-    EXPECT_TRUE(HasText(d->pic, QStringLiteral("传感器%1").arg(n), 2000, 2450 + 200 * n));
-    const double y = 2450 + 200 * n + 100;
+    EXPECT_TRUE(HasText(d->pic, QStringLiteral("传感器%1").arg(n), 2000, 2450 + 240 * n));
+    const double y = 2450 + 240 * n + 100;
     const auto lines = d->pic.Of(Op::Line);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const Op& o) {
       return SameLine(o, 1000, y, 1800, y, CurveSensorColor(n, 8)) && o.value == 2;
     })) << n;
   }
   EXPECT_EQ(CurveSensorColor(1, 8), QColor(0, 0, 128));
-  EXPECT_EQ(CurveSensorColor(15, 15), QColor(0, 0, 0));
+  EXPECT_EQ(CurveSensorColor(15, 15), QColor(112, 64, 16));
 
   // Header: text height 200, title width 18 characters.
   EXPECT_TRUE(HasText(d->pic, "    设备编号:SN_12345678", 600, 1050));
@@ -268,16 +269,17 @@ TEST(CurveDrawing, LegendByChannelCount) {
   EXPECT_TRUE(sixteen->pic.Texts("传感器1").empty());
   EXPECT_EQ(sixteen->pic.Of(Op::Box).size(), 2u);  // the header's two outlines only
 
-  // 15 sensors: a 3400-twip panel.
+  // 15 sensors: rows closer together (225 twips) so the panel stays 100 twips above the bottom of
+  // the 6135-twip picture, leaving room for its shadow.
   auto fifteen = Draw(2, 200, At(2025, 1, 1), 15);
-  EXPECT_TRUE(SameLine(fifteen->pic.Of(Op::Box)[0], 800, 2250, 2800, 5650, kBlue));
-  EXPECT_TRUE(HasText(fifteen->pic, "传感器15", 2000, 5450));
+  EXPECT_TRUE(SameLine(fifteen->pic.Of(Op::Box)[0], 800, 2250, 2800, 6035, kBlue));
+  EXPECT_TRUE(HasText(fifteen->pic, "传感器15", 2000, 5825));
 
   // 32 sensors: 16 rows naming pairs; curve k + 16 shares the colour of its row.
   auto all = Draw(2, 200, At(2025, 1, 1), 32);
-  EXPECT_TRUE(SameLine(all->pic.Of(Op::Box)[0], 800, 2250, 2800, 5850, kBlue));
-  EXPECT_TRUE(HasText(all->pic, "01#  17#", 2000, 2650));
-  EXPECT_TRUE(HasText(all->pic, "16#  32#", 2000, 5650));
+  EXPECT_TRUE(SameLine(all->pic.Of(Op::Box)[0], 800, 2250, 2800, 6035, kBlue));
+  EXPECT_TRUE(HasText(all->pic, "01#  17#", 2000, 2661));
+  EXPECT_TRUE(HasText(all->pic, "16#  32#", 2000, 5826));
   for (int k = 1; k <= 16; ++k) {
     EXPECT_EQ(CurveSensorColor(k + 16, 32), CurveSensorColor(k, 32)) << k;
     EXPECT_NE(CurveSensorColor(k, 32), QColor(Qt::white));

@@ -2,6 +2,7 @@
 #include "reports/CurveOutput.h"
 
 #include "reports/CurveDrawing.h"
+#include "reports/ui/CurvePrint.h"
 #include "tests/reports/CurveDataset.h"
 #include "tests/support/ScriptedUi.h"
 

@@ -1,5 +1,5 @@
 // The curve window driven offscreen: load defaults, the first drawing, redraw, panning, output.
-#include "reports/CurveWindow.h"
+#include "reports/ui/CurveWindow.h"
 
 #include "platform/Clock.h"
 #include "reports/CurveDrawing.h"

@@ -6,7 +6,8 @@
 #include "reports/ExcelExport.h"
 #include "reports/ReportOutput.h"
 #include "core/Globals.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
+#include "core/ui/StatusWindowProgress.h"
 #include "tests/reports/ReportTestData.h"
 #include "tests/reports/XlsxReader.h"
 #include "tests/support/AppFolder.h"
@@ -131,8 +132,10 @@ TEST(ExcelWorkbook, EmptyDatasetWritesNothing) {
   const QString target = app.Path() + "报表/d.xlsx";
   EXPECT_EQ(WriteDatasetWorkbook(BeginReportDataset("SN_00000001_SD202301011403.mdb"), target, "x").status,
             WorkbookResult::NoData);
-  EXPECT_EQ(WriteDatasetWorkbook(BeginReportDataset("SN_00000009_SD202301011403.mdb"), target, "x").status,
-            WorkbookResult::NoData);
+  // A dataset that is not there cannot be read, which is not the same as holding no records.
+  const WorkbookResult missing = WriteDatasetWorkbook(BeginReportDataset("SN_00000009_SD202301011403.mdb"), target, "x");
+  EXPECT_EQ(missing.status, WorkbookResult::Unreadable);
+  EXPECT_EQ(missing.failure, "数据文件“SN_00000009_SD202301011403.mdb”无法读取：文件不存在。");
   EXPECT_FALSE(QFile::exists(target));
   EXPECT_TRUE(QDir(app.Path() + "报表").entryList(QDir::Files).isEmpty());
 }
@@ -174,7 +177,7 @@ class ExcelExportTest : public ::testing::Test {
 TEST_F(ExcelExportTest, WritesANewWorkbookAndOpensIt) {
   testing::MakeThreeChannelDataset();
   CurMdbName = testing::kThreeChannelName;
-  CurMdb2Excel();
+  CurMdb2Excel(StatusWindowProgress());
   EXPECT_EQ(SensorCount, 3);
   EXPECT_FALSE(StationShowLoaded());
   EXPECT_TRUE(ui.Messages().isEmpty());
@@ -191,7 +194,7 @@ TEST_F(ExcelExportTest, EmptyDatasetOnlySaysSoWithoutTheStatusWindow) {
   CurMdbName = "SN_00000001_SD202301011405.mdb";
   bool statusShown = true;
   ui.onMessage = [&](const MessageBoxRequest&) { statusShown = StationShowLoaded(); };
-  CurMdb2Excel();
+  CurMdb2Excel(StatusWindowProgress());
   EXPECT_EQ(SensorCount, 5);
   ASSERT_EQ(ui.Messages(), QStringList({"该站点在设定的时间段内尚无数据！"}));
   EXPECT_EQ(ui.Last(UiCall::Message).title, "");
@@ -205,7 +208,7 @@ TEST_F(ExcelExportTest, ASpreadsheetProgramThatCannotOpenItNamesTheSavedFile) {
   testing::MakeThreeChannelDataset();
   CurMdbName = testing::kThreeChannelName;
   ui.shellSucceeds = false;
-  CurMdb2Excel();
+  CurMdb2Excel(StatusWindowProgress());
   ASSERT_EQ(ui.Messages().size(), 1);
   EXPECT_TRUE(ui.Messages()[0].contains(app.Path() + "报表/SN_00012345_"));
 }

@@ -3,7 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/GbkText.h"
-#include "reports/FormTable.h"
+#include "reports/ui/FormTable.h"
 #include "core/Globals.h"
 #include "tests/reports/ReportTestData.h"
 #include "tests/support/AppFolder.h"

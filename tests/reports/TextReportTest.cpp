@@ -4,21 +4,27 @@
 #include "platform/Clock.h"
 #include "platform/GbkText.h"
 #include "platform/Twips.h"
-#include "reports/frm温度报表.h"
+#include "reports/ui/TextReportPrint.h"
+#include "reports/ui/frm温度报表.h"
 #include "core/Globals.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 #include "tests/reports/ReportTestData.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -280,6 +286,61 @@ TEST_F(TextReportWindowTest, RefreshShowsTheReportWithLabelsAndBars) {
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w.Txt_Dats->viewport(), &press);
   EXPECT_EQ(w.Picture2->y(), w.Txt_Dats->viewport()->mapTo(w.Txt_Dats, at).y() + Tw(300));
+}
+
+TEST_F(TextReportWindowTest, CentredWithEveryValueWholeAndNothingPastTheWindowsEdge) {
+  for (int channels : {3, 32}) {
+    SCOPED_TRACE(channels);
+    CurMdbName = QStringLiteral("SN_00000042_SD2024030100%1.mdb").arg(channels, 2, 10, QChar('0'));
+    testing::MakeSequenceDataset(CurMdbName, 3, channels);
+    frm温度报表 w;
+    w.show();
+    QApplication::processEvents();
+    w.Refresh();
+    QApplication::processEvents();
+
+    // Centred on the screen, to within the offscreen frame's 2 px (it places a moved window's
+    // frame a frame width off).
+    const QRect area = w.screen()->availableGeometry();
+    EXPECT_LE(std::abs(w.frameGeometry().center().x() - area.center().x()), 2);
+    EXPECT_LE(std::abs(w.frameGeometry().center().y() - area.center().y()), 2);
+
+    // Every box of the dataset panel shows its whole value, also the longest time text.
+    w.Label1[1]->setText("2025-01-20 08:00:00  ");
+    for (QLabel* l : {w.Lbl_Sn, w.Label1[0], w.Label1[1], w.Lab_Sensor[0], w.Lab_Sensor[1]})
+      EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString() << " " << l->text().toStdString();
+    // The result box shows each of its lines whole, without wrapping or scrolling.
+    EXPECT_EQ(w.Text1->toPlainText(), "操作结果：\n该站点在设定的时间段内有数据存在！");
+    for (QTextBlock b = w.Text1->document()->begin(); b.isValid(); b = b.next())
+      EXPECT_EQ(b.layout()->lineCount(), 1) << b.text().toStdString();
+    EXPECT_EQ(w.Text1->verticalScrollBar()->maximum(), 0);
+
+    // The panel's controls stand apart, inside their frame.
+    const auto panel = w.Frame1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget* c : panel) {
+      EXPECT_TRUE(w.Frame1->rect().contains(c->geometry())) << c->objectName().toStdString();
+      for (const QWidget* d : panel)
+        if (c != d && !c->isHidden() && !d->isHidden()) {
+          EXPECT_FALSE(c->geometry().intersects(d->geometry()))
+              << c->objectName().toStdString() << " / " << d->objectName().toStdString();
+        }
+    }
+
+    // The text area takes the window's width; nothing shown runs past the window's edge.
+    EXPECT_EQ(w.Txt_Dats->width(), w.width());
+    for (const QWidget* c : w.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (c->isHidden() || c->geometry().isEmpty()) continue;
+      EXPECT_TRUE(w.rect().contains(c->geometry())) << c->objectName().toStdString();
+    }
+    // The heading strip ends on a whole column heading.
+    const QString strip = w.Image4->text() + w.Image3->text();
+    const int shown = w.Image4->width() + w.Image3->width();
+    const QFontMetrics fm(w.Image4->font());
+    bool wholeColumn = false;
+    for (qsizetype i = 0; i < strip.size(); ++i)
+      if (strip[i] == '-' && fm.horizontalAdvance(strip.left(i + 1)) == shown) wholeColumn = true;
+    EXPECT_TRUE(wholeColumn) << shown;
+  }
 }
 
 TEST_F(TextReportWindowTest, EmptyDatasetShowsTheHeadingAloneAndKeepsTheLabels) {

@@ -5,7 +5,7 @@
 #include "shell/ScreenSaver.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
-#include "core/StatusWindow.h"
+#include "core/ui/StatusWindow.h"
 #include "shell/frmMain.h"
 #include "tests/shell/DatasetFiles.h"
 #include "tests/shell/Printers.h"

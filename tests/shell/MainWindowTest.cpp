@@ -1,18 +1,19 @@
 // The main window offscreen: menus, GSM panel, pause around the chooser, list, tray, shut-down.
-#include "device/Frm_GetDataFromQzViaSdCard.h"
-#include "device/Frm_GetDataFromQzViaUsb.h"
-#include "device/Frm_SdFileInfo.h"
+#include "device/ui/Frm_GetDataFromQzViaSdCard.h"
+#include "device/ui/Frm_GetDataFromQzViaUsb.h"
+#include "device/ui/Frm_SdFileInfo.h"
 #include "platform/Twips.h"
 #include "shell/FrmSelectSty2Pc.h"
 #include "shell/MainWindowFactory.h"
 #include "shell/MainWindowModel.h"
-#include "core/FrmMyTip.h"
+#include "core/ui/FrmMyTip.h"
 #include "core/TrayIcon.h"
 #include "core/Waits.h"
 #include "sim/InProcessLogger.h"
 #include "tests/shell/MainWindowFixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -64,24 +65,57 @@ TEST_F(MainWindowTest, MenuBarCaptionsAndEnabledEntries) {
   } menus[] = {
       {"MenuFile", {"-", "刷新已上传的数据列表", "-", "退出(&E)"}},
       {"Menu_Settings",
-       {"(QZ现场设备参数配置(&E))", "-", "QZ现场设备数据获取(&R)", "[hidden -]", "[hidden (Qz-SD系列 设备调试)]"}},
-      {"menu_Gsm", {"(参数设置)", "(立即接收(测试))", "-", "(短信中心在线查询)"}},
-      {"menu_bak", {"(数据恢复)", "(数据库压缩)"}},
-      {"Menu_UpD", {"(版本信息(&I))", "(在线升级(&U))", "-", "(历史升级(&H))", "-", "(作者网站(&W))"}},
+       {"QZ现场设备参数配置(&E)", "-", "QZ现场设备数据获取(&R)", "[hidden -]", "[hidden (Qz-SD系列 设备调试)]"}},
+      {"menu_Gsm", {"参数设置", "立即接收(测试)", "-", "短信中心在线查询"}},
+      {"menu_bak", {"数据恢复", "数据库压缩"}},
+      {"Menu_UpD", {"版本信息(&I)", "在线升级(&U)", "-", "历史升级(&H)", "-", "作者网站(&W)"}},
       {"mnuHelp",
-       {"(目录(&C))", "(搜索帮助主题(&S)...)", "-", "(网上在线帮助主题(&N)...)", "(在线协助(&A))", "[hidden -]",
-        "[hidden (用户操作过程分析)]", "-", "(关于(&A)...)"}},
+       {"(目录(&C))", "(搜索帮助主题(&S)...)", "-", "网上在线帮助主题(&N)...", "在线协助(&A)", "[hidden -]",
+        "[hidden (用户操作过程分析)]", "-", "关于(&A)..."}},
       {"Right_button_Menu",
-       {"温度报表", "-", "温度曲线(&D)", "-", "(将数据复制到...)", "(将数据通过Email发送给...)", "-", "(删除本项数据)",
-        "-", "刷新列表"}},
+       {"温度报表", "-", "温度曲线(&D)", "-", "将数据复制到...", "将数据通过Email发送给...", "-", "删除本项数据", "-",
+        "刷新列表"}},
       {"Menu_TB", {"网页格式(&H)", "文本格式(&T)", "Excel表格格式(&E)"}},
-      {"menu_renew", {"刷新列表(&F)", "-", "(删除所有数据)", "-", "(删除所有QZ数据)", "(删除所有GSM数据)"}},
+      {"menu_renew", {"刷新列表(&F)", "-", "删除所有数据", "-", "删除所有QZ数据", "删除所有GSM数据"}},
   };
   for (const auto& m : menus) {
     QMenu* menu = Find<QMenu>(m.menu);
     ASSERT_TRUE(menu);
     EXPECT_EQ(Describe(menu), m.items) << m.menu;
   }
+}
+
+TEST_F(MainWindowTest, VersionWebAndAboutEntries) {
+  Load();
+  SaveSetting(QStringLiteral("WebRoot"), QStringLiteral("http://www.example.com"));
+  win->menu_VerInfo->trigger();
+  const UiCall& version = ui.Last(UiCall::Message);
+  EXPECT_EQ(version.title, "软件版本号：");
+  EXPECT_TRUE(version.text.startsWith("QZ(免驱动USB)，版本：【 ")) << version.text.toStdString();
+  EXPECT_TRUE(version.text.endsWith("】\n\n"));
+
+  win->Menu_web->trigger();  // the home page needs no online check
+  EXPECT_EQ(ui.Last(UiCall::OpenDoc).text, "http://www.example.com");
+
+  QString aboutTitle;
+  QTimer::singleShot(0, [&] {
+    if (auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      aboutTitle = about->windowTitle();
+      about->accept();
+    }
+  });
+  win->menu_about->trigger();
+  EXPECT_EQ(aboutTitle, "关于Calvorin ");
+
+  QString updateTitle;
+  QTimer::singleShot(0, [&] {
+    if (auto* update = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      updateTitle = update->windowTitle();
+      update->reject();
+    }
+  });
+  win->menu_Update->trigger();
+  EXPECT_EQ(updateTitle, "在线升级：");
 }
 
 TEST_F(MainWindowTest, ServiceItemFollowsServiceModeOrExactCommandLine) {
@@ -226,7 +260,7 @@ TEST_F(MainWindowTest, SdCardImportThroughTheChooserListsTheNewDatasetOnTop) {
     EXPECT_FALSE(chooser.isVisible());  // closed when the import window has closed
   });
   EXPECT_EQ(importTitle, "从QZ设备中获取数据：");
-  EXPECT_EQ(ui.Messages(), QStringList{"共复制处理了4条有效记录。"});
+  EXPECT_EQ(ui.Messages(), QStringList{"共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"});
   ASSERT_EQ(win->ListView1->topLevelItemCount(), 2);
   QTreeWidgetItem* top = win->ListView1->topLevelItem(0);
   EXPECT_EQ(top->data(0, Qt::UserRole).toString(), "SN_12345678_SD202501311408.mdb");
@@ -448,6 +482,31 @@ TEST_F(MainWindowTest, MinimisingWithReceptionOnGoesToTheTrayAndIconClickBringsI
   EXPECT_FALSE(win->HasTrayIcon());
 }
 
+TEST_F(MainWindowTest, FixedSizeWithoutMaximise) {
+  Load("0");
+  win->show();
+  QCoreApplication::processEvents();
+  const QSize size = win->size();
+  // The form (13020 x 7950 twips) fills the window between the menu bar and the status bar.
+  EXPECT_EQ(win->centralWidget()->size(), QSize(868, 530));
+  EXPECT_EQ(win->minimumSize(), size);
+  EXPECT_EQ(win->maximumSize(), size);
+  EXPECT_FALSE(win->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(win->windowFlags() & Qt::WindowMinimizeButtonHint);
+
+  win->resize(size + QSize(300, 200));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(win->size(), size);
+  win->showMaximized();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(win->isMaximized());
+  EXPECT_EQ(win->size(), size);
+  win->showFullScreen();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(win->isFullScreen());
+  EXPECT_EQ(win->size(), size);
+}
+
 TEST_F(MainWindowTest, MinimisingNormallyWithReceptionOffOrWithoutTray) {
   for (const auto& [useCheck, tray] : {std::pair{"0", true}, {"1", false}}) {
     trayAvailable = tray;
@@ -530,6 +589,27 @@ TEST_F(MainWindowTest, GsmSettingsHoldReceptionOffAndLoadTheEngineAfter) {
   EXPECT_EQ(win->Lab_GsmUseing->text(), "◇短信接收功能关闭中");
 }
 
+TEST_F(MainWindowTest, GsmSettingsEntryOpensTheSettingsDialog) {
+  Load("0");
+  int loads = 0;
+  win->links.loadGsmReceiving = [&] { ++loads; };
+  ASSERT_TRUE(win->menuGsmSettings->isEnabled());
+  QString title;
+  bool settingFlag = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_TRUE(dialog);
+    title = dialog->windowTitle();
+    settingFlag = IsGsmSetting;
+    dialog->close();
+  });
+  win->menuGsmSettings->trigger();
+  EXPECT_EQ(title, "接收短信-通讯参数配置:");
+  EXPECT_TRUE(settingFlag);
+  EXPECT_FALSE(IsGsmSetting);
+  EXPECT_EQ(loads, 1);
+}
+
 TEST_F(MainWindowTest, GsmSettingsRefusedWithATipDuringAPass) {
   Load("1");
   int shown = 0;
@@ -590,7 +670,8 @@ TEST_F(MainWindowTest, ExcelExportAsksFirst) {
   EXPECT_EQ(ui.Last(UiCall::Message).title, "请确认：");
   ui.answers = {Answer::Ok};
   win->Excel_温度报表->trigger();
-  EXPECT_EQ(ui.Last(UiCall::Message).text, "该站点在设定的时间段内尚无数据！");
+  // The list's test file is no database: the export says so instead of "no data".
+  EXPECT_EQ(ui.Last(UiCall::Message).text, "数据文件“SN_00000001_SD201105230108.mdb”无法读取：不是数据库文件。");
 }
 
 }  // namespace

@@ -87,4 +87,6 @@ bool ScriptedUi::StartProgram(const QString& program, const QStringList& args, c
   return shellSucceeds;
 }
 
+void ScriptedUi::Beep() { calls.push_back({UiCall::Beep, {}, {}, Buttons::Ok, Icon::None, {}}); }
+
 }  // namespace qz::testing

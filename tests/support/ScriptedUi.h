@@ -13,7 +13,7 @@
 namespace qz::testing {
 
 struct UiCall {
-  enum Kind { Message, Input, Open, Save, Print, OpenDoc, Start } kind;
+  enum Kind { Message, Input, Open, Save, Print, OpenDoc, Start, Beep } kind;
   QString text;   // message text, prompt, dialog title, document or program
   QString title;  // message title, start folder or proposed path
   Buttons buttons = Buttons::Ok;
@@ -52,6 +52,7 @@ class ScriptedUi : public UiServices {
   bool PrintDialog(QPrinter& printer, const QString& title) override;
   bool OpenDocument(const QString& target) override;
   bool StartProgram(const QString& program, const QStringList& args, const QString& folder) override;
+  void Beep() override;
 };
 
 }  // namespace qz::testing

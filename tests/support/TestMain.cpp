@@ -1,4 +1,6 @@
 // Test entry: a QApplication (offscreen) for widget tests, then every test.
+#include "platform/ui/QtUiServices.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Calvorin"));
+  qz::InstallQtUi();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

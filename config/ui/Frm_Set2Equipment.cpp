@@ -1,0 +1,348 @@
+#include "config/ui/Frm_Set2Equipment.h"
+
+#include "config/ui/ConfigWidgets.h"
+#include "core/ui/StatusWindowProgress.h"
+#include "config/ui/Frm_QZ_Answer.h"
+#include "core/AccessWord.h"
+#include "core/Globals.h"
+#include "gsm/KeyFilter.h"
+#include "platform/ui/Controls.h"
+#include "platform/Twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace qz {
+namespace {
+constexpr int kWidth = 9000;        // the blue line across the top
+constexpr int kHungUpWidth = 8895;  // twice Frame1's left margin plus its width
+constexpr int kHeight = 8520;
+constexpr int kBlueLine = 0xFF0000;  // &H00FF0000
+
+QLineEdit* MakeBox(QWidget* parent, const QString& name, int x, int y, int w, int h) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(name);
+  e->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  return e;
+}
+
+QComboBox* MakeCombo(QWidget* parent, const QString& name, int x, int y, int w, int h, bool editable) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->setEditable(editable);
+  c->setInsertPolicy(QComboBox::NoInsert);
+  c->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  return c;
+}
+
+void ApplyCombo(QComboBox* c, const ComboState& s) {
+  QStringList now;
+  for (int k = 0; k < c->count(); ++k) now << c->itemText(k);
+  if (now != s.items) {
+    c->clear();
+    c->addItems(s.items);
+  }
+  if (c->currentIndex() != s.index) c->setCurrentIndex(s.index);
+  if (c->isEditable() && c->currentText() != s.text) c->setEditText(s.text);
+}
+
+const char* const kStepTips[] = {"查找设备，并联机。", "删除设备内数据，为储存新数据腾岀空间。",
+                                 "设置设备：自动开始工作时刻；自动巡检定时间隔等配置。", "使设备和计算机时钟同步。",
+                                 "检查设备是否被正确设置。", "关闭设备电源，并终止联机。"};
+}  // namespace
+
+Frm_Set2Equipment::Frm_Set2Equipment(QWidget* parent)
+    : Frm_Set2Equipment(parent, ServiceMode || CommandLineIsAccessWord()) {}
+
+Frm_Set2Equipment::Frm_Set2Equipment(QWidget* parent, bool serviceForm)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      model_(serviceForm, StatusWindowProgress()) {
+  setObjectName(QStringLiteral("Frm_Set2Equipment"));
+  Build();
+  model_.changed = [this] { Refresh(); };
+  model_.showCheck = [this](const QzCheckEntries& entries) {
+    Frm_QZ_Answer check(this, entries);
+    check.exec();
+  };
+  model_.Load();
+  setWindowTitle(kSet2EquipmentCaption);
+  Timer1->start();
+}
+
+Frm_Set2Equipment::~Frm_Set2Equipment() {
+  model_.changed = nullptr;
+  model_.showCheck = nullptr;
+  StatusWindowProgress().End();
+}
+
+void Frm_Set2Equipment::Build() {
+  setFixedSize(Tw(kWidth), Tw(kHeight));
+
+  // Head.
+  Image1_0 = new QLabel(this);
+  Image1_0->setObjectName(QStringLiteral("Image1_0"));
+  Image1_0->setGeometry(0, 0, Tw(kWidth), Tw(60));
+  PaintBackground(Image1_0, kBlueLine);
+  MakeTopLabel(this, QStringLiteral("Label2"), QStringLiteral("设备类型："), 240, 150, 1200, 300);
+  Lab_show_QZ_DevStyle = MakeTopLabel(this, QStringLiteral("Lab_show_QZ_DevStyle"), QString(), 1440, 150, 4200, 300);
+  Lbl_QZ15异常 = MakeTopLabel(this, QStringLiteral("Lbl_QZ15异常"), QStringLiteral(">>"), 8280, 150, 300, 300);
+  Lbl_QZ8异常 = MakeTopLabel(this, QStringLiteral("Lbl_QZ8异常"), QStringLiteral(">>"), 8580, 150, 300, 300);
+  Lbl_QZ15异常->installEventFilter(this);
+
+  // Notes and the adapter.
+  for (QLabel*& l : Lbl_Sn) l = nullptr;
+  Lbl_Sn[4] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_4"), QStringLiteral("请注意："), 240, 510, 8500, 270);
+  Lbl_Sn[2] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_2"),
+                           QStringLiteral("1、在设备初始参数设置前，请确保主力碱性干电池、时钟电池已经安装好。"), 480, 780, 8300, 270);
+  Lbl_Sn[3] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_3"),
+                           QStringLiteral("2、在设备初始参数设置后直到测温过程结束前，请不要拿掉时钟电池。"), 480, 1050, 8300, 270);
+  Lbl_Sn[5] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_5"), QStringLiteral("3、测温过程中允许更换主力碱性干电池。"), 480,
+                           1320, 8300, 270);
+  Lbl_Sn[6] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_6"), QStringLiteral("当前使用的USB通讯适配线："), 240, 1650, 2700, 300);
+  Label4 = MakeTopLabel(this, QStringLiteral("Label4"), QString(), 2940, 1650, 3600, 300);
+
+  // Connection.
+  for (QPushButton*& b : Cmd_) b = nullptr;
+  for (QLabel*& l : Label5) l = nullptr;
+  Cmd_[0] = MakeButton(this, QStringLiteral("Cmd__0"), QStringLiteral("设备联机(&C)"), 240, 2010, 1800, 420);
+  Lbl_Sn[0] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_0"), QStringLiteral("当前设备序列号："), 2160, 2070, 1600, 300);
+  Lbl_Sn[1] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_1"), QString(), 3760, 2070, 1700, 300);
+  Label5[10] = MakeTopLabel(this, QStringLiteral("Label5_10"), QStringLiteral("设备固件版本："), 5520, 2070, 1500, 300);
+  Ver_Label = MakeTopLabel(this, QStringLiteral("Ver_Label"), QString(), 7020, 2070, 1900, 300);
+  Label5[1] = MakeTopLabel(this, QStringLiteral("Label5_1"), QStringLiteral("传感器通道数：      容量："), 2160, 2460, 3000, 300);
+  Label6[0] = MakeTopLabel(this, QStringLiteral("Label6_0"), QString(), 3520, 2460, 700, 300);
+  Label6[1] = MakeTopLabel(this, QStringLiteral("Label6_1"), QString(), 4700, 2460, 1300, 300);
+
+  // Computer clock.
+  for (QLabel*& l : Label1) l = nullptr;
+  Frame1 = new QGroupBox(QStringLiteral("当前计算机时间："), this);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  Frame1->setGeometry(Tw(240), Tw(2850), Tw(8415), Tw(1140));
+  struct ClockField {
+    int box;
+    int unit;
+    const char* unitText;
+    int width;
+    int unitWidth;
+  };
+  const ClockField fields[] = {{6, 0, "年", 720, 300}, {5, 1, "月", 480, 300}, {3, 2, "日", 480, 300},
+                               {2, 3, "时", 480, 300}, {1, 4, "分", 480, 300}, {0, 5, "秒,星期", 480, 900},
+                               {4, -1, "", 420, 0}};
+  int x = 180;
+  for (const ClockField& f : fields) {
+    Txt_date[f.box] = MakeBox(Frame1, QStringLiteral("Txt_date_%1").arg(f.box), x, 330, f.width, 330);
+    Txt_date[f.box]->setReadOnly(true);
+    x += f.width + 30;
+    if (f.unit >= 0) {
+      Label1[f.unit] = MakeTopLabel(Frame1, QStringLiteral("Label1_%1").arg(f.unit), QString::fromUtf8(f.unitText), x,
+                                    370, f.unitWidth, 300);
+      x += f.unitWidth;
+    }
+  }
+  MakeTopLabel(Frame1, QStringLiteral("Label3"), QStringLiteral("请确保您的计算机日期和时间是正确的!"), 180, 780, 4200, 300);
+  SetPcDate = MakeButton(Frame1, QStringLiteral("SetPcDate"), QStringLiteral("调整计算机系统日期时间"), 5400, 600, 2800, 420);
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(1000);
+
+  // Start time.
+  MakeTopLabel(this, QStringLiteral("Label7"), QStringLiteral("现场定时记录仪开始工作时间设置："), 240, 4140, 3800, 300);
+  struct StartField {
+    int unit;
+    const char* unitText;
+    int width;
+  };
+  const StartField starts[] = {{9, "年", 960}, {8, "月", 720}, {7, "日", 720}, {6, "时", 720}, {10, "分", 720}};
+  x = 240;
+  for (int k = 0; k < 5; ++k) {
+    StDate[k] = MakeCombo(this, QStringLiteral("StDate_%1").arg(k), x, 4470, starts[k].width, 330, k < 4);
+    x += starts[k].width + 30;
+    Label1[starts[k].unit] = MakeTopLabel(this, QStringLiteral("Label1_%1").arg(starts[k].unit),
+                                          QString::fromUtf8(starts[k].unitText), x, 4500, 300, 300);
+    x += 330;
+  }
+  StDate[4]->setEnabled(false);
+  MakeTopLabel(this, QStringLiteral("Label8"), QStringLiteral("该日期时间应该比计算机系统时间晚。"), 240, 4890, 4200, 300);
+
+  // Interval and resolution.
+  MakeTopLabel(this, QStringLiteral("Label9"), QStringLiteral("设定自动巡检定时间隔："), 240, 5310, 2300, 300);
+  ComB_TimeDist = MakeCombo(this, QStringLiteral("ComB_TimeDist"), 2540, 5250, 2700, 330, true);
+  MakeTopLabel(this, QStringLiteral("Label10"), QStringLiteral("采集分辨率："), 240, 5730, 1400, 300);
+  ComB_fbl = MakeCombo(this, QStringLiteral("ComB_fbl"), 1640, 5670, 1200, 330, false);
+  ComB_fbl->addItem(QStringLiteral("0.1℃"));
+  ComB_fbl->setCurrentIndex(0);
+
+  // Estimate.
+  Lbl_ShebeiRongliang[2] = MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_2"), QString(), 5400, 4470, 3500, 300);
+  Lbl_ShebeiRongliang[1] = MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_1"), QString(), 5400, 4800, 3500, 300);
+  Lbl_ShebeiRongliang[0] = MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_0"), QString(), 5400, 5130, 3500, 300);
+  Cmd_计算 = MakeButton(this, QStringLiteral("Cmd_计算"), QStringLiteral("计算"), 7800, 5640, 900, 360);
+  Cmd_计算->hide();
+
+  // The SMS block of the settings, shown greyed.
+  FrameGSM = new QGroupBox(QStringLiteral("该记录仪发送短信的配置参数："), this);
+  FrameGSM->setObjectName(QStringLiteral("FrameGSM"));
+  FrameGSM->setGeometry(Tw(240), Tw(6120), Tw(8415), Tw(1020));
+  Label1[11] = MakeTopLabel(FrameGSM, QStringLiteral("Label1_11"), QStringLiteral("短信中心："), 180, 330, 1000, 300);
+  TextCSCA = MakeBox(FrameGSM, QStringLiteral("TextCSCA"), 1180, 270, 2400, 330);
+  Label1[12] = MakeTopLabel(FrameGSM, QStringLiteral("Label1_12"), QStringLiteral("目标号码："), 3780, 330, 1000, 300);
+  TextTargetCode = MakeBox(FrameGSM, QStringLiteral("TextTargetCode"), 4780, 270, 2400, 330);
+  for (QLineEdit* e : {TextCSCA, TextTargetCode}) {
+    e->setMaxLength(kSmsNumberMax);
+    e->installEventFilter(this);
+  }
+  TextCSCA->setText(QStringLiteral("+8613800999000"));
+  TextTargetCode->setText(QStringLiteral("13700000000"));
+  TextCSCA->setToolTip(QStringLiteral("只能输入“+”号和数字,例如：+8613800999000 "));
+  TextTargetCode->setToolTip(QStringLiteral("用来接收短信的号码,例如：13700000000 "));
+  CheckGSM = new QCheckBox(QStringLiteral("启用短信发送"), FrameGSM);
+  CheckGSM->setObjectName(QStringLiteral("CheckGSM"));
+  CheckGSM->setGeometry(Tw(180), Tw(660), Tw(2400), Tw(300));
+  FrameGSM->setEnabled(false);
+  for (QWidget* w : {static_cast<QWidget*>(TextCSCA), static_cast<QWidget*>(TextTargetCode),
+                     static_cast<QWidget*>(CheckGSM), static_cast<QWidget*>(Label1[11]),
+                     static_cast<QWidget*>(Label1[12])})
+    w->setEnabled(false);
+
+  // Steps.
+  const char* captions[] = {nullptr, "清空设备(&A)", "发送参数(&S)", "校对设备时钟(&C)", "检查校验(&T)", "挂断设备(&H)"};
+  for (int k = 1; k < Set2EquipmentModel::kSteps; ++k) {
+    Cmd_[k] = MakeButton(this, QStringLiteral("Cmd__%1").arg(k), QString::fromUtf8(captions[k]), 240 + 1680 * (k - 1),
+                         7290, 1560, 420);
+  }
+  for (int k = 0; k < Set2EquipmentModel::kSteps; ++k) {
+    Cmd_[k]->setToolTip(QString::fromUtf8(kStepTips[k]));
+    connect(Cmd_[k], &QPushButton::clicked, this, [this, k] { model_.Cmd_Click(k); });
+  }
+  AutoCmd = MakeButton(this, QStringLiteral("AutoCmd"), QStringLiteral("自动依次执行这些操作"), 240, 7860, 3240, 420);
+  CmdExit = MakeButton(this, QStringLiteral("CmdExit"), QStringLiteral("退出(&E)"), 6960, 7860, 1560, 420);
+
+  // The SMS-centre query menu.
+  menu_Sms_Info = new QMenu(QStringLiteral("短信中心号码查询"), this);
+  menu_Sms_Info->setObjectName(QStringLiteral("menu_Sms_Info"));
+  menu_Gsm_Center = menu_Sms_Info->addAction(QStringLiteral("短信中心号码在线查询"));
+  menu_Gsm_Center->setObjectName(QStringLiteral("menu_Gsm_Center"));
+  for (QLabel* l : Label1) l->installEventFilter(this);
+
+  // Wiring.
+  connect(AutoCmd, &QPushButton::clicked, this, [this] { model_.AutoCmd_Click(); });
+  connect(CmdExit, &QPushButton::clicked, this, [this] {
+    if (model_.CmdExit_Click()) accept();
+  });
+  connect(SetPcDate, &QPushButton::clicked, this, [this] { model_.SetPcDate_Click(); });
+  connect(Cmd_计算, &QPushButton::clicked, this, [this] {
+    model_.Show_容量();
+    Refresh();
+  });
+  connect(menu_Gsm_Center, &QAction::triggered, this, [this] { model_.menu_Gsm_Center_Click(); });
+  connect(Timer1, &QTimer::timeout, this, [this] { model_.Timer1_Timer(); });
+  for (int k = 0; k < 5; ++k) {
+    connect(StDate[k], &QComboBox::activated, this, [this, k](int entry) {
+      if (!refreshing_) model_.StDate_Click(k, entry);
+    });
+    connect(StDate[k], &QComboBox::editTextChanged, this, [this, k](const QString& text) {
+      if (!refreshing_) model_.StDate_Change(k, text);
+    });
+  }
+  connect(ComB_TimeDist, &QComboBox::activated, this, [this](int entry) {
+    if (!refreshing_) model_.ComB_TimeDist_Click(entry);
+  });
+  connect(ComB_TimeDist, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    if (!refreshing_) model_.ComB_TimeDist_Change(text);
+  });
+}
+
+void Frm_Set2Equipment::Refresh() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  for (int k = 0; k < 7; ++k) Txt_date[k]->setText(model_.Txt_date[static_cast<size_t>(k)]);
+  for (int k = 0; k < 5; ++k) ApplyCombo(StDate[k], model_.StDate[static_cast<size_t>(k)]);
+  ApplyCombo(ComB_TimeDist, model_.ComB_TimeDist);
+  Label4->setText(model_.Label4);
+  Lbl_Sn[1]->setText(model_.Lbl_Sn1);
+  Ver_Label->setText(model_.Ver_Label);
+  Label6[0]->setText(model_.Label6[0]);
+  Label6[1]->setText(model_.Label6[1]);
+  for (int k = 0; k < 3; ++k) {
+    Lbl_ShebeiRongliang[k]->setText(model_.Lbl_ShebeiRongliang[static_cast<size_t>(k)]);
+    Lbl_ShebeiRongliang[k]->setToolTip(Lbl_ShebeiRongliang[k]->text());
+  }
+  TextCSCA->setText(model_.TextCSCA);
+  TextTargetCode->setText(model_.TextTargetCode);
+  CheckGSM->setChecked(model_.CheckGSM != 0);
+  Lab_show_QZ_DevStyle->setText(model_.Lab_show_QZ_DevStyle);
+  const bool idle = !model_.Busy();
+  for (int k = 0; k < Set2EquipmentModel::kSteps; ++k) Cmd_[k]->setEnabled(model_.enabled[static_cast<size_t>(k)] && idle);
+  AutoCmd->setEnabled(model_.autoEnabled && idle);
+  CmdExit->setEnabled(idle);
+  if (model_.hungUp && !narrowed_) {
+    narrowed_ = true;
+    setFixedWidth(Tw(kHungUpWidth));
+    Centre(true);
+  }
+  refreshing_ = false;
+}
+
+void Frm_Set2Equipment::Centre(bool horizontallyOnly) {
+  QScreen* s = screen();
+  if (!s) return;
+  const QRect g = s->availableGeometry();
+  const int left = g.x() + (g.width() - frameGeometry().width()) / 2;
+  const int top = horizontallyOnly ? y() : g.y() + (g.height() - frameGeometry().height()) / 2;
+  move(left, top);
+}
+
+void Frm_Set2Equipment::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Centre(false);
+  StDate[3]->setFocus();
+}
+
+bool Frm_Set2Equipment::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && (watched == TextCSCA || watched == TextTargetCode)) {
+    // Only digits, "+" and backspace reach the number boxes.
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int code = k->key() == Qt::Key_Backspace ? 8 : (k->text().isEmpty() ? 0 : k->text().at(0).unicode());
+    if (code != 0 && FilterKeyAscii(code, QStringLiteral("0123456789+"), true) == 0) return true;
+  }
+  if (e->type() == QEvent::MouseButtonRelease) {
+    if (watched == Lbl_QZ15异常) {
+      model_.Lbl_QZ15异常_Click();
+      return true;
+    }
+    for (QLabel* l : Label1) {
+      if (watched == l && l->isEnabled()) {
+        emit SmsMenuRequested();
+        menu_Sms_Info->popup(QCursor::pos());
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void Frm_Set2Equipment::done(int r) {
+  // A step in progress is still using this window.
+  if (model_.Busy()) return;
+  Timer1->stop();
+  StatusWindowProgress().End();
+  QDialog::done(r);
+}
+
+void OpenSet2Equipment(QWidget* parent) {
+  Frm_Set2Equipment dialog(parent);
+  dialog.exec();
+}
+
+}  // namespace qz

@@ -1,0 +1,10 @@
+#include "core/OperationStatus.h"
+
+namespace qz {
+
+OperationStatus& NoStatus() {
+  static OperationStatus none;
+  return none;
+}
+
+}  // namespace qz

@@ -1,0 +1,108 @@
+#include "gsm/Forwarding.h"
+
+#include "core/IniFile.h"
+#include "gsm/SmsMessages.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Paths.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace qz {
+
+namespace {
+
+const QString kHTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// A date and time as the settings hold it: "2008-1-1 0:0:0" as well as what the run writes.
+QDateTime ReadStamp(const QString& text) {
+  static const QRegularExpression re(
+      QStringLiteral(R"(^\s*(\d{1,4})[-/.](\d{1,2})[-/.](\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
+  const QRegularExpressionMatch m = re.match(text);
+  if (!m.hasMatch()) return {};
+  const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+  if (!d.isValid() || !t.isValid()) return {};
+  return QDateTime(d, t);
+}
+
+// Calendar-minute boundaries between two times: 10:00:59 to 10:01:00 is one minute.
+qint64 MinutesBetween(const QDateTime& from, const QDateTime& to) {
+  const qint64 a = from.toSecsSinceEpoch() / 60 - (from.toSecsSinceEpoch() % 60 < 0 ? 1 : 0);
+  const qint64 b = to.toSecsSinceEpoch() / 60 - (to.toSecsSinceEpoch() % 60 < 0 ? 1 : 0);
+  return b - a;
+}
+
+}  // namespace
+
+bool IsPhoneNumber(const QString& number) {
+  static const QRegularExpression re(QStringLiteral(R"(^\+?[0-9]{3,20}$)"));
+  return re.match(number).hasMatch();
+}
+
+ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
+  ForwardingOutcome out;
+  const QString number = Setting(QStringLiteral("FwGsmCode"), QString());
+  if (number.isEmpty()) return out;
+  if (LeadingNumber(Setting(QStringLiteral("FwGsmFun"), 0)) == 0) return out;
+  const int interval = LeadingWholeNumber(Setting(QStringLiteral("FwGsmTimedist"), QStringLiteral("0")));
+  if (interval == 0) return out;
+  if (!IsPhoneNumber(number.trimmed())) {
+    out.end = ForwardingEnd::BadNumber;
+    return out;
+  }
+  const QDateTime now = TheClock().Now();
+  const QDateTime last = ReadStamp(Setting(QStringLiteral("FwGsmHTime"), QStringLiteral("2008-1-1 0:0:0")));
+  if (last.isValid() && MinutesBetween(last, now) < interval) {
+    out.end = ForwardingEnd::NotDue;
+    return out;
+  }
+
+  out.end = ForwardingEnd::NoLog;
+  const QString logPath = AppPath() + QStringLiteral("Log.mdb");
+  if (!QFile::exists(logPath)) return out;
+  std::unique_ptr<Database> db = Database::Open(logPath, Database::Mode::Shared);
+  if (!db) return out;
+  std::unique_ptr<RowSet> stations =
+      db->Query(QStringLiteral("SELECT DISTINCT [主地址] FROM [测量数据] ORDER BY [主地址]"));
+  if (!stations) return out;
+  QStringList serials;
+  for (; !stations->Eof(); stations->MoveNext()) serials << stations->Text(0);
+  stations.reset();
+  out.end = ForwardingEnd::Walked;
+
+  qint64 lastId = static_cast<qint64>(LeadingNumber(Setting(QStringLiteral("FwGsmLastId"), 0)));
+  const qint64 lastIdBefore = lastId;
+  for (const QString& serial : serials) {
+    // The logger's latest record: the latest time key, then the newest copy of it.
+    std::unique_ptr<RowSet> row = db->Query(
+        QStringLiteral("SELECT * FROM [测量数据] WHERE [主地址] = ? ORDER BY [MyId] DESC, [Id] DESC LIMIT 1"),
+        {serial});
+    if (!row || row->Eof()) continue;
+    const qint64 id = row->Value(QStringLiteral("Id")).toLongLong();
+    lastId = std::max(lastId, id);
+    const int count = static_cast<int>(LeadingNumber(row->Text(QStringLiteral("短信转发次数"))));
+    if (count != 0) continue;  // already forwarded: nothing new from this logger
+    ForwardRow fr;
+    fr.date = row->Text(QStringLiteral("接收日期"));
+    fr.time = row->Text(QStringLiteral("接收时间"));
+    fr.station = row->Text(QStringLiteral("主地址"));
+    for (int k = 0; k < 15; ++k) fr.t[static_cast<size_t>(k)] = row->Text(QStringLiteral("t%1").arg(k + 1));
+    row.reset();
+    if (!send(number, ForwardText(fr))) {
+      ++out.failed;
+      continue;
+    }
+    db->Execute(QStringLiteral("UPDATE [测量数据] SET [短信转发次数] = ? WHERE [Id] = ?"),
+                {QString::number(count + 1), id});
+    ++out.sent;
+  }
+  db.reset();
+  if (lastId != lastIdBefore) SaveSetting(QStringLiteral("FwGsmLastId"), QString::number(lastId));
+  if (out.sent > 0) SaveSetting(QStringLiteral("FwGsmHTime"), now.toString(kHTimeFormat));
+  return out;
+}
+
+}  // namespace qz

@@ -1,0 +1,346 @@
+#include "gsm/ui/Frm_GSM.h"
+
+#include "core/ui/FrmMyTip.h"
+#include "gsm/KeyFilter.h"
+#include "platform/Twips.h"
+#include "platform/ui/Controls.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <cmath>
+
+namespace qz {
+namespace {
+
+constexpr int kFormWidthTw = 5160;
+constexpr int kFormHeightTw = 8820;
+constexpr int kText1WidthTw = 4215;
+constexpr int kText1HeightTw = 1305;
+const QString kLine = QStringLiteral("9600,n,8,1");
+
+QGroupBox* Frame(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w, int h) {
+  auto* f = new QGroupBox(caption, parent);
+  f->setObjectName(name);
+  f->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  return f;
+}
+
+QComboBox* Combo(QWidget* parent, const QString& name, int x, int y, int w, int h) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->setEditable(true);
+  c->setInsertPolicy(QComboBox::NoInsert);
+  c->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  return c;
+}
+
+QCheckBox* Check(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w, int h) {
+  auto* c = new QCheckBox(caption, parent);
+  c->setObjectName(name);
+  c->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  return c;
+}
+
+GsmNumberBox* NumberBox(QWidget* parent, const QString& name, int x, int y, int w, int h) {
+  auto* b = new GsmNumberBox(parent);
+  b->setObjectName(name);
+  b->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  return b;
+}
+
+void Apply(QLabel* label, const GsmLabelState& state) {
+  label->setText(state.text);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, state.color ? VbColor(*state.color) : QPalette().color(QPalette::WindowText));
+  label->setPalette(p);
+}
+
+void SetList(QComboBox* c, const QStringList& items) {
+  QStringList now;
+  for (int i = 0; i < c->count(); ++i) now << c->itemText(i);
+  if (now == items) return;
+  const QString text = c->currentText();
+  c->clear();
+  c->addItems(items);
+  c->setEditText(text);
+}
+
+void SetEditText(QComboBox* c, const QString& text) {
+  if (c->currentText() != text) c->setEditText(text);
+}
+
+void SetLineText(QLineEdit* e, const QString& text) {
+  if (e->text() != text) e->setText(text);
+}
+
+}  // namespace
+
+GsmNumberBox::GsmNumberBox(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textEdited, this, &GsmNumberBox::KeepDigits);
+}
+
+void GsmNumberBox::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  if (gotFocus) gotFocus();
+}
+
+void GsmNumberBox::keyPressEvent(QKeyEvent* e) {
+  // Typed characters (and backspace) go through the key filter; shortcuts and editing keys pass.
+  const QString typed = e->text();
+  if (!typed.isEmpty() && (typed[0].unicode() >= 0x20 || typed[0].unicode() == 8) &&
+      !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (FilterKeyAscii(typed[0].unicode(), kGsmNumberChars, true) == 0) return;
+  }
+  QLineEdit::keyPressEvent(e);
+}
+
+void GsmNumberBox::KeepDigits() {
+  const QString kept = KeepAllowedChars(text(), kGsmNumberChars);
+  if (kept == text()) return;
+  const int cursor = KeepAllowedChars(text().left(cursorPosition()), kGsmNumberChars).size();
+  setText(kept);
+  setCursorPosition(cursor);
+}
+
+Frm_GSM::Frm_GSM(QWidget* parent, GsmSettingsModel::Sources sources)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      model_(std::move(sources)) {
+  setObjectName(QStringLiteral("Frm_GSM"));
+  setWindowTitle(QStringLiteral("接收短信-通讯参数配置:"));
+  setFixedSize(Tw(kFormWidthTw), Tw(kFormHeightTw));
+  BuildControls();
+  Wire();
+  model_.changed = [this] { Refresh(); };
+  model_.focusTestNumber = [this] { Txt_MibolCode->setFocus(Qt::OtherFocusReason); };
+  model_.Load();
+  Text1->resize(Tw(kText1WidthTw), Tw(kText1HeightTw));
+  // The focus starts on a button, so no number box is emptied by opening the dialog.
+  CmdExit->setFocus(Qt::OtherFocusReason);
+}
+
+Frm_GSM::~Frm_GSM() {
+  model_.changed = nullptr;
+  model_.focusTestNumber = nullptr;
+}
+
+void Frm_GSM::BuildControls() {
+  // 1: the port.
+  Frame2 = Frame(this, QStringLiteral("Frame2"), QStringLiteral("1、通讯参数设定:"), 120, 120, 4920, 2400);
+  Label3 = MakeLabel(Frame2, QStringLiteral("Label3"), QStringLiteral("USB数据适配线驱动程序"), 240, 300, 4440, 300);
+  PaintText(Label3, kGsmRed);
+  MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("通讯端口(&C):"), 240, 720, 1300, 300);
+  Com_x = Combo(Frame2, QStringLiteral("Com_x"), 1560, 680, 1100, 330);
+  Com_x->setEditText(QStringLiteral("1"));
+  LabCOM = MakeLabel(Frame2, QStringLiteral("LabCOM"), QStringLiteral("<-"), 2760, 720, 2040, 300);
+  MakeLabel(Frame2, QStringLiteral("Label2"), QStringLiteral("发送参数(&S):"), 240, 1110, 1300, 300);
+  send_bps = Combo(Frame2, QStringLiteral("send_bps"), 1560, 1070, 1800, 330);
+  MakeLabel(Frame2, QStringLiteral("Label4"), QStringLiteral("接收参数(&S):"), 240, 1500, 1300, 300);
+  rcv_bps = Combo(Frame2, QStringLiteral("rcv_bps"), 1560, 1460, 1800, 330);
+  for (QComboBox* c : {send_bps, rcv_bps}) {
+    c->setEditText(kLine);
+    c->lineEdit()->setReadOnly(true);
+    c->setEnabled(false);
+  }
+  CmdTestForGsmOn = MakeButton(Frame2, QStringLiteral("CmdTestForGsmOn"), QStringLiteral("自动检查GSM-MODEM"), 240, 1890,
+                               4440, 390);
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(kGsmDetectDelayMs);
+
+  // 2: the test message.
+  Frame1 = Frame(this, QStringLiteral("Frame1"), QStringLiteral("2、测试："), 120, 2640, 4920, 1260);
+  MakeLabel(Frame1, QStringLiteral("Label5"), QStringLiteral("发送测试短信到："), 240, 300, 1800, 300);
+  LabNote = MakeLabel(Frame1, QStringLiteral("LabNote"), QStringLiteral("<-提示"), 3600, 690, 1200, 300);
+  LabNote->setCursor(Qt::PointingHandCursor);
+  Txt_MibolCode = NumberBox(Frame1, QStringLiteral("Txt_MibolCode"), 240, 660, 3240, 330);
+  Txt_MibolCode->setText(QStringLiteral("在此输入接收“测试短信”的手机号"));
+  Txt_MibolCode->setToolTip(QStringLiteral("提示：建议输入您自己的手机号码"));
+  CmdSendTestSmS = MakeButton(Frame1, QStringLiteral("CmdSendTestSmS"), QStringLiteral("发测试短信"), 3480, 270, 1320, 390);
+
+  // 3: reception on this computer.
+  Frame3 = Frame(this, QStringLiteral("Frame3"), QStringLiteral("3、本计算机上短信接收设置："), 120, 4020, 4920, 2520);
+  MakeLabel(Frame3, QStringLiteral("Label6"), QStringLiteral("短信接收的自动巡检时间间隔："), 240, 300, 4440, 300);
+  Combo_Timedist = Combo(Frame3, QStringLiteral("Combo_Timedist"), 240, 640, 1560, 330);
+  Combo_Timedist->setEditText(QStringLiteral("15分钟"));
+  CmdDefault = MakeButton(Frame3, QStringLiteral("CmdDefault"), QStringLiteral("恢复默认值"), 1920, 610, 1440, 390);
+  FrameMore = Frame(Frame3, QStringLiteral("FrameMore"), QStringLiteral("当收到短信时："), 240, 1100, 4440, 660);
+  Check1[0] = Check(FrameMore, QStringLiteral("Check1_0"), QStringLiteral("声音提示"), 120, 300, 1800, 300);
+  Check1[1] = Check(FrameMore, QStringLiteral("Check1_1"), QStringLiteral("即时显示内容"), 2040, 300, 2280, 300);
+  GsmUseCheck = Check(Frame3, QStringLiteral("GsmUseCheck"), QStringLiteral("启用本机短信接收功能"), 240, 1860, 4440, 300);
+  Check_ifDele =
+      Check(Frame3, QStringLiteral("Check_ifDele"), QStringLiteral("读取后保留TC35i模块内的短信"), 240, 2160, 4440, 300);
+  Check_ifDele->hide();
+
+  // 4: forwarding.
+  Frame4 = Frame(this, QStringLiteral("Frame4"), QStringLiteral("4、短信转发设置："), 120, 6660, 4920, 1500);
+  MakeLabel(Frame4, QStringLiteral("Label7"), QStringLiteral("短信转发到："), 240, 330, 1200, 300);
+  FwGsmCode = NumberBox(Frame4, QStringLiteral("FwGsmCode"), 1440, 300, 3240, 330);
+  FwGsmCode->setProperty("Tag", QStringLiteral("在此输入手机号"));
+  // The interval box sits in the gap of its label's text.
+  const QString before = QStringLiteral("短信转发行为：每");
+  const QString after = QStringLiteral("一次。");
+  QLabel* behaviour = MakeLabel(Frame4, QStringLiteral("Label8"), before + after, 240, 750, 4440, 300);
+  const QFontMetrics fm(behaviour->font());
+  const int comboWidth = Tw(1800);
+  const int gap = 4;
+  const int blanks = static_cast<int>(std::ceil(double(comboWidth + 2 * gap) / std::max(1, fm.horizontalAdvance(QLatin1Char(' ')))));
+  behaviour->setText(before + QString(blanks, QLatin1Char(' ')) + after);
+  Combo_FwGsm = Combo(Frame4, QStringLiteral("Combo_FwGsm"), 0, 710, 1800, 330);
+  Combo_FwGsm->move(behaviour->x() + fm.horizontalAdvance(before) + gap, Combo_FwGsm->y());
+  Check1[2] = Check(Frame4, QStringLiteral("Check1_2"), QStringLiteral("启用短信转发功能"), 240, 1110, 4440, 300);
+
+  // The busy note lies over the groups.
+  Text1 = new QLabel(this);
+  Text1->setObjectName(QStringLiteral("Text1"));
+  Text1->setTextFormat(Qt::PlainText);
+  Text1->setAlignment(Qt::AlignCenter);
+  Text1->setWordWrap(true);
+  Text1->setAutoFillBackground(true);
+  QPalette notePalette = Text1->palette();
+  notePalette.setColor(QPalette::Window, notePalette.color(QPalette::Active, QPalette::Highlight));
+  notePalette.setColor(QPalette::WindowText, Qt::white);
+  Text1->setPalette(notePalette);
+  QFont noteFont = Text1->font();
+  noteFont.setPointSize(12);
+  Text1->setFont(noteFont);
+  Text1->hide();
+
+  cmd_date_time = MakeButton(this, QStringLiteral("cmd_date_time"), QStringLiteral("调整PC日期时间"), 120, 8280, 1800, 420);
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->setGeometry(Tw(2040), Tw(8280), Tw(1560), Tw(420));
+  CmdExit = MakeButton(this, QStringLiteral("CmdExit"), QStringLiteral("确定"), 3720, 8280, 1320, 420);
+  CmdExit->setDefault(true);
+}
+
+void Frm_GSM::Wire() {
+  connect(Timer1, &QTimer::timeout, this, [this] { model_.Timer1_Timer(); });
+  connect(CmdTestForGsmOn, &QPushButton::clicked, this, [this] { model_.CmdTestForGsmOn_Click(); });
+  connect(CmdSendTestSmS, &QPushButton::clicked, this, [this] { model_.CmdSendTestSmS_Click(); });
+  connect(CmdDefault, &QPushButton::clicked, this, [this] { model_.CmdDefault_Click(); });
+  connect(cmd_date_time, &QPushButton::clicked, this, [this] { model_.cmd_date_time_Click(); });
+  connect(CmdExit, &QPushButton::clicked, this, [this] {
+    if (model_.Busy()) return;
+    model_.MymySaveSettg();
+    accept();
+  });
+
+  connect(Com_x, &QComboBox::editTextChanged, this, [this](const QString& t) {
+    if (!refreshing_) model_.Com_x = t;
+  });
+  connect(Combo_Timedist, &QComboBox::editTextChanged, this, [this](const QString& t) {
+    if (!refreshing_) model_.Combo_Timedist = t;
+  });
+  connect(Combo_FwGsm, &QComboBox::editTextChanged, this, [this](const QString& t) {
+    if (!refreshing_) model_.Combo_FwGsm = t;
+  });
+  // The boxes' own texts: a pasted text has been cut to its digits by then.
+  connect(Txt_MibolCode, &QLineEdit::textEdited, this, [this] { model_.Txt_MibolCode = Txt_MibolCode->text(); });
+  connect(FwGsmCode, &QLineEdit::textEdited, this, [this] { model_.FwGsmCode = FwGsmCode->text(); });
+  Txt_MibolCode->gotFocus = [this] { model_.Txt_MibolCode_GotFocus(); };
+  FwGsmCode->gotFocus = [this] { model_.FwGsmCode_GotFocus(); };
+
+  connect(GsmUseCheck, &QCheckBox::clicked, this, [this](bool on) { model_.GsmUseCheck_Click(on); });
+  for (int i = 0; i < 2; ++i) {
+    connect(Check1[i], &QCheckBox::clicked, this, [this, i](bool on) {
+      model_.Check1[static_cast<size_t>(i)] = on;
+    });
+  }
+  connect(Check1[2], &QCheckBox::clicked, this, [this](bool on) { model_.Check1_2_MouseUp(on); });
+  connect(Check_ifDele, &QCheckBox::clicked, this, [this](bool on) { model_.Check_ifDele = on; });
+
+  LabNote->installEventFilter(this);
+}
+
+void Frm_GSM::Refresh() {
+  refreshing_ = true;
+  SetList(Combo_Timedist, model_.Combo_TimedistList);
+  SetEditText(Combo_Timedist, model_.Combo_Timedist);
+  SetLineText(FwGsmCode, model_.FwGsmCode);
+  SetList(Combo_FwGsm, model_.Combo_FwGsmList);
+  SetEditText(Combo_FwGsm, model_.Combo_FwGsm);
+  for (size_t i = 0; i < 3; ++i) Check1[i]->setChecked(model_.Check1[i]);
+  SetList(Com_x, model_.Com_xList);
+  SetEditText(Com_x, model_.Com_x);
+  Apply(LabCOM, model_.LabCOM);
+  LabCOM->setToolTip(model_.portRefusals.join(QLatin1Char('\n')));
+  GsmUseCheck->setChecked(model_.GsmUseCheck);
+  FrameMore->setEnabled(model_.FrameMoreEnabled);
+  Apply(Label3, model_.Label3);
+  Check_ifDele->setChecked(model_.Check_ifDele);
+  Check_ifDele->setVisible(model_.Check_ifDeleVisible);
+  SetLineText(Txt_MibolCode, model_.Txt_MibolCode);
+
+  Text1->setText(model_.Text1.text);
+  Text1->move(Tw(model_.Text1.left), Tw(model_.Text1.top));
+  Text1->setVisible(model_.Text1.visible);
+  if (model_.Text1.visible) Text1->raise();
+
+  if (model_.Timer1Enabled && !Timer1->isActive()) Timer1->start();
+  if (!model_.Timer1Enabled) Timer1->stop();
+  CmdExit->setEnabled(!model_.Busy());
+  refreshing_ = false;
+}
+
+void Frm_GSM::LabNote_Click() {
+  FrmMyTip* tip = MyTip();
+  tip->Text1->setPlainText(GsmSettingsModel::NumberHint());
+  const int left = PxToTw(frameGeometry().x()) + PxToTw(Frame1->x()) + PxToTw(Txt_MibolCode->width()) / 2;
+  const int top = PxToTw(frameGeometry().y()) + PxToTw(Frame1->y()) - PxToTw(tip->height()) / 2;
+  tip->move(Tw(left), Tw(top));
+  tip->Show(true);
+}
+
+void Frm_GSM::done(int r) {
+  if (model_.Busy()) return;
+  Timer1->stop();
+  QDialog::done(r);
+}
+
+void Frm_GSM::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+}
+
+void Frm_GSM::closeEvent(QCloseEvent* e) {
+  // The close box stores nothing; it does nothing while a probe runs.
+  if (model_.Busy()) {
+    e->ignore();
+    return;
+  }
+  QDialog::closeEvent(e);
+}
+
+void Frm_GSM::keyPressEvent(QKeyEvent* e) {
+  // No cancel button: Escape does not close the dialog.
+  if (e->key() == Qt::Key_Escape) return;
+  QDialog::keyPressEvent(e);
+}
+
+bool Frm_GSM::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == LabNote && e->type() == QEvent::MouseButtonRelease) {
+    LabNote_Click();
+    return true;
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+void ShowFrmGsm(QWidget* parent) {
+  Frm_GSM dialog(parent);
+  dialog.exec();
+}
+
+}  // namespace qz

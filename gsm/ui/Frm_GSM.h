@@ -1,0 +1,96 @@
+#pragma once
+// The GSM modem settings dialog "接收短信-通讯参数配置:": widgets and wiring only. What it shows and
+// does is GsmSettingsModel; this window mirrors the model into its controls.
+#include "gsm/GsmSettingsModel.h"
+
+#include <QDialog>
+#include <QLineEdit>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+
+namespace qz {
+
+// A phone-number box: typed keys pass FilterKeyAscii with digits and backspace, pasted or dropped
+// text keeps only its digits, and receiving the focus empties it.
+class GsmNumberBox : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit GsmNumberBox(QWidget* parent);
+  std::function<void()> gotFocus;
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void KeepDigits();
+};
+
+class Frm_GSM : public QDialog {
+  Q_OBJECT
+ public:
+  explicit Frm_GSM(QWidget* parent = nullptr, GsmSettingsModel::Sources sources = GsmSettingsModel::SystemSources());
+  ~Frm_GSM() override;
+
+  GsmSettingsModel& Model() { return model_; }
+
+  QPushButton* cmd_date_time;
+  QGroupBox* Frame2;
+  QLabel* Label3;
+  QComboBox* Com_x;
+  QLabel* LabCOM;
+  QComboBox* send_bps;
+  QComboBox* rcv_bps;
+  QPushButton* CmdTestForGsmOn;
+  QTimer* Timer1;
+  QGroupBox* Frame1;
+  GsmNumberBox* Txt_MibolCode;
+  QLabel* LabNote;
+  QPushButton* CmdSendTestSmS;
+  QGroupBox* Frame3;
+  QComboBox* Combo_Timedist;
+  QPushButton* CmdDefault;
+  QGroupBox* FrameMore;
+  QCheckBox* Check1[3];
+  QCheckBox* Check_ifDele;
+  QCheckBox* GsmUseCheck;
+  QGroupBox* Frame4;
+  GsmNumberBox* FwGsmCode;
+  QComboBox* Combo_FwGsm;
+  QLabel* Text1;
+  QPushButton* CmdExit;
+  QStatusBar* StatusBar1;
+
+  // Puts the model's state into the controls.
+  void Refresh();
+  // "<-提示": the hint balloon beside the test number, shown modally.
+  void LabNote_Click();
+  // Not while a detection or the test message runs.
+  void done(int r) override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void BuildControls();
+  void Wire();
+
+  GsmSettingsModel model_;
+  bool refreshing_ = false;
+};
+
+// Shows the GSM settings dialog modally (the main window's GSM settings entry).
+void ShowFrmGsm(QWidget* parent);
+
+}  // namespace qz

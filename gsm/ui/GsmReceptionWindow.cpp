@@ -1,0 +1,67 @@
+#include "gsm/ui/GsmReceptionWindow.h"
+
+#include "core/MainWindowPort.h"
+#include "core/TrayIcon.h"
+#include "gsm/GsmModemPort.h"
+#include "gsm/ui/ShowGsmFailTip.h"
+#include "gsm/ui/frmShowSmsContents.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+namespace qz {
+
+namespace {
+
+const QString kReceivingTip = QStringLiteral("短信接收中...");
+QPointer<QSystemTrayIcon> g_tray;
+
+}  // namespace
+
+GsmReceptionWindow::~GsmReceptionWindow() { RemoveFromTray(); }
+
+void GsmReceptionWindow::PlaceInTray() {
+  TrayIcon.cbSize = 88;
+  TrayIcon.hWnd = nullptr;
+  TrayIcon.hIcon = QApplication::windowIcon();
+  TrayIcon.uID = TrayIcon.hIcon.cacheKey();
+  TrayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  TrayIcon.uCallbackMessage = WM_MOUSEMOVE;
+  TrayIcon.szTip = kReceivingTip;
+  if (g_tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+  g_tray = new QSystemTrayIcon(TrayIcon.hIcon);
+  g_tray->setObjectName(QStringLiteral("GsmReceivingTrayIcon"));
+  g_tray->setToolTip(kReceivingTip);
+  g_tray->show();
+}
+
+void GsmReceptionWindow::RemoveFromTray() {
+  if (!g_tray) return;
+  g_tray->hide();
+  delete g_tray.data();
+}
+
+void GsmReceptionWindow::ModemFailed(const QString& why) {
+  if (why.isEmpty())
+    ShowGsmFailTip();
+  else
+    ShowGsmFailTip(QStringLiteral("\r\n") + why);
+}
+
+void GsmReceptionWindow::ShowPopup() { LoadSmsPopup(); }
+
+void GsmReceptionWindow::TimedPassDone() {
+  if (MainWindowPort* main = TheMainWindow()) {
+    main->ListMdb();
+    main->ShowNewDataLabel();
+  }
+}
+
+void InstallGsmReceptionWindow() {
+  static GsmReceptionWindow window;
+  SetGsmReceptionNotices(&window);
+  SetGsmModemPortUseHook([] { LoadGsmReceiving(); });
+}
+
+}  // namespace qz

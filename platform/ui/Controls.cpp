@@ -1,0 +1,57 @@
+#include "platform/ui/Controls.h"
+
+#include "platform/Twips.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace qz {
+
+void PaintBackground(QWidget* w, unsigned bgr) {
+  w->setAutoFillBackground(true);
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, VbColor(bgr));
+  w->setPalette(p);
+}
+
+void PaintText(QWidget* w, unsigned bgr) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, VbColor(bgr));
+  p.setColor(QPalette::Text, VbColor(bgr));
+  w->setPalette(p);
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h,
+                  bool bordered) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  l->setText(text);
+  if (bordered) l->setFrameShape(QFrame::Box);
+  if (w > 0) {
+    l->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  } else {
+    l->move(Tw(x), Tw(y));
+    l->adjustSize();
+  }
+  return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  return b;
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h,
+                     unsigned bgr) {
+  auto* f = new QGroupBox(text, parent);
+  f->setObjectName(name);
+  f->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  PaintBackground(f, bgr);
+  return f;
+}
+
+}  // namespace qz

@@ -1,0 +1,332 @@
+#include "reports/ui/frm温度报表.h"
+
+#include "platform/GbkText.h"
+#include "platform/Paths.h"
+#include "platform/Twips.h"
+#include "platform/UiServices.h"
+#include "reports/ui/ReportWidgets.h"
+#include "reports/ui/TextReportPrint.h"
+#include "reports/TextReport.h"
+#include "core/Globals.h"
+#include "core/ui/StatusWindow.h"
+#include "core/Waits.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qz {
+namespace {
+
+constexpr unsigned kWindowColor = 0xC0E0FF;
+constexpr unsigned kBarColor = 0xFFC0C0;
+constexpr unsigned kMarkerColor = 0xFF0000;
+// Room kept right of the rightmost button.
+constexpr int kRightMarginTw = 120;
+
+// The texts each box of the dataset panel has to show whole.
+const QStringList kTimeSamples = {QStringLiteral("yyyy年mm月dd日"), QStringLiteral("0000-00-00 00:00:00  ")};
+const QStringList kSerialSamples = {QStringLiteral("设备序列号显示"), QStringLiteral("SN_00000000")};
+
+// Widens `label` until it shows each of `samples` whole; returns how much wider it got.
+int WidenFor(QLabel* label, const QStringList& samples) {
+  const QString before = label->text();
+  int need = label->width();
+  for (const QString& t : samples) {
+    label->setText(t);
+    need = std::max(need, label->sizeHint().width());
+  }
+  label->setText(before);
+  const int grown = need - label->width();
+  label->resize(need, label->height());
+  return grown;
+}
+
+void Shift(QWidget* w, int dx) { w->move(w->x() + dx, w->y()); }
+
+// The width of the longest start of a heading strip that ends after a whole column heading (each
+// ends in "-") and fits `room`.
+int WholeColumnsWidth(const QLabel* strip, int room) {
+  const QFontMetrics fm(strip->font());
+  const QString text = strip->text();
+  int best = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != QLatin1Char('-') && i + 1 != text.size()) continue;
+    const int w = fm.horizontalAdvance(text.left(i + 1));
+    if (w > room) break;
+    best = w;
+  }
+  return best;
+}
+
+// The screen area a window of `parent` goes on.
+QRect ScreenArea(const QWidget* w) {
+  if (const QScreen* s = w->screen()) return s->availableGeometry();
+  if (const QScreen* s = QGuiApplication::primaryScreen()) return s->availableGeometry();
+  return QRect(0, 0, 1024, 768);
+}
+
+QWidget* MakeBar(QWidget* parent, int index) {
+  auto* bar = new QWidget(parent);
+  bar->setObjectName(QStringLiteral("Picture1_%1").arg(index));
+  PaintBackground(bar, kBarColor);
+  bar->setGeometry(Tw(13560), 0, std::max(1, Tw(15)), Tw(6615));
+  bar->setFont(TextReportFont(QFont().pointSize()));
+  return bar;
+}
+
+}  // namespace
+
+frm温度报表::frm温度报表(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frm温度报表"));
+  setWindowTitle(QStringLiteral("温度报表"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  PaintBackground(this, kWindowColor);
+  setFixedSize(Tw(19200), Tw(8715));
+
+  Txt_Dats = new QPlainTextEdit(this);
+  Txt_Dats->setObjectName(QStringLiteral("Txt_Dats"));
+  Txt_Dats->setGeometry(0, Tw(120), Tw(12495), Tw(5895));
+  Txt_Dats->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Txt_Dats->setFont(TextReportFont(QFont().pointSize()));
+  Txt_Dats->viewport()->installEventFilter(this);
+
+  Picture1 << MakeBar(this, 0);
+
+  Picture2 = new QWidget(this);
+  Picture2->setObjectName(QStringLiteral("Picture2"));
+  Picture2->setGeometry(Tw(6600), Tw(4680), Tw(5775), std::max(1, Tw(15)));
+
+  Image4 = new QLabel(this);
+  Image4->setObjectName(QStringLiteral("Image4"));
+  Image3 = new QLabel(this);
+  Image3->setObjectName(QStringLiteral("Image3"));
+  for (QLabel* image : {Image4, Image3}) {
+    image->setTextFormat(Qt::PlainText);
+    image->setFont(Txt_Dats->font());
+    image->hide();
+  }
+  Image4->setText(TextReportHeadingStripLeft());
+  Image3->setText(TextReportHeadingStripRight());
+
+  Cmd2Printer = MakeButton(this, QStringLiteral("Cmd2Printer"), QStringLiteral("打  印"), 9840, 8040, 2535, 495);
+  cmdExit = MakeButton(this, QStringLiteral("cmdExit"), QStringLiteral("退 出"), 11160, 6840, 1335, 855);
+
+  Frame1 = MakeFrame(this, QStringLiteral("Frame1"), QStringLiteral("图形开始日期和图形持续天数设置："), 480, 6480,
+                     5895, 1935, kWindowColor);
+  Cmd_刷新 = MakeButton(Frame1, QStringLiteral("Cmd_刷新"), QStringLiteral("刷 新"), 3000, 240, 855, 495);
+  Text1 = MakeResultBox(Frame1, 4080, 600, 1695, 735, 240, &Label2[3]);
+  MakeDatasetLabels(Frame1, Label2, &Lbl_Sn, Label1);
+  Label2[4] = MakeLabel(Frame1, QStringLiteral("Label2_4"), QStringLiteral("传感器个数："), 240, 1440);
+  Lab_Sensor[0] = MakeLabel(Frame1, QStringLiteral("Lab_Sensor_0"), QString(), 1440, 1440, 720, 240, true);
+  Label2[5] = MakeLabel(Frame1, QStringLiteral("Label2_5"), QStringLiteral("使用的分辨率："), 2280, 1440);
+  Lab_Sensor[1] = MakeLabel(Frame1, QStringLiteral("Lab_Sensor_1"), QString(), 3600, 1440, 720, 240, true);
+
+  Frame2 = MakeFrame(this, QStringLiteral("Frame2"), QStringLiteral("输出："), 6840, 6600, 2895, 1575, kWindowColor);
+  Cmd2txt = MakeButton(Frame2, QStringLiteral("Cmd2txt"), QStringLiteral("输出当前报表到文本文件"), 120, 600, 2535, 495);
+
+  FitDatasetPanel();
+  setFixedSize(std::min(width(), std::max(ScreenArea(this).width(), ControlsRight())), height());
+  CentreOnScreen();
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, [this] {
+    Timer1->stop();
+    Refresh();
+  });
+
+  connect(Cmd_刷新, &QPushButton::clicked, this, [this] { Refresh(); });
+  connect(Cmd2Printer, &QPushButton::clicked, this, [this] { Print(); });
+  connect(Cmd2txt, &QPushButton::clicked, this, [this] { SaveAsTxt(); });
+  connect(cmdExit, &QPushButton::clicked, this, [this] { close(); });
+  connect(this, &QDialog::finished, this, [] {
+    if (StationShowLoaded()) UnloadStationShow();
+  });
+
+  GetMdbInfo();
+  Timer1->start();
+}
+
+void frm温度报表::FitDatasetPanel() {
+  // The serial and date boxes take the width their longest value needs; what stands right of
+  // them in the frame moves along.
+  int grown = WidenFor(Lbl_Sn, kSerialSamples);
+  for (QLabel* l : Label1) grown = std::max(grown, WidenFor(l, kTimeSamples));
+  const int boxWidth = std::max({Lbl_Sn->width(), Label1[0]->width(), Label1[1]->width()});
+  for (QLabel* l : {Lbl_Sn, Label1[0], Label1[1]}) l->resize(boxWidth, l->height());
+  for (QWidget* w : std::initializer_list<QWidget*>{Cmd_刷新, Label2[3], Text1}) Shift(w, grown);
+
+  // The result box holds its longest message on one line.
+  const QFontMetrics fm(Text1->font());
+  int textWidth = 0;
+  for (const QString& t : {QStringLiteral("操作结果："), kNoDataText, kHasDataText})
+    textWidth = std::max(textWidth, fm.horizontalAdvance(t));
+  const int chrome = 2 * Text1->frameWidth() + 2 * static_cast<int>(std::ceil(Text1->document()->documentMargin())) +
+                     fm.horizontalAdvance(QLatin1Char('x'));
+  const int resultGrown = std::max(0, textWidth + chrome - Text1->width());
+  Text1->resize(Text1->width() + resultGrown, Text1->height());
+  for (QWidget* w : {Lab_Sensor[0], Lab_Sensor[1]}) WidenFor(static_cast<QLabel*>(w), {QStringLiteral("00"), kResolutionText});
+
+  // The frame grows by as much; the output frame and the buttons move along.
+  const int frameGrown = grown + resultGrown;
+  Frame1->resize(Frame1->width() + frameGrown, Frame1->height());
+  for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Cmd2Printer, cmdExit}) Shift(w, frameGrown);
+}
+
+int frm温度报表::VisibleTextRight() const {
+  // Left of the vertical scroll bar, whether it shows yet or not.
+  return Txt_Dats->x() + Txt_Dats->width() - Txt_Dats->frameWidth() - Txt_Dats->verticalScrollBar()->sizeHint().width();
+}
+
+int frm温度报表::ControlsRight() const {
+  int right = 0;
+  for (const QWidget* w : std::initializer_list<const QWidget*>{Frame1, Frame2, Cmd2Printer, cmdExit})
+    right = std::max(right, w->x() + w->width());
+  return right + Tw(kRightMarginTw);
+}
+
+void frm温度报表::CentreOnScreen() {
+  // The window's inside is centred; move() places the frame, which lies that far outside it.
+  const QRect area = ScreenArea(this);
+  QRect inside = geometry();
+  const QPoint frame = inside.topLeft() - frameGeometry().topLeft();
+  inside.moveCenter(area.center());
+  move(inside.topLeft() - frame);
+}
+
+void frm温度报表::GetMdbInfo() {
+  deviceName_ = ReportDeviceName(CurMdbName);
+  Lbl_Sn->setText(deviceName_);
+  heading_ = TextReportHeading(0);
+}
+
+void frm温度报表::GetData(const QString& path) {
+  ShowBusy();
+  StationShow()->Label1->setText(QStringLiteral("请稍等，正在转化数据成ＴＸＴ格式....."));
+  PumpEvents();
+  WaitMs(10);
+
+  const ReportDataset dataset = BeginReportDataset(CurMdbName);
+  Lab_Sensor[0]->setText(dataset.countText);
+  Lab_Sensor[1]->setText(kResolutionText);
+  heading_ = TextReportHeading(dataset.channels);
+
+  const TextReportResult result = WriteTextReport(path, dataset);
+  UnloadStationShow();
+  if (!result.written)
+    Ui().Message(QStringLiteral("无法写入文件：") + path, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
+  if (!result.hasData) {
+    ShowResult(Text1, result.failure.isEmpty() ? kNoDataText : result.failure);
+    return;
+  }
+  ShowResult(Text1, kHasDataText);
+  PumpEvents();
+  Label1[0]->setText(result.firstTime + QStringLiteral("  "));
+  Label1[1]->setText(result.lastTime + QStringLiteral("  "));
+}
+
+void frm温度报表::SetColumnBars(int channels) {
+  const int top = Txt_Dats->y(), height = Txt_Dats->height();
+  Picture1[0]->setGeometry(Picture1[0]->x(), top, Picture1[0]->width(), height);
+  for (int k = 1; k <= kMaxChannels; ++k) {
+    if (Picture1.size() <= k) {
+      QWidget* bar = MakeBar(this, k);
+      bar->hide();
+      Picture1 << bar;
+    }
+    Picture1[k]->setGeometry(Picture1[k]->x(), top, Picture1[k]->width(), height);
+    Picture1[k]->raise();
+  }
+  const QFontMetricsF fm(Picture1[0]->font());
+  const QVector<int> x = TextReportBarPositions([&](const QString& s) { return fm.horizontalAdvance(s); });
+  // The bars stand over the text, which starts inside the area's frame and margin.
+  const int textLeft = Txt_Dats->x() + Txt_Dats->frameWidth() +
+                       static_cast<int>(Txt_Dats->document()->documentMargin());
+  // Bars past the visible part of the text (a wide report in a window as wide as the screen)
+  // are not shown over the area's scroll bar.
+  const int textRight = VisibleTextRight();
+  for (int k = 0; k <= channels; ++k) {
+    Picture1[k]->move(textLeft + x[k], top);
+    Picture1[k]->setVisible(textLeft + x[k] < textRight);
+  }
+}
+
+void frm温度报表::Refresh() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  const QString work = AppPath() + kTextReportWorkFile;
+  GetData(work);
+  QString text;
+  ReadGbkFile(work, &text);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  Txt_Dats->setPlainText(text);
+
+  const int channels = ReportChannelCount(CurMdbName);
+  heading_ = TextReportHeading(channels);
+  const QFontMetrics fm(Txt_Dats->font());
+  const int chrome = 2 * Txt_Dats->frameWidth() + 2 * static_cast<int>(Txt_Dats->document()->documentMargin()) +
+                     Txt_Dats->verticalScrollBar()->sizeHint().width();
+  const int textWidth = fm.horizontalAdvance(heading_ + QStringLiteral("12345678")) + chrome;
+  // The window is as wide as the report's text, but at least as wide as its buttons need and at
+  // most as wide as the screen; the text area takes the whole width.
+  const int frameExtra = isVisible() ? frameGeometry().width() - QDialog::width() : 0;
+  const int width = std::max(ControlsRight(), std::min(textWidth, ScreenArea(this).width() - frameExtra));
+  Txt_Dats->setGeometry(0, Txt_Dats->y(), width, Txt_Dats->height());
+  SetColumnBars(channels);
+  setFixedSize(width, height());
+  CentreOnScreen();
+
+  Picture2->setGeometry(Txt_Dats->x(), Picture2->y(), Txt_Dats->width(), std::max(1, Tw(20)));
+  PaintBackground(Picture2, kMarkerColor);
+
+  // The heading strip under the text area, lined up with the text's columns and showing the
+  // whole column headings that fit above the text area's visible width.
+  const int below = Txt_Dats->y() + Txt_Dats->height();
+  const int stripLeft = Txt_Dats->x() + Txt_Dats->frameWidth() + static_cast<int>(Txt_Dats->document()->documentMargin());
+  const int stripRight = VisibleTextRight();
+  Image4->adjustSize();
+  Image3->adjustSize();
+  Image4->setGeometry(stripLeft, below, WholeColumnsWidth(Image4, stripRight - stripLeft), Image4->height());
+  const int rightLeft = Image4->x() + Image4->width();
+  const bool leftWhole = Image4->width() == QFontMetrics(Image4->font()).horizontalAdvance(Image4->text());
+  Image3->setGeometry(rightLeft, below, leftWhole ? WholeColumnsWidth(Image3, stripRight - rightLeft) : 0,
+                      Image3->height());
+  Image4->show();
+  Image3->show();
+  refreshing_ = false;
+}
+
+void frm温度报表::Print() {
+  if (refreshing_) return;
+  PainterPageSink sink;
+  PrintTextReport(Txt_Dats->toPlainText(), Lab_Sensor[0]->text(), deviceName_, sink);
+}
+
+void frm温度报表::SaveAsTxt() {
+  if (refreshing_) return;
+  SaveTextReport(Lbl_Sn->text(), Txt_Dats->toPlainText());
+}
+
+bool frm温度报表::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Txt_Dats->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const auto* me = static_cast<QMouseEvent*>(event);
+    const int y = Txt_Dats->viewport()->mapTo(Txt_Dats, me->position().toPoint()).y();
+    Picture2->move(Picture2->x(), y + Tw(300));
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace qz

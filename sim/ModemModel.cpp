@@ -1,0 +1,309 @@
+#include "sim/ModemModel.h"
+
+#include "platform/GbkText.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace qz::sim {
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr char kEsc = 27;
+constexpr int kCmsUnknown = 500;
+constexpr int kCmsInvalidIndex = 321;
+constexpr int kCmsNotAllowed = 302;
+
+QString Quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+// The text between the first pair of double quotes, or the whole text without quotes.
+QString Unquote(const QString& s) {
+  const QString t = s.trimmed();
+  if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) return t.mid(1, t.size() - 2);
+  return t;
+}
+
+}  // namespace
+
+int ModemModel::AddMessage(const QString& sender, const QString& text, const QString& timestamp,
+                           const QString& status, const QString& alpha) {
+  int index = 1;
+  while (std::any_of(store_.begin(), store_.end(), [&](const StoredSms& m) { return m.index == index; })) ++index;
+  AddMessage(StoredSms{index, status, sender, alpha, timestamp, text});
+  return index;
+}
+
+void ModemModel::AddMessage(const StoredSms& m) {
+  store_.erase(std::remove_if(store_.begin(), store_.end(), [&](const StoredSms& s) { return s.index == m.index; }),
+               store_.end());
+  store_.push_back(m);
+  std::sort(store_.begin(), store_.end(), [](const StoredSms& a, const StoredSms& b) { return a.index < b.index; });
+}
+
+void ModemModel::SetFailure(ModemFailure f, int k) {
+  failure_ = f;
+  silentAfter_ = std::max(k, 0);
+}
+
+std::optional<ModemFailure> ModemModel::FailureByName(const QString& name) {
+  static const std::pair<const char*, ModemFailure> kNames[] = {
+      {"none", ModemFailure::None},           {"silent", ModemFailure::Silent},
+      {"no-prompt", ModemFailure::NoPrompt},  {"cmgs-error", ModemFailure::CmgsError},
+      {"cmgd-failure", ModemFailure::CmgdFailure}, {"cmgl-delayed", ModemFailure::CmglDelayed},
+  };
+  for (const auto& [n, f] : kNames)
+    if (name == QLatin1String(n)) return f;
+  return std::nullopt;
+}
+
+QStringList ModemModel::CommandLines() const {
+  QStringList out;
+  for (const ModemCommand& c : commands_) out << c.line;
+  return out;
+}
+
+void ModemModel::ClearLogs() {
+  commands_.clear();
+  sent_.clear();
+  received_.clear();
+}
+
+QString ModemModel::LogLine(const ModemCommand& c) {
+  return QStringLiteral("+%1 ms: %2").arg(c.atMs).arg(c.line);
+}
+
+QString ModemModel::LogLine(const SentSms& s) {
+  return QStringLiteral("+%1 ms: %2 %3: %4")
+      .arg(s.atMs)
+      .arg(s.accepted ? QStringLiteral("sent to") : QStringLiteral("refused for"), s.number, s.text);
+}
+
+// The command line being answered is number `ordinal` (from 1).
+bool ModemModel::SilentNow() const {
+  if (failure_ != ModemFailure::Silent) return false;
+  if (silentAfter_ == 0) return true;
+  const int ordinal = static_cast<int>(commands_.size()) + (mode_ == Mode::Command ? 1 : 0);
+  return ordinal > silentAfter_;
+}
+
+QByteArray ModemModel::Info(const QString& text) const {
+  const QByteArray t = EncodeGbk(text);
+  return verbose_ ? "\r\n" + t + "\r\n" : t + "\r\n";
+}
+
+QByteArray ModemModel::Final(bool ok) const {
+  if (verbose_) return ok ? QByteArray("\r\nOK\r\n") : QByteArray("\r\nERROR\r\n");
+  return ok ? QByteArray("0\r") : QByteArray("4\r");
+}
+
+QByteArray ModemModel::CmsError(int code) const { return Info(QStringLiteral("+CMS ERROR: %1").arg(code)); }
+
+void ModemModel::Emit(std::vector<ModemOutput>& out, qint64 atMs, const QByteArray& bytes) {
+  if (bytes.isEmpty()) return;
+  if (!paced_) {
+    out.push_back({atMs, bytes});
+    return;
+  }
+  const qint64 start = std::max(atMs, lineFreeAtMs_);
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    // Byte i leaves once i + 1 bytes' time has passed.
+    const qint64 at = start + ((i + 1) * 1000 + kModemBytesPerSecond - 1) / kModemBytesPerSecond;
+    out.push_back({at, bytes.mid(i, 1)});
+  }
+  lineFreeAtMs_ = start + (bytes.size() * 1000 + kModemBytesPerSecond - 1) / kModemBytesPerSecond;
+}
+
+std::vector<ModemOutput> ModemModel::Input(const QByteArray& bytes, qint64 nowMs) {
+  received_ += bytes;
+  QByteArray echo;
+  std::vector<ModemOutput> answers;
+  const size_t commandsBefore = commands_.size();
+  for (char c : bytes) Byte(c, nowMs, echo, answers);
+  // A delayed listing holds back the echo of its command line too.
+  qint64 echoAt = nowMs;
+  if (failure_ == ModemFailure::CmglDelayed) {
+    for (size_t k = commandsBefore; k < commands_.size(); ++k)
+      if (commands_[k].line.trimmed().toUpper().startsWith(QLatin1String("AT+CMGL"))) echoAt = nowMs + kCmglDelayMs;
+  }
+  std::stable_sort(answers.begin(), answers.end(),
+                   [](const ModemOutput& a, const ModemOutput& b) { return a.atMs < b.atMs; });
+  std::vector<ModemOutput> out;
+  Emit(out, echoAt, echo);
+  for (const ModemOutput& a : answers) Emit(out, std::max(a.atMs, echoAt), a.bytes);
+  std::stable_sort(out.begin(), out.end(), [](const ModemOutput& a, const ModemOutput& b) { return a.atMs < b.atMs; });
+  return out;
+}
+
+void ModemModel::Byte(char c, qint64 nowMs, QByteArray& echo, std::vector<ModemOutput>& out) {
+  const bool speaks = !SilentNow();
+  if (mode_ == Mode::Composing) {
+    if (c == kCtrlZ || c == kEsc) {
+      mode_ = Mode::Command;
+      if (c == kEsc) {
+        if (speaks) out.push_back({nowMs + delayMs_, Final(true)});
+        return;
+      }
+      const bool refused = failure_ == ModemFailure::CmgsError;
+      sent_.push_back({nowMs, composeNumber_, composeType_, DecodeGbk(composing_), !refused});
+      if (!speaks) return;
+      const qint64 at = nowMs + sendDelayMs_.value_or(delayMs_);
+      if (refused) {
+        out.push_back({at, CmsError(kCmsUnknown)});
+      } else {
+        out.push_back({at, Info(QStringLiteral("+CMGS: %1").arg(nextReference_)) + Final(true)});
+        nextReference_ = nextReference_ % 255 + 1;
+      }
+      return;
+    }
+    if (c == '\r') {
+      composing_ += '\n';
+      if (speaks && echo_) echo += "\r\n> ";
+      return;
+    }
+    composing_ += c;
+    if (speaks && echo_) echo += c;
+    return;
+  }
+  if (c == kCtrlZ || c == kEsc) return;  // nothing to end or cancel in command mode
+  if (speaks && echo_) echo += c;
+  if (c == '\r') {
+    const QByteArray line = line_;
+    line_.clear();
+    Command(DecodeGbk(line), nowMs, out);
+    return;
+  }
+  if (c == '\n') return;
+  if (c == '\b') {
+    line_.chop(1);
+    return;
+  }
+  line_ += c;
+}
+
+void ModemModel::Command(const QString& line, qint64 nowMs, std::vector<ModemOutput>& out) {
+  commands_.push_back({nowMs, line});
+  const bool speaks = !(failure_ == ModemFailure::Silent &&
+                        (silentAfter_ == 0 || static_cast<int>(commands_.size()) > silentAfter_));
+  const QString text = line.trimmed();
+  if (!text.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)) return;  // not a command: ignored
+  if (!speaks) return;
+  const QString args = text.mid(2);
+  const QString cmd = args.toUpper();
+  const qint64 at = nowMs + delayMs_;
+  auto answer = [&](const QByteArray& bytes) { out.push_back({at, bytes}); };
+  auto ok = [&] { answer(Final(true)); };
+
+  if (cmd.isEmpty()) return ok();
+  if (cmd == QLatin1String("E0") || cmd == QLatin1String("E") || cmd == QLatin1String("E1")) {
+    echo_ = cmd == QLatin1String("E1");
+    return ok();
+  }
+  if (cmd == QLatin1String("V0") || cmd == QLatin1String("V") || cmd == QLatin1String("V1")) {
+    verbose_ = cmd == QLatin1String("V1");
+    return ok();
+  }
+  if (cmd == QLatin1String("Z") || cmd == QLatin1String("&F")) {
+    echo_ = true;
+    verbose_ = true;
+    textMode_ = false;
+    return ok();
+  }
+  if (cmd == QLatin1String("I") || cmd == QLatin1String("+CGMM") || cmd == QLatin1String("+GMM"))
+    return answer(Info(QStringLiteral("QZ-SIM GSM MODEM")) + Final(true));
+  if (cmd == QLatin1String("+CGMI")) return answer(Info(QStringLiteral("QZ-SIM")) + Final(true));
+  if (cmd == QLatin1String("+CGSN")) return answer(Info(QStringLiteral("351234567890123")) + Final(true));
+  if (cmd == QLatin1String("+CPIN?")) return answer(Info(QStringLiteral("+CPIN: READY")) + Final(true));
+  if (cmd == QLatin1String("+CREG?")) return answer(Info(QStringLiteral("+CREG: 0,1")) + Final(true));
+  if (cmd == QLatin1String("+CSQ"))
+    return answer(Info(QStringLiteral("+CSQ: %1,%2").arg(rssi_).arg(ber_)) + Final(true));
+  if (cmd == QLatin1String("+CMGF=1") || cmd == QLatin1String("+CMGF=0")) {
+    textMode_ = cmd.endsWith(QLatin1Char('1'));
+    return ok();
+  }
+  if (cmd == QLatin1String("+CMGF?"))
+    return answer(Info(QStringLiteral("+CMGF: %1").arg(textMode_ ? 1 : 0)) + Final(true));
+  if (cmd == QLatin1String("+CMGF=?")) return answer(Info(QStringLiteral("+CMGF: (0,1)")) + Final(true));
+  if (cmd.startsWith(QLatin1String("+CNMI="))) {
+    QStringList f = cmd.mid(6).split(QLatin1Char(','));
+    while (f.size() < 5) f << QStringLiteral("0");
+    cnmi_ = f.mid(0, 5).join(QLatin1Char(','));
+    return ok();
+  }
+  if (cmd == QLatin1String("+CNMI?")) return answer(Info(QStringLiteral("+CNMI: ") + cnmi_) + Final(true));
+  if (cmd.startsWith(QLatin1String("+CPMS"))) {
+    const int used = static_cast<int>(store_.size());
+    if (cmd == QLatin1String("+CPMS?"))
+      return answer(Info(QStringLiteral("+CPMS: \"ME\",%1,%2,\"ME\",%1,%2,\"MT\",%1,%2").arg(used).arg(capacity_)) +
+                    Final(true));
+    return answer(Info(QStringLiteral("+CPMS: %1,%2,%1,%2,%1,%2").arg(used).arg(capacity_)) + Final(true));
+  }
+  if (cmd == QLatin1String("+CSCA?"))
+    return answer(Info(QStringLiteral("+CSCA: \"%1\",145").arg(serviceCentre_)) + Final(true));
+  if (cmd.startsWith(QLatin1String("+CSCA="))) {
+    serviceCentre_ = Unquote(args.mid(6).section(QLatin1Char(','), 0, 0));
+    return ok();
+  }
+  if (cmd == QLatin1String("+CMGL") || cmd.startsWith(QLatin1String("+CMGL="))) {
+    if (!textMode_) return answer(CmsError(kCmsNotAllowed));
+    const QString which = cmd == QLatin1String("+CMGL") ? QStringLiteral("REC UNREAD") : Unquote(cmd.mid(6));
+    const qint64 when = failure_ == ModemFailure::CmglDelayed ? nowMs + kCmglDelayMs : at;
+    out.push_back({when, Listing(which)});
+    return;
+  }
+  if (cmd.startsWith(QLatin1String("+CMGR="))) {
+    if (!textMode_) return answer(CmsError(kCmsNotAllowed));
+    const int index = cmd.mid(6).toInt();
+    for (StoredSms& m : store_) {
+      if (m.index != index) continue;
+      QString head = QStringLiteral("+CMGR: %1,%2,%3").arg(Quoted(m.status), Quoted(m.sender),
+                                                            m.alpha.isEmpty() ? QString() : Quoted(m.alpha));
+      if (!m.timestamp.isEmpty()) head += QLatin1Char(',') + Quoted(m.timestamp);
+      if (m.status == QLatin1String("REC UNREAD")) m.status = QStringLiteral("REC READ");
+      return answer(Info(head) + EncodeGbk(m.text) + "\r\n" + Final(true));
+    }
+    return answer(CmsError(kCmsInvalidIndex));
+  }
+  if (cmd.startsWith(QLatin1String("+CMGD="))) {
+    if (failure_ == ModemFailure::CmgdFailure) return answer(Final(false));
+    bool okIndex = false;
+    const int index = cmd.mid(6).section(QLatin1Char(','), 0, 0).trimmed().toInt(&okIndex);
+    if (!okIndex || index < 1 || index > std::max(capacity_, 255)) return answer(CmsError(kCmsInvalidIndex));
+    store_.erase(std::remove_if(store_.begin(), store_.end(), [&](const StoredSms& m) { return m.index == index; }),
+                 store_.end());
+    return ok();
+  }
+  if (cmd.startsWith(QLatin1String("+CMGS="))) {
+    if (!textMode_) return answer(CmsError(kCmsNotAllowed));
+    if (failure_ == ModemFailure::NoPrompt) return;
+    static const QRegularExpression re(QStringLiteral("^\\s*\"([^\"]*)\"\\s*(?:,\\s*(\\d+))?\\s*$"));
+    const auto m = re.match(args.mid(6));
+    if (!m.hasMatch()) return answer(Final(false));
+    composeNumber_ = m.captured(1);
+    composeType_ = m.captured(2).toInt();
+    composing_.clear();
+    mode_ = Mode::Composing;
+    return answer(QByteArray("\r\n> "));
+  }
+  answer(Final(false));
+}
+
+QByteArray ModemModel::Listing(const QString& which) {
+  if (rawListing_) return *rawListing_;
+  const QString filter = which.toUpper();
+  QByteArray body;
+  for (StoredSms& m : store_) {
+    if (filter != QLatin1String("ALL") && m.status.toUpper() != filter) continue;
+    QString head = QStringLiteral("+CMGL: %1,%2,%3,%4")
+                       .arg(m.index)
+                       .arg(Quoted(m.status), Quoted(m.sender), m.alpha.isEmpty() ? QString() : Quoted(m.alpha));
+    if (!m.timestamp.isEmpty()) head += QLatin1Char(',') + Quoted(m.timestamp);
+    body += EncodeGbk(head) + "\r\n" + EncodeGbk(m.text) + "\r\n";
+    if (m.status == QLatin1String("REC UNREAD")) m.status = QStringLiteral("REC READ");
+  }
+  if (verbose_ && !body.isEmpty()) body.prepend("\r\n");
+  return body + Final(true);
+}
+
+}  // namespace qz::sim

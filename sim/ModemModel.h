@@ -1,0 +1,168 @@
+#pragma once
+// A GSM modem as the computer sees it on its serial line: AT commands in text mode (3GPP TS 27.005
+// message commands, AT+CSQ of TS 27.007), the model behind both faces of the modem simulator (in
+// process on a pseudo-terminal, and the program qz_modem_sim).
+//
+// The model takes the bytes the computer sent and answers with timed chunks of bytes. It echoes
+// what it receives (ATE0/ATE1), gives verbose or numeric result codes (ATV1/ATV0), answers each
+// command after a settable delay, optionally paces its output at 960 bytes/s (9600 baud), keeps a
+// message store (index, status, sender, alpha, time stamp, text) that AT+CPMS, AT+CMGL, AT+CMGR
+// and AT+CMGD work on, and takes messages with AT+CMGS: the "> " prompt, the text, Ctrl-Z to
+// send, ESC to cancel. It logs every command line and every message sent. Named failure modes
+// make it misbehave the way modems, cables and networks do.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace qz::sim {
+
+// Output pacing: 9600 baud with 10 bits per byte.
+inline constexpr int kModemBytesPerSecond = 960;
+// Default delay from a command's CR to its answer.
+inline constexpr int kModemDefaultDelayMs = 50;
+// How late a listing comes with ModemFailure::CmglDelayed: after the reception pass's first read
+// (1 s after the command) and before its second (2 s).
+inline constexpr int kCmglDelayMs = 1500;
+
+enum class ModemFailure {
+  None,
+  Silent,       // answers nothing at all, not even the echo (from the start, or after k commands)
+  NoPrompt,     // AT+CMGS gets no "> " prompt (and the modem stays in command mode)
+  CmgsError,    // a message sent with Ctrl-Z is refused: "+CMS ERROR: 500"
+  CmgdFailure,  // AT+CMGD fails with "ERROR" and the message stays
+  CmglDelayed,  // the answer to AT+CMGL (echo included) comes kCmglDelayMs late
+};
+
+// One message in the modem's store.
+struct StoredSms {
+  int index = 0;
+  QString status = QStringLiteral("REC UNREAD");  // "REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"
+  QString sender;                                  // "+8613912345678"
+  QString alpha;                                   // phone-book name, mostly empty
+  QString timestamp;                               // "25/01/31,14:05:09+32"
+  QString text;
+};
+
+// A message the computer sent with AT+CMGS.
+struct SentSms {
+  qint64 atMs = 0;  // when Ctrl-Z arrived
+  QString number;   // as given between the quotes
+  int type = 0;     // the type of address after the comma (129 or 145), 0 when none
+  QString text;     // the text, as decoded from GBK
+  bool accepted = true;  // false when the modem refused it (CmgsError)
+};
+
+// A command line received (without its CR), with its arrival time.
+struct ModemCommand {
+  qint64 atMs = 0;
+  QString line;
+};
+
+// Bytes the modem sends at a time.
+struct ModemOutput {
+  qint64 atMs = 0;
+  QByteArray bytes;
+};
+
+class ModemModel {
+ public:
+  ModemModel() = default;
+
+  // Bytes from the computer, arrived at `nowMs`; what the modem sends in answer, in time order.
+  std::vector<ModemOutput> Input(const QByteArray& bytes, qint64 nowMs);
+
+  // Line behaviour.
+  void SetEcho(bool on) { echo_ = on; }
+  bool Echo() const { return echo_; }
+  void SetVerbose(bool on) { verbose_ = on; }
+  bool Verbose() const { return verbose_; }
+  void SetCommandDelayMs(int ms) { delayMs_ = ms; }
+  int CommandDelayMs() const { return delayMs_; }
+  // Time from Ctrl-Z to the answer of AT+CMGS (the network's part); default: the command delay.
+  void SetSendDelayMs(int ms) { sendDelayMs_ = ms; }
+  // true: output leaves at kModemBytesPerSecond; false (default): at once.
+  void SetPaced(bool on) { paced_ = on; }
+  // What AT+CSQ reports (rssi 0..31 or 99, ber).
+  void SetSignal(int rssi, int ber) {
+    rssi_ = rssi;
+    ber_ = ber;
+  }
+  // Capacity of the message store reported by AT+CPMS (default 25).
+  void SetCapacity(int n) { capacity_ = n; }
+  // "+CSCA:" number (default "+8613800100500").
+  void SetServiceCentre(const QString& number) { serviceCentre_ = number; }
+
+  // The message store. AddMessage takes the lowest free index and returns it.
+  int AddMessage(const QString& sender, const QString& text,
+                 const QString& timestamp = QStringLiteral("25/01/31,14:05:09+32"),
+                 const QString& status = QStringLiteral("REC UNREAD"), const QString& alpha = {});
+  void AddMessage(const StoredSms& m);
+  const std::vector<StoredSms>& Messages() const { return store_; }
+  void ClearMessages() { store_.clear(); }
+  // Text of an AT+CMGL listing to give instead of the store's (the bytes between the echo and the
+  // end; nothing is appended). std::nullopt goes back to the store.
+  void SetRawListing(std::optional<QByteArray> listing) { rawListing_ = std::move(listing); }
+
+  // Failures. `k` for Silent: the number of command lines answered before the modem falls silent
+  // (0: silent from the start).
+  void SetFailure(ModemFailure f, int k = 0);
+  ModemFailure Failure() const { return failure_; }
+  // "none", "silent", "no-prompt", "cmgs-error", "cmgd-failure", "cmgl-delayed".
+  static std::optional<ModemFailure> FailureByName(const QString& name);
+
+  // Logs.
+  const std::vector<ModemCommand>& Commands() const { return commands_; }
+  QStringList CommandLines() const;
+  const std::vector<SentSms>& Sent() const { return sent_; }
+  // Every byte received, in order.
+  const QByteArray& Received() const { return received_; }
+  void ClearLogs();
+  // Log lines: "+<ms> ms: AT+CMGF=1" and "+<ms> ms: sent to 13912345678: <text>".
+  static QString LogLine(const ModemCommand& c);
+  static QString LogLine(const SentSms& s);
+
+ private:
+  enum class Mode { Command, Composing };
+  void Byte(char c, qint64 nowMs, QByteArray& echo, std::vector<ModemOutput>& out);
+  void Command(const QString& line, qint64 nowMs, std::vector<ModemOutput>& out);
+  // Answers of one command: information lines and the final result.
+  QByteArray Info(const QString& text) const;
+  QByteArray Final(bool ok) const;
+  QByteArray CmsError(int code) const;
+  QByteArray Listing(const QString& which);
+  void Emit(std::vector<ModemOutput>& out, qint64 atMs, const QByteArray& bytes);
+  bool SilentNow() const;
+
+  bool echo_ = true;
+  bool verbose_ = true;
+  bool textMode_ = false;
+  int delayMs_ = kModemDefaultDelayMs;
+  std::optional<int> sendDelayMs_;
+  bool paced_ = false;
+  int rssi_ = 20, ber_ = 0;
+  int capacity_ = 25;
+  QString serviceCentre_ = QStringLiteral("+8613800100500");
+  QString cnmi_ = QStringLiteral("0,0,0,0,0");
+  int nextReference_ = 1;
+
+  Mode mode_ = Mode::Command;
+  QByteArray line_;
+  QByteArray composing_;
+  QString composeNumber_;
+  int composeType_ = 0;
+  qint64 lineFreeAtMs_ = 0;  // paced output: when the line is free again
+
+  std::vector<StoredSms> store_;
+  std::optional<QByteArray> rawListing_;
+  ModemFailure failure_ = ModemFailure::None;
+  int silentAfter_ = 0;
+
+  std::vector<ModemCommand> commands_;
+  std::vector<SentSms> sent_;
+  QByteArray received_;
+};
+
+}  // namespace qz::sim

@@ -1,0 +1,109 @@
+// qz_modem_sim: the GSM modem simulator on a pseudo-terminal, for manual runs and black-box tests.
+//
+//   qz_modem_sim [--echo on|off] [--verbose on|off] [--delay <ms>] [--send-delay <ms>] [--pace]
+//                [--signal <rssi>,<ber>] [--failure <name>[:k]] [--messages <file>]
+//                [--listing <file>] [--log <file>]
+//
+// Prints the device to open (e.g. "/dev/pts/7") as its first line of standard output, then logs
+// every command line and every message sent (to the log file, else to standard error). Point a
+// settings key "COM<n>" at the device and "GSM_Port" at n.
+//
+// --messages: one stored message per line, "<sender><TAB><time stamp><TAB><text>" (UTF-8; lines
+// starting with "#" are skipped). --listing: the exact bytes to answer to AT+CMGL instead.
+#include "sim/InProcessModem.h"
+#include "sim/PtyWireDriver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+using qz::sim::ModemFailure;
+using qz::sim::ModemModel;
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCommandLineParser p;
+  p.setApplicationDescription(QStringLiteral("GSM modem simulator on a pseudo-terminal"));
+  p.addHelpOption();
+  const QCommandLineOption echo("echo", "Echo on or off.", "on|off", "on");
+  const QCommandLineOption verbose("verbose", "Verbose result codes on or off.", "on|off", "on");
+  const QCommandLineOption delay("delay", "Milliseconds from a command to its answer.", "ms",
+                                 QString::number(qz::sim::kModemDefaultDelayMs));
+  const QCommandLineOption sendDelay("send-delay", "Milliseconds from Ctrl-Z to the answer.", "ms");
+  const QCommandLineOption pace("pace", "Send at 960 bytes/s.");
+  const QCommandLineOption signal("signal", "AT+CSQ answer.", "rssi,ber", "20,0");
+  const QCommandLineOption failure("failure", "Failure mode, optionally with :k.", "name", "none");
+  const QCommandLineOption messages("messages", "Stored messages.", "file");
+  const QCommandLineOption listing("listing", "Raw AT+CMGL answer.", "file");
+  const QCommandLineOption log("log", "Log file.", "file");
+  p.addOptions({echo, verbose, delay, sendDelay, pace, signal, failure, messages, listing, log});
+  p.process(app);
+  QTextStream err(stderr);
+
+  qz::sim::ModemWire wire;
+  if (!wire.ok()) {
+    err << "qz_modem_sim: no pseudo-terminal\n";
+    return 1;
+  }
+  ModemModel& m = wire.Model();
+  m.SetEcho(p.value(echo) != QLatin1String("off"));
+  m.SetVerbose(p.value(verbose) != QLatin1String("off"));
+  m.SetCommandDelayMs(p.value(delay).toInt());
+  if (p.isSet(sendDelay)) m.SetSendDelayMs(p.value(sendDelay).toInt());
+  m.SetPaced(p.isSet(pace));
+  const QStringList sig = p.value(signal).split(QLatin1Char(','));
+  m.SetSignal(sig.value(0).toInt(), sig.value(1).toInt());
+  const QStringList f = p.value(failure).split(QLatin1Char(':'));
+  const auto mode = ModemModel::FailureByName(f.value(0));
+  if (!mode) {
+    err << "qz_modem_sim: unknown failure mode: " << f.value(0) << "\n";
+    return 2;
+  }
+  m.SetFailure(*mode, f.value(1).toInt());
+  if (p.isSet(messages)) {
+    QFile file(p.value(messages));
+    if (!file.open(QIODevice::ReadOnly)) {
+      err << "qz_modem_sim: cannot read " << file.fileName() << "\n";
+      return 2;
+    }
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+      const QString l = QString(line).remove(QLatin1Char('\r'));
+      if (l.isEmpty() || l.startsWith(QLatin1Char('#'))) continue;
+      const QStringList parts = l.split(QLatin1Char('\t'));
+      m.AddMessage(parts.value(0), parts.value(2), parts.value(1));
+    }
+  }
+  if (p.isSet(listing)) {
+    QFile file(p.value(listing));
+    if (!file.open(QIODevice::ReadOnly)) {
+      err << "qz_modem_sim: cannot read " << file.fileName() << "\n";
+      return 2;
+    }
+    m.SetRawListing(file.readAll());
+  }
+
+  QFile logFile;
+  QTextStream logOut(stderr);
+  if (p.isSet(log)) {
+    logFile.setFileName(p.value(log));
+    if (!logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+      err << "qz_modem_sim: cannot open " << p.value(log) << "\n";
+      return 2;
+    }
+    logOut.setDevice(&logFile);
+  }
+
+  qz::sim::PtyWireDriver driver(wire);
+  size_t commands = 0, sent = 0;
+  driver.afterInput = [&] {
+    for (; commands < m.Commands().size(); ++commands) logOut << ModemModel::LogLine(m.Commands()[commands]) << "\n";
+    for (; sent < m.Sent().size(); ++sent) logOut << ModemModel::LogLine(m.Sent()[sent]) << "\n";
+    logOut.flush();
+  };
+  std::fputs((wire.DeviceName() + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+  std::fflush(stdout);
+  return app.exec();
+}

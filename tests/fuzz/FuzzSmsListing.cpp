@@ -1,0 +1,45 @@
+// libFuzzer target: the modem's message listing and the loggers' data messages, on arbitrary
+// bytes decoded from GBK as the reception engine decodes them. Invariants checked: a stored row
+// has a 14-digit key, a date and time of their fixed shapes and a serial of letters and digits; a
+// listing never yields more entries than "+CMGL:" tags; a cut listing never hands over its last
+// entry.
+#include "gsm/SmsMessages.h"
+#include "platform/GbkText.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+bool IsAsciiAlnum(QChar c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const QString text = qz::DecodeGbk(bytes);
+
+  const bool complete = qz::ListingIsComplete(text);
+  const qz::SmsListing listing = qz::ParseSmsListing(text, complete);
+  Check(static_cast<qsizetype>(listing.entries.size()) + listing.incomplete <= text.count(qz::kCmglTag));
+  if (!complete) Check(listing.incomplete <= 1);
+
+  for (const qz::SmsEntry& e : listing.entries) {
+    Check(!e.body.contains(u'='));
+    qz::SmsDataRow row;
+    if (qz::IsDataMessage(e.body) && qz::ParseDataMessage(e.body, &row) == qz::SmsDataResult::Stored) {
+      Check(row.myId.size() == 14 && row.date.size() == 10 && row.time.size() == 8);
+      for (QChar c : row.myId) Check(c >= u'0' && c <= u'9');
+      Check(!row.serial.isEmpty());
+      for (QChar c : row.serial) Check(IsAsciiAlnum(c));
+    }
+  }
+  (void)qz::SignalQualityText(text);
+  return 0;
+}

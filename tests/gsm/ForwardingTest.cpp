@@ -1,0 +1,130 @@
+#include "gsm/Forwarding.h"
+
+#include "core/IniFile.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "tests/support/AppFolder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+// Program folder with forwarding on every 60 minutes to +8613900000009, a recording sender and a
+// fixed computer clock.
+class ForwardingTest : public ::testing::Test {
+ protected:
+  ForwardingTest() : clock_(QDateTime(QDate(2025, 3, 1), QTime(10, 0, 30))), scoped_(&clock_) {
+    SaveSetting("FwGsmCode", "+8613900000009");
+    SaveSetting("FwGsmFun", "1");
+    SaveSetting("FwGsmTimedist", "60分钟(1时)");
+  }
+
+  void AddLogRow(const QString& serial, const QString& myId, const QString& t3 = "3", const QString& count = "0") {
+    auto db = Database::Open(app_.File("Log.mdb"), Database::Mode::Shared);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->Execute(
+        "INSERT INTO [测量数据] (MyId,站点编号,接收日期,接收时间,主地址,t1,t2,t3,t4,t5,t6,t7,t8,t9,t10,t11,t12,t13,t14,t15,"
+        "短信转发次数) VALUES (?,?,?,?,?,'1','2',?,'4','5','6','7','8','9','10','11','12','13','14','15',?)",
+        {myId, serial, myId.mid(0, 4) + "-" + myId.mid(4, 2) + "-" + myId.mid(6, 2),
+         myId.mid(8, 2) + ":" + myId.mid(10, 2) + ":00", serial, t3, count}));
+  }
+
+  QString Count(qint64 id) {
+    auto db = Database::Open(app_.File("Log.mdb"), Database::Mode::ReadOnly);
+    auto rs = db->Query("SELECT [短信转发次数] FROM [测量数据] WHERE Id = ?", {id});
+    return rs && !rs->Eof() ? rs->Text(0) : QString("<none>");
+  }
+
+  ForwardingOutcome Run(bool modemTakesIt = true) {
+    return FwGsmOnTime([&](const QString& number, const QString& text) {
+      sent_ << number + " " + text;
+      return modemTakesIt;
+    });
+  }
+
+  testing::TempAppFolder app_;
+  ManualClock clock_;
+  ScopedClock scoped_;
+  QStringList sent_;
+};
+
+TEST_F(ForwardingTest, OneLoggerGoesOutOnceThenWaitsForTheInterval) {
+  AddLogRow("12345678", "20250301093000");
+  AddLogRow("12345678", "20250301094500", "241");
+  const ForwardingOutcome first = Run();
+  EXPECT_EQ(first.sent, 1);
+  EXPECT_EQ(sent_, QStringList{"+8613900000009 2025-03-01,09:45:00,SN12345678:1,2,E1,4,5,6,7,8,9,10,11,12,13,14,15,"
+                               "(Fw By PC)."});
+  EXPECT_EQ(Count(2), "1");
+  EXPECT_EQ(Count(1), "0");
+  EXPECT_EQ(Setting("FwGsmHTime", ""), "2025-03-01 10:00:30");
+  EXPECT_EQ(Setting("FwGsmLastId", ""), "2");
+
+  // A new row 59 minute boundaries later: not due yet; at 60 it goes.
+  AddLogRow("12345678", "20250301100000");
+  clock_.SetNow(QDateTime(QDate(2025, 3, 1), QTime(10, 59, 59)));
+  EXPECT_EQ(Run().end, ForwardingEnd::NotDue);
+  clock_.SetNow(QDateTime(QDate(2025, 3, 1), QTime(11, 0, 0)));
+  EXPECT_EQ(Run().sent, 1);
+  EXPECT_EQ(sent_.size(), 2);
+}
+
+TEST_F(ForwardingTest, TwoLoggersTheFirstWithNothingNewDoesNotStopTheSecond) {
+  AddLogRow("11111111", "20250301090000", "3", "1");
+  AddLogRow("22222222", "20250301090000");
+  const ForwardingOutcome out = Run();
+  EXPECT_EQ(out.end, ForwardingEnd::Walked);
+  EXPECT_EQ(out.sent, 1);
+  ASSERT_EQ(sent_.size(), 1);
+  EXPECT_TRUE(sent_[0].contains("SN22222222:"));
+}
+
+TEST_F(ForwardingTest, NothingNewSendsNothingAndStampsNothing) {
+  AddLogRow("11111111", "20250301090000", "3", "1");
+  EXPECT_EQ(Run().sent, 0);
+  EXPECT_TRUE(sent_.isEmpty());
+  EXPECT_EQ(Setting("FwGsmHTime", "unchanged"), "2008-1-1 0:0:0");
+}
+
+TEST_F(ForwardingTest, AFailedSendIsRetriedByTheNextDueRun) {
+  AddLogRow("12345678", "20250301093000");
+  const ForwardingOutcome failed = Run(false);
+  EXPECT_EQ(failed.failed, 1);
+  EXPECT_EQ(Count(1), "0");
+  EXPECT_EQ(Setting("FwGsmHTime", "unchanged"), "2008-1-1 0:0:0");
+  EXPECT_EQ(Run(true).sent, 1);
+  EXPECT_EQ(Count(1), "1");
+  EXPECT_EQ(sent_.size(), 2);
+}
+
+TEST_F(ForwardingTest, RunsThatEndBeforeTheLog) {
+  AddLogRow("12345678", "20250301093000");
+  struct Case {
+    const char* key;
+    const char* value;
+    ForwardingEnd end;
+  };
+  const Case cases[] = {
+      {"FwGsmCode", "", ForwardingEnd::Off},
+      {"FwGsmCode", "在此输入手机号", ForwardingEnd::BadNumber},
+      {"FwGsmCode", "139;rm", ForwardingEnd::BadNumber},
+      {"FwGsmFun", "0", ForwardingEnd::Off},
+      {"FwGsmTimedist", "0", ForwardingEnd::Off},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + std::string("=") + c.value);
+    const QString before = Setting(c.key, "");
+    SaveSetting(c.key, c.value);
+    EXPECT_EQ(Run().end, c.end);
+    SaveSetting(c.key, before);
+  }
+  EXPECT_TRUE(sent_.isEmpty());
+  QFile::remove(app_.File("Log.mdb"));
+  EXPECT_EQ(Run().end, ForwardingEnd::NoLog);
+}
+
+}  // namespace
+}  // namespace qz

@@ -1,0 +1,55 @@
+// The modem simulator as a program: SMS sending against it over its pseudo-terminal.
+#include "core/IniFile.h"
+#include "gsm/Sendsms.h"
+#include "platform/Clock.h"
+#include "tests/support/AppFolder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+// Virtual time for the waits with a real millisecond in each sleep, so the other process answers
+// within the program's waits (a 2-s wait lasts about 0.2 s).
+class SlowedClock : public ManualClock {
+ public:
+  using ManualClock::ManualClock;
+  void SleepMs(int ms) override {
+    ManualClock::SleepMs(ms);
+    QThread::msleep(1);
+  }
+};
+
+TEST(ModemProgram, AMessageReachesTheSimulatorProgram) {
+  testing::TempAppFolder app(false);
+  QTemporaryDir dir;
+  const QString log = dir.filePath("modem.log");
+  QProcess sim;
+  sim.start(QStringLiteral(QZ_BUILD_DIR "/qz_modem_sim"), {"--delay", "0", "--log", log});
+  ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
+  const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
+  ASSERT_TRUE(device.startsWith("/dev/")) << device.toStdString();
+  SaveSetting("COM4", device);
+  SaveSetting("GSM_Port", "4");
+
+  SlowedClock clock;
+  ScopedClock use(&clock);
+  EXPECT_EQ(SendSms("13912345678", "Hello from the test").outcome, SmsSendResult::Sent);
+
+  sim.terminate();
+  sim.waitForFinished(5000);
+  QFile f(log);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(f.readAll());
+  for (const char* line : {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129",
+                           "sent to 13912345678: Hello from the test"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+}
+
+}  // namespace
+}  // namespace qz

@@ -1,0 +1,254 @@
+// The reception engine against the modem simulator on a pseudo-terminal, on virtual time.
+#include "gsm/FrmGsmReceiving.h"
+
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "gsm/GsmModemPort.h"
+#include "gsm/SmsPopup.h"
+#include "gsm/Sounds.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/GbkText.h"
+#include "sim/InProcessModem.h"
+#include "tests/support/AppFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+using sim::ModemFailure;
+
+const QString kItems = QStringLiteral("t1=20.5,t2=21,t3=E1,t4=4,t5=5,t6=6,t7=7,t8=8,t9=9,t10=10,t11=11,t12=12,t13=13,t14=14,t15=15");
+
+class RecordingNotices : public GsmReceptionNotices {
+ public:
+  void PlaceInTray() override { log << "tray+"; }
+  void RemoveFromTray() override { log << "tray-"; }
+  void ModemFailed(const QString& why) override { log << "fail:" + why; }
+  void ShowPopup() override { log << QStringLiteral("popup:%1").arg(NewSmsCount); }
+  void TimedPassDone() override { log << "done"; }
+  QStringList log;
+};
+
+class RecordingSounds : public SoundPlayer {
+ public:
+  bool Play(const QString& path) override {
+    played << QFileInfo(path).fileName();
+    return true;
+  }
+  QStringList played;
+};
+
+class ReceptionEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(modem.ok());
+    modem.UseAsPort(2, false);
+    SaveSetting("GSM_Port", "2");
+    SetSoundPlayer(&sounds);
+    IsGsmReceiving = false;
+    IsGsmSetting = false;
+    GsmSignalQuality.clear();
+    NewSmsText.clear();
+    FrmGsmReceiving::ReceiveTickCount = 0;
+  }
+  void TearDown() override {
+    SetSoundPlayer(nullptr);
+    GsmModemPort().Close();
+  }
+  sim::ModemModel& Model() { return modem.Model(); }
+  QString Smstmp() { return DecodeGbk(ReadAll(app.File("Smstmp.txt"))); }
+  static QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QStringList DatasetKeys(const QString& serial) {
+    QStringList keys;
+    auto db = Database::Open(app.DataFolder() + "SN_" + serial + "_SM000000000000.mdb", Database::Mode::ReadOnly);
+    if (!db) return {"<none>"};
+    for (auto rs = db->Query("SELECT MyId, t3 FROM [测量数据] ORDER BY rowid"); rs && !rs->Eof(); rs->MoveNext())
+      keys << rs->Text(0) + "/" + rs->Text(1);
+    return keys;
+  }
+
+  testing::TempAppFolder app;
+  ManualClock clock;
+  ScopedClock useClock{&clock};
+  sim::InProcessModem modem;
+  RecordingNotices notices;
+  RecordingSounds sounds;
+  FrmGsmReceiving engine{&notices};
+};
+
+const QStringList kPassHead = {"AT", "AT+CNMI=0,2", "AT+CSQ", "AT+CMGF=1", "AT+CPMS=\"ME\",\"ME\",\"MT\""};
+
+TEST_F(ReceptionEngineTest, AnEmptyModemEndsThePassBeforeTheListing) {
+  Model().SetSignal(20, 0);
+  const GsmPassResult r = engine.ReceiveSms();
+  EXPECT_EQ(r.end, GsmPassResult::NothingStored);
+  EXPECT_EQ(Model().CommandLines(), kPassHead);
+  EXPECT_EQ(GsmSignalQuality, "65%");
+  EXPECT_EQ(sounds.played, QStringList{"beep1.wav"});
+  EXPECT_FALSE(QFile::exists(app.File("Smstmp.txt")));
+  EXPECT_FALSE(GsmModemPort().IsOpen());
+  // probe 3 s, re-opening 3.1 s, then 1 s for each of CNMI, CMGF and CPMS and 0.1 s for CSQ.
+  EXPECT_EQ(clock.ElapsedMs(), 9200);
+}
+
+TEST_F(ReceptionEngineTest, DataMessagesAreStoredThenDeletedLastFirst) {
+  Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
+  Model().AddMessage("10086", QStringLiteral("余额不足"));
+  Model().AddMessage("+8613900000002", "2025-01-31 15:00 SN12345678 " + kItems);
+  SaveSetting("GsmSmsShow", "0");
+  SaveSetting("GsmComeSound", "1");
+
+  const GsmPassResult r = engine.ReceiveSms();
+  EXPECT_EQ(r.end, GsmPassResult::Handled);
+  QStringList expected = kPassHead;
+  expected << "AT+CMGL=\"ALL\"" << "AT+CMGD=3" << "AT+CMGD=2" << "AT+CMGD=1";
+  EXPECT_EQ(Model().CommandLines(), expected);
+  EXPECT_TRUE(Model().Messages().empty());
+  EXPECT_EQ(DatasetKeys("12345678"), (QStringList{"20250131150000/241", "20250131140000/241"}));
+  EXPECT_EQ(sounds.played, (QStringList{"beep1.wav", "notify.wav"}));
+  EXPECT_EQ(r.handling.dataMessages, 2);
+  EXPECT_TRUE(NewSmsText.startsWith(QStringLiteral("发送人：+8613900000002\r\n")));
+  EXPECT_TRUE(NewSmsText.contains(QStringLiteral("内容为：余额不足\r\n\r\n")));
+  // The raw listing, as the modem gave it, then CR LF.
+  EXPECT_EQ(Smstmp(), DecodeGbk(r.listing) + "\r\n");
+  EXPECT_TRUE(Smstmp().contains("t1=20.5"));
+}
+
+TEST_F(ReceptionEngineTest, TheStoreComesBeforeTheFirstDelete) {
+  Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
+  // The pop-up is on: the engine hands the count over instead of playing the arrival sound.
+  SaveSetting("GsmSmsShow", "1");
+  engine.ReceiveSms();
+  const auto& c = Model().Commands();
+  ASSERT_EQ(c.back().line, "AT+CMGD=1");
+  EXPECT_EQ(notices.log, QStringList{"popup:1"});
+  EXPECT_EQ(sounds.played, QStringList{"beep1.wav"});
+  EXPECT_EQ(DatasetKeys("12345678").size(), 1);
+}
+
+TEST_F(ReceptionEngineTest, AMessageThatCannotBeStoredStaysInTheModem) {
+  QDir().mkpath(app.DataFolder());
+  QFile bad(app.DataFolder() + "SN_12345678_SM000000000000.mdb");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(QByteArray(2048, 'x'));
+  bad.close();
+  Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
+  Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN87654321 " + kItems);
+  engine.ReceiveSms();
+  ASSERT_EQ(Model().Messages().size(), 1u);
+  EXPECT_TRUE(Model().Messages()[0].text.contains("SN12345678"));
+  EXPECT_EQ(DatasetKeys("87654321").size(), 1);
+}
+
+TEST_F(ReceptionEngineTest, ALongListingAtLineSpeedIsReadWhole) {
+  Model().SetPaced(true);
+  for (int k = 0; k < 7; ++k)
+    Model().AddMessage("+8613900000001", QStringLiteral("2025-01-31 14:%1 SN12345678 ").arg(k, 2, 10, QChar('0')) + kItems);
+  const GsmPassResult r = engine.ReceiveSms();
+  EXPECT_GT(r.listing.size(), 960);  // more than a second of the line
+  EXPECT_EQ(r.incomplete, 0);
+  EXPECT_EQ(r.handling.deletable.size(), 7u);
+  EXPECT_EQ(DatasetKeys("12345678").size(), 7);
+  EXPECT_TRUE(Model().Messages().empty());
+}
+
+TEST_F(ReceptionEngineTest, ACutListingLeavesItsLastEntryForTheNextPass) {
+  Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
+  const QByteArray raw =
+      "AT+CMGL=\"ALL\"\r\r\n+CMGL: 1,\"REC UNREAD\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\n"
+      "2025-01-31 14:00 SN12345678 t1=1,t2=2,t3=3,t4=4,t5=5,t6=6,t7=7,t8=8,t9=9,t10=10,t11=11,t12=12,t13=13,t14=14,t15=15\r\n"
+      "+CMGL: 2,\"REC UNREAD\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\n2025-01-31 15:00 SN12345678 t1=1,t2";
+  Model().SetRawListing(raw);
+  const GsmPassResult r = engine.ReceiveSms();
+  EXPECT_EQ(r.incomplete, 1);
+  EXPECT_EQ(r.handling.deletable, std::vector<int>{1});
+  EXPECT_EQ(Model().CommandLines().filter("AT+CMGD").size(), 1);
+}
+
+TEST_F(ReceptionEngineTest, AListingThatComesOnlyAtTheSecondRead) {
+  Model().SetFailure(ModemFailure::CmglDelayed);
+  Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
+  const GsmPassResult r = engine.ReceiveSms();
+  EXPECT_EQ(r.end, GsmPassResult::Handled);
+  EXPECT_EQ(DatasetKeys("12345678").size(), 1);
+}
+
+TEST_F(ReceptionEngineTest, ASilentModemGivesTheFailureBalloonAfterFourProbes) {
+  Model().SetFailure(ModemFailure::Silent);
+  GsmSignalQuality = "65%";
+  const GsmPassResult r = engine.ReceiveSms();
+  EXPECT_EQ(r.end, GsmPassResult::ModemSilent);
+  EXPECT_EQ(Model().CommandLines(), (QStringList{"AT", "AT", "AT", "AT"}));
+  EXPECT_EQ(notices.log, QStringList{"fail:"});
+  EXPECT_EQ(GsmSignalQuality, "65%");
+  EXPECT_EQ(clock.ElapsedMs(), 12000);
+}
+
+TEST_F(ReceptionEngineTest, APortThatDoesNotExistCountsAsNoModem) {
+  SaveSetting("GSM_Port", "9");
+  const GsmPassResult r = engine.ReceiveSms();
+  EXPECT_EQ(r.end, GsmPassResult::ModemSilent);
+  EXPECT_EQ(notices.log, QStringList{"fail:"});
+  EXPECT_TRUE(Model().CommandLines().isEmpty());
+}
+
+TEST_F(ReceptionEngineTest, TimedPassesFollowTheIntervalAndForward) {
+  SaveSetting("GsmUseCheck", "1");
+  SaveSetting("GsmReceiveTimedist", "15分钟");
+  SaveSetting("FwGsmCode", "+8613900000009");
+  SaveSetting("FwGsmFun", "1");
+  SaveSetting("FwGsmTimedist", "60");
+  Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
+  for (int tick = 1; tick < 30; ++tick) engine.Timer1_Timer();
+  EXPECT_TRUE(Model().CommandLines().isEmpty());
+  EXPECT_EQ(engine.Timer1->interval(), 30000);
+  engine.Timer1_Timer();  // the 30th tick: 15 minutes
+  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", "done"}));
+  EXPECT_FALSE(IsGsmReceiving);
+  ASSERT_EQ(Model().Sent().size(), 1u);
+  EXPECT_EQ(Model().Sent()[0].number, "+8613900000009");
+  EXPECT_EQ(Model().Sent()[0].text,
+            QStringLiteral("2025-01-31,14:00:00,SN12345678:20.5,21,E1,4,5,6,7,8,9,10,11,12,13,14,15,(Fw By PC)."));
+}
+
+TEST_F(ReceptionEngineTest, TicksThatDoNothing) {
+  // Reception off: nothing counted, the port never touched.
+  SaveSetting("GsmUseCheck", "0");
+  for (int tick = 0; tick < 100; ++tick) engine.Timer1_Timer();
+  EXPECT_EQ(FrmGsmReceiving::ReceiveTickCount, 0);
+  // The settings dialog open when a pass falls due: dropped, the count starts again.
+  SaveSetting("GsmUseCheck", "1");
+  SaveSetting("GsmReceiveTimedist", "1");
+  IsGsmSetting = true;
+  engine.Timer1_Timer();
+  engine.Timer1_Timer();
+  EXPECT_EQ(FrmGsmReceiving::ReceiveTickCount, 0);
+  IsGsmSetting = false;
+  EXPECT_TRUE(Model().CommandLines().isEmpty());
+  EXPECT_TRUE(notices.log.isEmpty());
+}
+
+TEST_F(ReceptionEngineTest, AnImmediatePassOnlyReceives) {
+  SaveSetting("FwGsmCode", "+8613900000009");
+  SaveSetting("FwGsmFun", "1");
+  SaveSetting("FwGsmTimedist", "60");
+  Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
+  engine.ReceiveImmediately();
+  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-"}));
+  EXPECT_TRUE(Model().Sent().empty());
+  EXPECT_EQ(DatasetKeys("12345678").size(), 1);
+  EXPECT_FALSE(IsGsmReceiving);
+}
+
+}  // namespace
+}  // namespace qz

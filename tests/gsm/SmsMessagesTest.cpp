@@ -1,0 +1,169 @@
+#include "gsm/SmsMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+const QString kThreeEntries = QStringLiteral(
+    "AT+CMGL=\"ALL\"\r\r\n"
+    "+CMGL: 1,\"REC READ\",\"+8613900000001\",,\"24/05/01,12:30:00+32\"\r\n"
+    "2024-05-01 12:30 SN12345678 t1=20.5,t2=21,t3=E1,t4=4,t5=5,t6=6,t7=7,t8=8,t9=9,t10=10,t11=11,t12=12,t13=13,t14=14,t15=15\r\n"
+    "+CMGL: 2,\"REC UNREAD\",\"10086\",,\"24/05/01,12:31:00+32\"\r\n"
+    "余额提醒\r\n"
+    "+CMGL: 7,\"REC UNREAD\",\"+8613900000002\",,\"24/05/01,12:32:00+32\"\r\n"
+    "hello\r\n"
+    "\r\n"
+    "OK\r\n");
+
+TEST(SmsListingTest, EntriesWithTheirHeaderFieldsAndBodies) {
+  ASSERT_TRUE(ListingIsComplete(kThreeEntries));
+  const SmsListing listing = ParseSmsListing(kThreeEntries, true);
+  ASSERT_EQ(listing.entries.size(), 3u);
+  EXPECT_EQ(listing.incomplete, 0);
+
+  const SmsEntry& first = listing.entries[0];
+  EXPECT_EQ(first.index, 1);
+  EXPECT_EQ(first.status, QStringLiteral("\"REC READ\""));
+  EXPECT_EQ(first.sender, QStringLiteral("+8613900000001"));
+  EXPECT_EQ(first.time, QStringLiteral("24/05/01,12:30:00+32"));
+  EXPECT_EQ(first.body,
+            QStringLiteral("2024-05-01 12:30 SN12345678 t1#20.5,t2#21,t3#E1,t4#4,t5#5,t6#6,t7#7,t8#8,"
+                           "t9#9,t10#10,t11#11,t12#12,t13#13,t14#14,t15#15"));
+  EXPECT_TRUE(IsDataMessage(first.body));
+
+  EXPECT_EQ(listing.entries[1].index, 2);
+  EXPECT_EQ(listing.entries[1].body, QStringLiteral("余额提醒"));
+  EXPECT_FALSE(IsDataMessage(listing.entries[1].body));
+  EXPECT_EQ(listing.entries[2].index, 7);
+  EXPECT_EQ(listing.entries[2].body, QStringLiteral("hello"));
+}
+
+TEST(SmsListingTest, OddListings) {
+  struct Case {
+    const char* name;
+    QString listing;
+    bool complete;
+    std::vector<int> indexes;
+    int incomplete;
+  };
+  const Case cases[] = {
+      {"no entry at all", QStringLiteral("AT+CMGL=\"ALL\"\r\r\nOK\r\n"), true, {}, 0},
+      {"an error reply", QStringLiteral("AT+CMGL=\"ALL\"\r\r\n+CMS ERROR: 321\r\n"), true, {}, 0},
+      // A text that holds "+CMGL:" inside a line forges no entry.
+      {"forged tag inside a text",
+       QStringLiteral("+CMGL: 3,\"REC READ\",\"+861\",,\"24/05/01,12:30:00+32\"\r\n"
+                      "see +CMGL: 9,\"x\",\"y\",,\"z\"\r\nOK\r\n"),
+       true, {3}, 0},
+      // A header with missing fields is still an entry, so it is deleted like any other.
+      {"header with missing fields", QStringLiteral("+CMGL: 4,\r\nbody\r\nOK\r\n"), true, {4}, 0},
+      {"part without a comma is no entry", QStringLiteral("+CMGL: 5\r\nbody\r\nOK\r\n"), true, {}, 0},
+      // Cut by silence: the last entry may be cut and is left for the next pass.
+      {"cut listing", QStringLiteral("+CMGL: 1,\"a\",\"b\",,\"c\"\r\nfirst\r\n+CMGL: 2,\"a\",\"b\",,\"c\"\r\nsec"),
+       false, {1}, 1},
+      {"bare line feeds", QStringLiteral("+CMGL: 6,\"a\",\"b\",,\"c\"\nbody\nOK\n"), true, {6}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ListingIsComplete(c.listing), c.complete);
+    const SmsListing listing = ParseSmsListing(c.listing, ListingIsComplete(c.listing));
+    std::vector<int> indexes;
+    for (const SmsEntry& e : listing.entries) indexes.push_back(e.index);
+    EXPECT_EQ(indexes, c.indexes);
+    EXPECT_EQ(listing.incomplete, c.incomplete);
+  }
+}
+
+TEST(SmsListingTest, MissingFieldsReadEmpty) {
+  const SmsListing listing = ParseSmsListing(QStringLiteral("+CMGL: 4,\"REC READ\"\r\nbody\r\nOK\r\n"), true);
+  ASSERT_EQ(listing.entries.size(), 1u);
+  EXPECT_EQ(listing.entries[0].index, 4);
+  EXPECT_EQ(listing.entries[0].sender, QString());
+  EXPECT_EQ(listing.entries[0].time, QString());
+  EXPECT_EQ(listing.entries[0].body, QStringLiteral("body"));
+}
+
+TEST(SmsDataMessageTest, ValuesAndMarkers) {
+  SmsDataRow row;
+  ASSERT_EQ(ParseDataMessage(QStringLiteral("2024-05-01 12:30 SN12345678 a#1,b#2,c#3,d#4,t5#E1,t6#e12,t7#E2,"
+                                            "h#8,i#9,j#10,k#11,l#12,m#13,n#14,o#-5.5,p#16"),
+                             &row),
+            SmsDataResult::Stored);
+  EXPECT_EQ(row.serial, QStringLiteral("12345678"));
+  EXPECT_EQ(row.myId, QStringLiteral("20240501123000"));
+  EXPECT_EQ(row.date, QStringLiteral("2024-05-01"));
+  EXPECT_EQ(row.time, QStringLiteral("12:30:00"));
+  const std::array<QString, 16> expected = {"1", "2", "3", "4", "241", "241", "E2", "8",
+                                            "9", "10", "11", "12", "13", "14", "-5.5", "16"};
+  EXPECT_EQ(row.t, expected);
+}
+
+TEST(SmsDataMessageTest, FifteenItemsLeaveT16EmptyAndAnItemWithoutMarkIsTakenWhole) {
+  SmsDataRow row;
+  ASSERT_EQ(ParseDataMessage(QStringLiteral("2024-12-31 23:59 XXAB12 1,2,3,4,5,6,7,8,9,10,11,12,13,14,t#15"), &row),
+            SmsDataResult::Stored);
+  EXPECT_EQ(row.serial, QStringLiteral("AB12"));
+  EXPECT_EQ(row.t[0], QStringLiteral("1"));
+  EXPECT_EQ(row.t[14], QStringLiteral("15"));
+  EXPECT_EQ(row.t[15], QString());
+}
+
+TEST(SmsDataMessageTest, Refusals) {
+  const QString items = QStringLiteral("a#1,a#2,a#3,a#4,a#5,a#6,a#7,a#8,a#9,a#10,a#11,a#12,a#13,a#14,a#15");
+  struct Case {
+    QString body;
+    SmsDataResult result;
+  };
+  const Case cases[] = {
+      {QStringLiteral("2024-05-01 12:30 SN1#2"), SmsDataResult::FewWords},
+      {QStringLiteral("2024-05-01 12:30 SN ") + items, SmsDataResult::BadSerial},
+      {QStringLiteral("2024-05-01 12:30 SN12'34 ") + items, SmsDataResult::BadSerial},
+      {QStringLiteral("2024-05-01 12:30 SN../x ") + items, SmsDataResult::BadSerial},
+      {QStringLiteral("2024-05-01 12:30 SN1234 a#1,a#2"), SmsDataResult::FewItems},
+      {QStringLiteral("2024-5-1 12:30 SN1234 ") + items, SmsDataResult::BadTime},
+      {QStringLiteral("2024-05-01 xx:30 SN1234 ") + items, SmsDataResult::BadTime},
+      // Two blanks make an empty word: the time stands where the serial belongs.
+      {QStringLiteral("2024-05-01  12:30 SN1234 ") + items, SmsDataResult::BadSerial},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.toStdString());
+    EXPECT_EQ(ParseDataMessage(c.body, nullptr), c.result);
+  }
+}
+
+TEST(SignalQualityTest, Table) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\r\n+CSQ: 31,0\r\n\r\nOK\r\n", "100%"},
+      {"+CSQ: 20,99\r\nOK", "65%"},
+      {"+CSQ: 0,0\r\nOK", "%"},
+      {"+CSQ: 99,99\r\nOK", "不明"},
+      {"+CSQ: 15", "不明"},
+      {"ERROR", "不明"},
+      {"", "不明"},
+  };
+  for (const auto& [reply, text] : cases) {
+    SCOPED_TRACE(reply);
+    EXPECT_EQ(SignalQualityText(QString::fromUtf8(reply)), QString::fromUtf8(text));
+  }
+}
+
+TEST(ForwardTextTest, FaultsAboveTwoHundredAndEmptyValues) {
+  ForwardRow row;
+  row.date = QStringLiteral("2024-05-01");
+  row.time = QStringLiteral("12:30:00");
+  row.station = QStringLiteral("12345678");
+  row.t = {"20.5", "21", "241", "200", "", "6", "7", "8", "9", "10", "11", "12", "13", "14", "200.1"};
+  EXPECT_EQ(ForwardText(row), QStringLiteral("2024-05-01,12:30:00,SN12345678:20.5,21,E1,200,,6,7,8,9,10,11,12,13,14,E1,"
+                                             "(Fw By PC)."));
+}
+
+TEST(LeadingWholeNumberTest, SettingsTexts) {
+  EXPECT_EQ(LeadingWholeNumber(u"15分钟"), 15);
+  EXPECT_EQ(LeadingWholeNumber(u"60分钟(1时)"), 60);
+  EXPECT_EQ(LeadingWholeNumber(u"abc"), 0);
+  EXPECT_EQ(LeadingWholeNumber(u""), 0);
+  EXPECT_EQ(LeadingWholeNumber(u"1e99"), 0);
+}
+
+}  // namespace
+}  // namespace qz

@@ -1,0 +1,142 @@
+#include "gsm/SmsPopup.h"
+#include "gsm/Sounds.h"
+#include "gsm/ui/frmShowSmsContents.h"
+
+#include "core/IniFile.h"
+#include "platform/Clock.h"
+#include "platform/Twips.h"
+#include "tests/support/AppFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+class RecordingPlayer : public SoundPlayer {
+ public:
+  bool Play(const QString& path) override {
+    played << QFileInfo(path).fileName();
+    return QFile::exists(path);
+  }
+  QStringList played;
+};
+
+TEST(SmsPopupMotionTest, RisesInStepsRestsBelowItsFullHeightAndSinksBack) {
+  SmsPopupMotion m(2685);
+  std::vector<int> rise, sink;
+  int at = 0;
+  while (!m.Rise(&at)) rise.push_back(at);
+  rise.push_back(at);
+  while (!m.Sink(&at)) sink.push_back(at);
+  sink.push_back(at);
+  ASSERT_EQ(rise.size(), 17u);
+  EXPECT_EQ(rise.front(), 0);
+  EXPECT_EQ(rise.back(), 3200);  // the largest multiple of 200 below 2685 + 600
+  EXPECT_EQ(sink.front(), 3200);
+  EXPECT_EQ(sink.back(), 0);
+  EXPECT_EQ(sink.size(), 17u);
+}
+
+TEST(SmsPopupTextsTest, EmptyTextBecomesNoContent) {
+  NewSmsText.clear();
+  NewSmsCount = 0;
+  const SmsPopupTexts t = PopupTexts();
+  EXPECT_EQ(t.text, QStringLiteral("无内容"));
+  EXPECT_EQ(t.count, QStringLiteral("0条"));
+  EXPECT_EQ(NewSmsText, QStringLiteral("无内容"));
+}
+
+class SmsPopupWindowTest : public ::testing::Test {
+ protected:
+  SmsPopupWindowTest() : scoped_(&clock_) {
+    SetSoundPlayer(&player_);
+    SetSoundPick([](int n) { return n - 1; });
+  }
+  ~SmsPopupWindowTest() override {
+    SetSoundPlayer(nullptr);
+    SetSoundPick({});
+    if (frmShowSmsContents::Loaded()) delete frmShowSmsContents::Loaded();
+  }
+  void AddSounds(std::initializer_list<const char*> names) {
+    QDir().mkpath(app_.File("wav"));
+    for (const char* n : names) {
+      QFile f(app_.File(QStringLiteral("wav/") + n));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+  }
+  testing::TempAppFolder app_;
+  ManualClock clock_;
+  ScopedClock scoped_;
+  RecordingPlayer player_;
+};
+
+TEST_F(SmsPopupWindowTest, ShowsTheMessagesRisesRestsAndSinksWithoutTakingFocus) {
+  AddSounds({"s01.wav", "s02.wav", "notify.wav"});
+  NewSmsText = QStringLiteral("发送人：+861\r\n发送于：24/05/01\r\n内容为：<b>x</b>\r\n\r\n");
+  NewSmsCount = 3;
+  LoadSmsPopup();
+  frmShowSmsContents* w = frmShowSmsContents::Loaded();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Text1->toPlainText(), QStringLiteral("发送人：+861\n发送于：24/05/01\n内容为：<b>x</b>\n\n"));
+  EXPECT_EQ(w->Label2->text(), QStringLiteral("3条"));
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+  EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_EQ(w->size(), QSize(Tw(4035), Tw(2685)));
+
+  // A second load while it is on screen changes nothing.
+  NewSmsText = QStringLiteral("other");
+  LoadSmsPopup();
+  EXPECT_EQ(frmShowSmsContents::Loaded(), w);
+  EXPECT_TRUE(w->Text1->toPlainText().startsWith(QStringLiteral("发送人")));
+
+  w->TimerSong_Timer();
+  EXPECT_EQ(player_.played, QStringList{"s02.wav"});  // the last of the two "s??" files, as picked
+
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  for (int step = 0; step < 17; ++step) w->Timer1_Timer();
+  EXPECT_FALSE(w->Timer1->isActive());
+  EXPECT_TRUE(w->Timer2->isActive());
+  EXPECT_EQ(w->x(), screen.right() + 1 - w->width() - Tw(200));
+  const int bottomGapTw = PxToTw(screen.bottom() + 1 - (w->y() + w->height()));
+  EXPECT_GE(bottomGapTw, 400 - 15);
+  EXPECT_LE(bottomGapTw, 600 + 15);
+  EXPECT_GE(clock_.TotalSleptMs(), 5000);  // the rest
+
+  QPointer<frmShowSmsContents> alive(w);
+  for (int step = 0; step < 17 && alive; ++step) w->Timer2_Timer();
+  EXPECT_EQ(frmShowSmsContents::Loaded(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(SmsPopupWindowTest, NoArrivalSoundWhenSoundsAreOffOrNoFileMatches) {
+  SaveSetting("GsmComeSound", "0");
+  AddSounds({"s01.wav"});
+  LoadSmsPopup();
+  frmShowSmsContents::Loaded()->TimerSong_Timer();
+  EXPECT_TRUE(player_.played.isEmpty());
+  delete frmShowSmsContents::Loaded();
+
+  SaveSetting("GsmComeSound", "1");
+  QFile::remove(app_.File("wav/s01.wav"));
+  PlayRandomSound();
+  EXPECT_TRUE(player_.played.isEmpty());
+}
+
+TEST_F(SmsPopupWindowTest, BeepAndNotifyPlayTheirFiles) {
+  AddSounds({"beep1.wav", "notify.wav"});
+  PlayBeep();
+  PlayNotify();
+  EXPECT_EQ(player_.played, (QStringList{"beep1.wav", "notify.wav"}));
+}
+
+}  // namespace
+}  // namespace qz

@@ -1,0 +1,125 @@
+#include "gsm/SmsStore.h"
+
+#include "platform/Database.h"
+#include "tests/support/AppFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+const QString kItems = QStringLiteral("a#1,a#2,a#3,a#4,a#5,a#6,a#7,a#8,a#9,a#10,a#11,a#12,a#13,a#14,a#15,a#16");
+
+QString Body(const QString& serial, const QString& time = QStringLiteral("12:30")) {
+  return QStringLiteral("2024-05-01 ") + time + QStringLiteral(" SN") + serial + u' ' + kItems;
+}
+
+// Rows of 测量数据 as "MyId|站点编号|接收日期|接收时间|主地址|t1|t16".
+QStringList Rows(const QString& path) {
+  QStringList out;
+  auto db = Database::Open(path, Database::Mode::ReadOnly);
+  if (!db) return {QStringLiteral("<cannot open>")};
+  auto rs = db->Query(QStringLiteral("SELECT * FROM [测量数据] ORDER BY rowid"));
+  for (; rs && !rs->Eof(); rs->MoveNext())
+    out << QStringList{rs->Text("MyId"), rs->Text("站点编号"), rs->Text("接收日期"), rs->Text("接收时间"),
+                       rs->Text("主地址"), rs->Text("t1"), rs->Text("t16")}
+               .join(u'|');
+  return out;
+}
+
+TEST(SmsStoreTest, FirstMessageCreatesTheDatasetTheNextAppendsAndTheLogGetsBoth) {
+  testing::TempAppFolder app;
+  ASSERT_EQ(SaveSms2Mdb(Body("12345678")).result, SmsStoreResult::Stored);
+  ASSERT_EQ(SaveSms2Mdb(Body("12345678", "13:30")).result, SmsStoreResult::Stored);
+  const QString dataset = app.DataFolder() + "SN_12345678_SM000000000000.mdb";
+  const QStringList expected = {"20240501123000|12345678|2024-05-01|12:30:00|12345678|1|16",
+                                "20240501133000|12345678|2024-05-01|13:30:00|12345678|1|16"};
+  EXPECT_EQ(Rows(dataset), expected);
+  EXPECT_EQ(Rows(app.File("Log.mdb")), expected);
+}
+
+TEST(SmsStoreTest, DatasetChoiceForSerialsWithUnknownDigits) {
+  testing::TempAppFolder app;
+  QDir().mkpath(app.DataFolder());
+  for (const char* name : {"SN_1299AB0077_SM000000000000.mdb", "SN_1288AB0077_SM000000000000.mdb"})
+    ASSERT_TRUE(QFile::copy(app.File("砼温QZ_记录2K.mdb"), app.DataFolder() + name));
+  struct Case {
+    const char* serial;
+    const char* path;  // relative to the data folder; "" = no dataset row
+    bool create;
+  };
+  const Case cases[] = {
+      {"1299AB0077", "SN_1299AB0077_SM000000000000.mdb", false},  // exact name exists
+      {"12255AB0077", "SN_1288AB0077_SM000000000000.mdb", false}, // first match in name order
+      {"255255", "", false},                                       // nothing matches
+      {"12552555", "SN_12552555_SM000000000000.mdb", true},        // 8 characters: its own dataset
+      {"ABC", "SN_ABC_SM000000000000.mdb", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.serial);
+    const SmsDatasetChoice choice = ChooseSmsDataset(app.DataFolder(), c.serial);
+    EXPECT_EQ(choice.path, *c.path ? app.DataFolder() + c.path : QString());
+    EXPECT_EQ(choice.create, c.create);
+  }
+}
+
+TEST(SmsStoreTest, NoMatchingDatasetKeepsOnlyTheLogCopy) {
+  testing::TempAppFolder app;
+  EXPECT_EQ(SaveSms2Mdb(Body("255255255")).result, SmsStoreResult::LogOnly);
+  EXPECT_EQ(Rows(app.File("Log.mdb")).size(), 1);
+  EXPECT_TRUE(QDir(app.DataFolder()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(SmsStoreTest, ABadMessageLeavesNoEmptyDataset) {
+  testing::TempAppFolder app;
+  const SmsStoreOutcome out = SaveSms2Mdb(QStringLiteral("2024-5-1 12:30 SN12345678 ") + kItems);
+  EXPECT_EQ(out.result, SmsStoreResult::NotStored);
+  EXPECT_EQ(out.parse, SmsDataResult::BadTime);
+  EXPECT_TRUE(QDir(app.DataFolder()).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(Rows(app.File("Log.mdb")).isEmpty());
+}
+
+TEST(SmsStoreTest, AQuoteInAValueStaysInsideIt) {
+  testing::TempAppFolder app;
+  const QString body = QStringLiteral("2024-05-01 12:30 SN12345678 a#1',a#2,a#3,a#4,a#5,a#6,a#7,a#8,a#9,a#10,a#11,"
+                                      "a#12,a#13,a#14,a#15,a#x');DROP--");
+  ASSERT_EQ(SaveSms2Mdb(body).result, SmsStoreResult::Stored);
+  EXPECT_EQ(Rows(app.DataFolder() + "SN_12345678_SM000000000000.mdb"),
+            QStringList{"20240501123000|12345678|2024-05-01|12:30:00|12345678|1'|x');DROP--"});
+}
+
+TEST(SmsStoreTest, WithoutLogDatabaseTheDatasetRowIsStillStored) {
+  testing::TempAppFolder app;
+  QFile::remove(app.File("Log.mdb"));
+  EXPECT_EQ(SaveSms2Mdb(Body("12345678")).result, SmsStoreResult::Stored);
+  EXPECT_FALSE(QFile::exists(app.File("Log.mdb")));
+}
+
+TEST(SmsStoreTest, AFailedStoreKeepsTheMessageInTheModem) {
+  testing::TempAppFolder app;
+  QDir().mkpath(app.DataFolder());
+  // A file of the dataset's name that is no database: the row cannot be written.
+  QFile bad(app.DataFolder() + "SN_12345678_SM000000000000.mdb");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(QByteArray(4096, 'x'));
+  bad.close();
+  const QString listing = QStringLiteral(
+      "+CMGL: 1,\"REC READ\",\"+8613900000001\",,\"24/05/01,12:30:00+32\"\r\n") + Body("12345678").replace(u'#', u'=') +
+      QStringLiteral("\r\n+CMGL: 2,\"REC READ\",\"+8613900000002\",,\"24/05/01,12:31:00+32\"\r\n") +
+      Body("87654321").replace(u'#', u'=') +
+      QStringLiteral("\r\n+CMGL: 3,\"REC UNREAD\",\"10086\",,\"24/05/01,12:32:00+32\"\r\nhello\r\n\r\nOK\r\n");
+  const SmsHandling h = StoreListing(ParseSmsListing(listing, true));
+  EXPECT_EQ(h.dataMessages, 2);
+  EXPECT_EQ(h.deletable, (std::vector<int>{3, 2}));
+  EXPECT_EQ(h.kept, 1);
+  EXPECT_TRUE(Rows(app.File("Log.mdb")).join(u'\n').contains("87654321"));
+  EXPECT_FALSE(Rows(app.File("Log.mdb")).join(u'\n').contains("12345678"));
+  EXPECT_TRUE(h.newSmsText.startsWith(QStringLiteral("发送人：10086\r\n发送于：24/05/01,12:32:00+32\r\n内容为：hello\r\n\r\n"
+                                                     "发送人：+8613900000002\r\n")));
+}
+
+}  // namespace
+}  // namespace qz

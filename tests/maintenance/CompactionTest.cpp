@@ -1,0 +1,113 @@
+// Compaction: fresh work file, integrity check, replacement only then; totals and closing text.
+#include "platform/Database.h"
+#include "shell/maintenance/DatasetMaintenance.h"
+#include "tests/maintenance/MaintenanceFixture.h"
+
+namespace qz::testing {
+namespace {
+
+using CompactionTest = MaintenanceTest;
+
+// A dataset from the built template holding `rows` records, after `dropped` more were deleted
+// again (which leaves free pages for a compaction to return).
+void MakeDatabase(const QString& path, int rows, int dropped) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  ASSERT_TRUE(QFile::copy(BuiltFile(QStringLiteral("砼温QZ_记录2K.mdb")), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  auto db = Database::Open(path, Database::Mode::Exclusive);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->Begin());
+  for (int i = 0; i < rows + dropped; ++i) {
+    QVariantList v{QStringLiteral("2009031514%1").arg(i, 4, 10, QChar('0')), QStringLiteral("1"),
+                   QStringLiteral("2009-03-15"), QStringLiteral("14:25:07"), QStringLiteral("12345678")};
+    for (int k = 0; k < 32; ++k) v << QStringLiteral("%1.%2").arg(10 + k).arg(i % 10);
+    ASSERT_TRUE(db->Execute(QStringLiteral("INSERT INTO [测量数据] VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                                           "?,?,?,?,?,?,?,?,?,?,?,?)"),
+                            v));
+  }
+  ASSERT_TRUE(db->Execute(QStringLiteral("DELETE FROM [测量数据] WHERE val(MyId) >= ?"),
+                          {QStringLiteral("2009031514%1").arg(rows, 4, 10, QChar('0')).toLongLong()}));
+  ASSERT_TRUE(db->Commit());
+}
+
+int RowCount(const QString& path) {
+  auto db = Database::Open(path, Database::Mode::ReadOnly);
+  if (!db) return -1;
+  auto rs = db->Query(QStringLiteral("SELECT count(*) FROM [测量数据]"));
+  return rs && !rs->Eof() ? rs->Value(0).toInt() : -1;
+}
+
+TEST_F(CompactionTest, ClosingTextOfAnEmptyDataFolder) {
+  QDir().mkpath(Dat());
+  const CompactionResult r = CompactDatasets(Dat());
+  EXPECT_EQ(CompactionReport(r), "数据库压缩前共 0 KB，\r\n      压缩后共 0 KB。\r\n            任务完成！");
+}
+
+TEST_F(CompactionTest, FilesThatAreNoDatabasesStayAsTheyWereAndCountWholeThousands) {
+  WriteBytes(Dat() + "SN_1_SD200903151408.mdb", QByteArray(1999, 'a'));
+  for (const char* n : {"sn_2_SD200903151408.mdb", "SN_3_SD200903151408.MDB", "SN_4_SM000000000000.mdb"})
+    WriteBytes(Dat() + n, QByteArray(999, 'b'));
+  WriteBytes(Dat() + "other.mdb", QByteArray(5000, 'c'));  // not a dataset: not counted
+  const CompactionResult r = CompactDatasets(Dat());
+  EXPECT_EQ(CompactionReport(r), "数据库压缩前共 1 KB，\r\n      压缩后共 1 KB。\r\n            任务完成！");
+  EXPECT_EQ(r.failed.size(), 4);
+  EXPECT_EQ(ReadBytes(Dat() + "SN_1_SD200903151408.mdb"), QByteArray(1999, 'a'));
+  EXPECT_EQ(ReadBytes(Dat() + "SN_3_SD200903151408.MDB"), QByteArray(999, 'b'));
+  EXPECT_FALSE(QFileInfo::exists(Dat() + "xx.tmp"));
+}
+
+TEST_F(CompactionTest, RealDatasetsShrinkAndKeepTheirRecords) {
+  MakeDatabase(Dat() + "SN_12345678_SD200903151408.mdb", 300, 3000);
+  MakeDatabase(Dat() + "SN_87654321_SM000000000000.mdb", 20, 0);
+  WriteBytes(Dat() + "SN_99999999_SD200903151408.mdb", QByteArray(4321, 'z'));
+  const qint64 big = QFileInfo(Dat() + "SN_12345678_SD200903151408.mdb").size();
+  ASSERT_GT(big, 500000);  // the dropped records' pages are still in the file
+
+  const CompactionResult r = CompactDatasets(Dat());
+  EXPECT_EQ(r.compacted, (QStringList{"SN_12345678_SD200903151408.mdb", "SN_87654321_SM000000000000.mdb"}));
+  EXPECT_EQ(r.failed, QStringList{"SN_99999999_SD200903151408.mdb"});
+  const qint64 small = QFileInfo(Dat() + "SN_12345678_SD200903151408.mdb").size();
+  EXPECT_LT(small, big / 5);
+  EXPECT_EQ(RowCount(Dat() + "SN_12345678_SD200903151408.mdb"), 300);
+  EXPECT_EQ(RowCount(Dat() + "SN_87654321_SM000000000000.mdb"), 20);
+  EXPECT_EQ(ReadBytes(Dat() + "SN_99999999_SD200903151408.mdb"), QByteArray(4321, 'z'));
+  EXPECT_LT(r.afterKb, r.beforeKb);
+  EXPECT_EQ(Entries(Dat()), (QStringList{"SN_12345678_SD200903151408.mdb", "SN_87654321_SM000000000000.mdb",
+                                         "SN_99999999_SD200903151408.mdb"}));
+}
+
+TEST_F(CompactionTest, AStaleWorkFileIsRemovedFirst) {
+  MakeDatabase(Dat() + "SN_12345678_SD200903151408.mdb", 50, 500);
+  WriteBytes(Dat() + "xx.tmp", "left behind by a run that was cut off");
+  const CompactionResult r = CompactDatasets(Dat());
+  EXPECT_EQ(r.compacted, QStringList{"SN_12345678_SD200903151408.mdb"});
+  EXPECT_EQ(RowCount(Dat() + "SN_12345678_SD200903151408.mdb"), 50);
+  EXPECT_FALSE(QFileInfo::exists(Dat() + "xx.tmp"));
+}
+
+TEST_F(CompactionTest, ADatasetStaysWhenItsReplacementFails) {
+  MakeDatabase(Dat() + "SN_12345678_SD200903151408.mdb", 50, 500);
+  const QByteArray before = ReadBytes(Dat() + "SN_12345678_SD200903151408.mdb");
+  const struct {
+    const char* what;
+    std::function<void(FailingFileOps&)> fail;
+  } cases[] = {
+      {"rename fails", [](FailingFileOps& o) { o.failRename = {"SN_12345678_SD200903151408.mdb"}; }},
+      {"stale work file cannot be removed", [&](FailingFileOps& o) {
+         WriteBytes(Dat() + "xx.tmp", "stale");
+         o.failRemove = {"xx.tmp"};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FailingFileOps ops;
+    c.fail(ops);
+    const CompactionResult r = CompactDatasets(Dat());
+    EXPECT_EQ(r.failed, QStringList{"SN_12345678_SD200903151408.mdb"});
+    EXPECT_EQ(ReadBytes(Dat() + "SN_12345678_SD200903151408.mdb"), before);
+    EXPECT_EQ(r.beforeKb, r.afterKb);
+  }
+}
+
+}  // namespace
+}  // namespace qz::testing

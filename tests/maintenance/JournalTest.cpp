@@ -1,0 +1,86 @@
+// A dataset whose writer died leaves its journal beside it. Backups, restores and compaction take
+// the dataset as it was before that writer began, and never let the journal reach another file.
+#include "platform/Database.h"
+#include "shell/maintenance/DatasetMaintenance.h"
+#include "shell/maintenance/DatasetRestore.h"
+#include "tests/maintenance/MaintenanceFixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qz::testing {
+namespace {
+
+const QString kName = QStringLiteral("SN_12345678_SD200903151408.mdb");
+const QDateTime kMoment(QDate(2009, 3, 15), QTime(14, 25, 7));
+
+void MakeDatasetWithRows(const QString& path, int rows) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  ASSERT_TRUE(QFile::copy(BuiltFile(QStringLiteral("砼温QZ_记录2K.mdb")), path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  auto db = Database::Open(path, Database::Mode::Shared);
+  ASSERT_TRUE(db);
+  db->Begin();
+  for (int i = 0; i < rows; ++i)
+    ASSERT_TRUE(db->Execute("insert into [测量数据] ([MyId],[t1]) values (?,?)", {QString::number(i), QString(300, 'x')}));
+  ASSERT_TRUE(db->Commit());
+}
+
+// A writer that dies inside a transaction after part of it reached the file.
+void DieInsideATransaction(const QString& path) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto db = Database::Open(path, Database::Mode::Shared);
+    if (!db || !db->Execute("PRAGMA cache_size=10") || !db->Begin()) _exit(1);
+    db->Execute("delete from [测量数据]");
+    for (int i = 0; i < 400; ++i) db->Execute("insert into [测量数据] ([MyId],[t1]) values ('0',?)", {QString(500, 'y')});
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_GT(QFileInfo(path + "-journal").size(), 0);
+}
+
+int Rows(const QString& path) {
+  auto db = Database::Open(path, Database::Mode::ReadOnly);
+  if (!db) return -1;
+  auto rs = db->Query("select count(*) from [测量数据]");
+  return rs && !rs->Eof() ? rs->Value(0).toInt() : -1;
+}
+
+using JournalTest = MaintenanceTest;
+
+TEST_F(JournalTest, TheBackupOfADeletedDatasetIsItsStateBeforeTheDeadWriter) {
+  MakeDatasetWithRows(Dat() + kName, 50);
+  DieInsideATransaction(Dat() + kName);
+  const DeletionResult r = DeleteDataset(Dat(), kName, kMoment);
+  EXPECT_EQ(r.deleted, QStringList{kName});
+  EXPECT_EQ(Entries(Dat()), QStringList{"bak_090315142507"});  // no journal left behind
+  EXPECT_EQ(Entries(Dat() + "bak_090315142507"), QStringList{kName});
+  EXPECT_EQ(Rows(Dat() + "bak_090315142507/" + kName), 50);
+}
+
+TEST_F(JournalTest, ARestoredDatasetNeverTakesTheJournalOfTheOneItReplaces) {
+  MakeDatasetWithRows(Dat() + "bak_090315142507/" + kName, 20);
+  MakeDatasetWithRows(Dat() + kName, 50);
+  DieInsideATransaction(Dat() + kName);
+  const RestoreResult r = RestoreFiles(Dat() + "bak_090315142507", {kName}, Dat(), kMoment);
+  EXPECT_EQ(r.restored, QStringList{kName});
+  EXPECT_FALSE(QFileInfo::exists(Dat() + kName + "-journal"));
+  EXPECT_EQ(Rows(Dat() + kName), 20);
+  EXPECT_EQ(Rows(r.keptFolder + "/" + kName), 50);  // the replaced dataset, as it was before the writer
+}
+
+TEST_F(JournalTest, CompactionWorksOnTheStateBeforeTheDeadWriter) {
+  MakeDatasetWithRows(Dat() + kName, 50);
+  DieInsideATransaction(Dat() + kName);
+  const CompactionResult r = CompactDatasets(Dat());
+  EXPECT_EQ(r.compacted, QStringList{kName});
+  EXPECT_EQ(Entries(Dat()), QStringList{kName});
+  EXPECT_EQ(Rows(Dat() + kName), 50);
+}
+
+}  // namespace
+}  // namespace qz::testing

@@ -1,0 +1,93 @@
+#pragma once
+// A throw-away program folder with a data folder, small files of chosen bytes, and file operations
+// that fail (or lie) on chosen files, since the tests run as root and cannot rely on permissions.
+#include "shell/maintenance/FileOperations.h"
+#include "tests/shell/Printers.h"
+#include "tests/support/AppFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+
+namespace qz::testing {
+
+// Real operations, except for the files named in the sets (by file name, any folder).
+class FailingFileOps : public FileOperations {
+ public:
+  FailingFileOps() { SetFileOps(this); }
+  ~FailingFileOps() override { SetFileOps(nullptr); }
+
+  QSet<QString> failCopyFrom;    // copies of these files fail, nothing written
+  QSet<QString> shortCopyFrom;   // copies of these files write all but the last byte and report success
+  QSet<QString> failRemove;
+  QSet<QString> failRename;      // renames onto these files fail
+  bool failMakeFolder = false;
+  std::function<void(const QString& from)> duringCopy;  // runs inside every copy
+
+  bool CopyFile(const QString& from, const QString& to) override {
+    if (duringCopy) duringCopy(from);
+    const QString name = QFileInfo(from).fileName();
+    if (failCopyFrom.contains(name)) return false;
+    if (shortCopyFrom.contains(name)) {
+      QFile in(from), out(to);
+      if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+      out.write(in.readAll().chopped(1));
+      return true;
+    }
+    return FileOperations::CopyFile(from, to);
+  }
+  bool RenameFile(const QString& from, const QString& to) override {
+    if (failRename.contains(QFileInfo(to).fileName())) return false;
+    return FileOperations::RenameFile(from, to);
+  }
+  bool RemoveFile(const QString& path) override {
+    if (failRemove.contains(QFileInfo(path).fileName())) return false;
+    return FileOperations::RemoveFile(path);
+  }
+  bool MakeFolder(const QString& path) override {
+    if (failMakeFolder) return false;
+    return FileOperations::MakeFolder(path);
+  }
+};
+
+inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+inline QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+  return f.readAll();
+}
+
+// Entries of a folder (files and folders), sorted.
+inline QStringList Entries(const QString& folder) {
+  QStringList e = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+  return e;
+}
+
+// Distinct recognisable bytes for a named file, with a NUL and bytes above 127 inside.
+inline QByteArray BytesOf(const QString& name) {
+  return QByteArray("QZDATA\0\xfe\xff", 9) + name.toUtf8() + QByteArray(37, 'x');
+}
+
+class MaintenanceTest : public ::testing::Test {
+ protected:
+  QString Dat() const { return app.DataFolder(); }
+  void Put(const QString& name) { WriteBytes(Dat() + name, BytesOf(name)); }
+
+  TempAppFolder app{false};
+};
+
+}  // namespace qz::testing

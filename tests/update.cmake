@@ -1,0 +1,1 @@
+qz_test(test_update update qz_update_ui)

@@ -1,0 +1,57 @@
+// The update dialog offscreen: its controls, one run per opening, the question before closing.
+#include "shell/update/ui/FrmUpdate.h"
+#include "tests/update/UpdateFixture.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+namespace qz::testing {
+namespace {
+
+QStringList Lines(QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+TEST_F(UpdateTest, DialogControlsAndOfflineRun) {
+  FrmUpdate dlg(nullptr, Run(false));
+  EXPECT_EQ(dlg.windowTitle(), "在线升级：");
+  auto* list = dlg.findChild<QListWidget*>("List1");
+  auto* cmdDo = dlg.findChild<QPushButton*>("CmdDo");
+  auto* cmdExit = dlg.findChild<QPushButton*>("CmdExit");
+  ASSERT_TRUE(list && cmdDo && cmdExit);
+  EXPECT_EQ(cmdDo->text(), "开始进行");
+  EXPECT_EQ(cmdExit->text(), "退  出");
+  EXPECT_EQ(Lines(list), QStringList{"信息："});
+
+  cmdDo->click();
+  EXPECT_EQ(Lines(list), (QStringList{"信息：", "必须先连接到互联网！升级任务被中断退出。"}));
+  EXPECT_EQ(cmdDo->text(), "执行完毕。");
+  EXPECT_FALSE(cmdDo->isEnabled());
+  EXPECT_EQ(dlg.Outcome(), UpdateOutcome::Offline);
+}
+
+TEST_F(UpdateTest, DialogAsksBeforeClosingTheProgram) {
+  ASSERT_TRUE(Kit().ready) << Kit().error.toStdString();
+  server.Serve(kBase + "/Update.exe", Kit().signedByMaker);
+  for (Answer a : {Answer::No, Answer::Yes}) {
+    ui.calls.clear();
+    ui.answers = {a};
+    FrmUpdate dlg(nullptr, Run());
+    QString captionWhileAsking;
+    ui.onMessage = [&](const MessageBoxRequest&) { captionWhileAsking = dlg.CmdDo->text(); };
+    dlg.CmdDo->click();
+    const UiCall& asked = ui.Last(UiCall::Message);
+    EXPECT_EQ(asked.text, "升级引擎需要关闭正在运行的主程序才能执行下一步操作，同意吗？");
+    EXPECT_EQ(asked.title, "提示：");
+    EXPECT_EQ(asked.buttons, Buttons::YesNo);
+    EXPECT_EQ(captionWhileAsking, "执行中。。。");
+    EXPECT_EQ(Lines(dlg.List1).last(), a == Answer::No ? "升级任务被中断退出。" : "获取到可用的升级引擎！");
+    EXPECT_EQ(ui.Count(UiCall::Start), a == Answer::Yes ? 1 : 0);
+  }
+  EXPECT_EQ(ended, 1);
+}
+
+}  // namespace
+}  // namespace qz::testing
