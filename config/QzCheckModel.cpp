@@ -2,6 +2,7 @@
 
 #include "config/ConfigRules.h"
 #include "core/Waits.h"
+#include "device/Frm_usb.h"
 #include "device/QzCommands.h"
 #include "device/QzConnection.h"
 #include "device/QzMemoryLayout.h"
@@ -124,8 +125,8 @@ void QzCheckModel::SetInfo() {
   Changed();
 
   GetQzSn();
-  LBL_Huikui[3].text = QzSn;
-  const QStringList b = QzInfoBytes;
+  LBL_Huikui[3].text = UsbLink().QzSn;
+  const QStringList b = UsbLink().QzInfoBytes;
   if (b.size() < kCheckedBytes) {
     // No settings arrived: nothing to compare.
     LBL_Huikui[7].text.clear();

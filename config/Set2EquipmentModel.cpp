@@ -282,7 +282,7 @@ bool Set2EquipmentModel::Connect() {
     Lbl_Sn1 = QStringLiteral("正在获取中");
     Changed();
     GetQzSn();
-    Lbl_Sn1 = QzSn;
+    Lbl_Sn1 = UsbLink().QzSn;
     Changed();
     WaitSecs(1);
     QString count, capacity;
@@ -322,8 +322,7 @@ bool Set2EquipmentModel::SendParameters() {
     status_.Message(refusal, kTipTitle);
     return false;
   }
-  UsbRecvCount = 0;
-  UsbRecvText.clear();
+  ClearUsbRecv();
   status_.Busy();
   for (int k = 1; k <= 6; ++k) {
     const int a = kParamBlockFirst + 8 * (k - 1);
@@ -357,7 +356,7 @@ bool Set2EquipmentModel::HangUp() {
   hungUp = true;
   SetSteps(false);
   Lbl_Sn1.clear();
-  QzSn.clear();
+  UsbLink().QzSn.clear();
   Ver_Label.clear();
   Changed();
   const bool sent = QzPowerDown();

@@ -4,48 +4,95 @@
 #include "core/IniFile.h"
 
 #include <QCryptographicHash>
-#include <QRandomGenerator>
 #include <QStringList>
+
+#include <sodium.h>
 
 namespace qz {
 namespace {
 
-constexpr int kRounds = 10000;
-
-// Stored forms of the built-in words ("kalpo" and "40293751"); no clear text is kept here.
+// The stored form: "v2|" + Argon2id string of the word + "|" + Argon2id string of the word in upper
+// case (crypto_pwhash_str with the interactive limits; each string carries its own salt and limits).
+// The built-in defaults are stored the same way.
 const char* const kDefaultAccessWord =
-    "v1$717a2d6163636573732d64656661756c74$6841ba420d6d746b513fac3f66235e9bb1f932fb0091b73116496e06c9a1634b$"
-    "254b2037f4bb783f22c6dc43cacb7d987f449b791179124095e07c25dd5cc6a8";
+    "v2|$argon2id$v=19$m=65536,t=2,p=1$F6vJHhoE8di7xyo8GjkWqA$LCB7ITXCWgeBFvSdm6dfPl1J9zvXwKN9+HRONouhDzc|"
+    "$argon2id$v=19$m=65536,t=2,p=1$QlruOrTb6HVDkqaKmVdXnQ$V46DTNDQHMo1W+4ZtgdRLPq5Jcli0CVExPNHzCiaDOY";
 const char* const kDefaultSpecialPassword =
-    "v1$717a2d7370656369616c2d64656661756c74$d51e68b4ea840eb271e11f5c706c8883421a3bcd08366ceb285d752f6ada20ce$"
-    "d51e68b4ea840eb271e11f5c706c8883421a3bcd08366ceb285d752f6ada20ce";
+    "v2|$argon2id$v=19$m=65536,t=2,p=1$D+iIdg9Zaijrp6nBkH/Q1A$JtGPnRYcoRK91ZmrTOvItuhHF+w+RGqtpM5rvHRxsnc|"
+    "$argon2id$v=19$m=65536,t=2,p=1$aYiQ73h0ggAELgUfjhnvQw$aBEct7zYqq7S6FZjlejIh3CardP+ZsxQr/v51n/TmOY";
 
-QByteArray Digest(const QString& word, const QByteArray& salt) {
+bool SodiumReady() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+// Empty when the hash could not be made (no memory for it).
+QByteArray ArgonString(const QString& word) {
+  if (!SodiumReady()) return {};
+  const QByteArray w = word.toUtf8();
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(out, w.constData(), static_cast<unsigned long long>(w.size()),
+                        crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    return {};
+  return QByteArray(out);
+}
+
+bool ArgonMatches(const QByteArray& stored, const QString& word) {
+  if (!SodiumReady()) return false;
+  const QByteArray w = word.toUtf8();
+  return crypto_pwhash_str_verify(stored.constData(), w.constData(), static_cast<unsigned long long>(w.size())) == 0;
+}
+
+// The earlier form, still accepted when read: "v1$salt$hash-of-word$hash-of-word-in-upper-case" in
+// hexadecimal, each hash SHA-256 of salt + word, then 10000 times of hash + salt.
+constexpr int kV1Rounds = 10000;
+
+QByteArray V1Digest(const QString& word, const QByteArray& salt) {
   QByteArray h = QCryptographicHash::hash(salt + word.toUtf8(), QCryptographicHash::Sha256);
-  for (int i = 0; i < kRounds; ++i) h = QCryptographicHash::hash(h + salt, QCryptographicHash::Sha256);
+  for (int i = 0; i < kV1Rounds; ++i) h = QCryptographicHash::hash(h + salt, QCryptographicHash::Sha256);
   return h.toHex();
 }
 
 struct Stored {
-  QByteArray salt, exact, upper;
-  bool ok = false;
+  enum class Form { None, V1, V2 } form = Form::None;
+  QByteArray salt;          // v1 only
+  QByteArray exact, upper;  // v1: hexadecimal digests; v2: Argon2id strings
 };
 
 Stored Parse(const QString& text) {
   Stored s;
-  const QStringList parts = text.split('$');
+  if (text.startsWith(QLatin1String("v2|"))) {
+    const QStringList parts = text.split(u'|');
+    if (parts.size() != 3 || !parts[1].startsWith(QLatin1String("$argon2")) ||
+        !parts[2].startsWith(QLatin1String("$argon2")))
+      return s;
+    s.exact = parts[1].toLatin1();
+    s.upper = parts[2].toLatin1();
+    s.form = Stored::Form::V2;
+    return s;
+  }
+  const QStringList parts = text.split(u'$');
   if (parts.size() != 4 || parts[0] != QLatin1String("v1")) return s;
   s.salt = QByteArray::fromHex(parts[1].toLatin1());
   s.exact = parts[2].toLatin1();
   s.upper = parts[3].toLatin1();
-  s.ok = !s.salt.isEmpty() && s.exact.size() == 64 && s.upper.size() == 64;
+  if (!s.salt.isEmpty() && s.exact.size() == 64 && s.upper.size() == 64) s.form = Stored::Form::V1;
   return s;
 }
 
 Stored Load(Secret s) {
   const QString def = QString::fromLatin1(s == Secret::AccessWord ? kDefaultAccessWord : kDefaultSpecialPassword);
   Stored st = Parse(PeekIniString(kIniSection, SecretKey(s), IniFileName()));
-  return st.ok ? st : Parse(def);
+  return st.form != Stored::Form::None ? st : Parse(def);
+}
+
+bool Matches(const Stored& st, const QByteArray& hash, const QString& word) {
+  switch (st.form) {
+    case Stored::Form::V2: return ArgonMatches(hash, word);
+    case Stored::Form::V1: return V1Digest(word, st.salt) == hash;
+    case Stored::Form::None: break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -54,26 +101,28 @@ QString SecretKey(Secret s) {
   return s == Secret::AccessWord ? QStringLiteral("AccessWordHash") : QStringLiteral("SpecialPasswordHash");
 }
 
-QString HashSecret(const QString& word, const QByteArray& salt) {
-  return QStringLiteral("v1$%1$%2$%3")
-      .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(Digest(word, salt)),
-           QString::fromLatin1(Digest(word.toUpper(), salt)));
+QString HashSecret(const QString& word) {
+  const QByteArray exact = ArgonString(word);
+  const QByteArray upper = ArgonString(word.toUpper());
+  if (exact.isEmpty() || upper.isEmpty()) return {};
+  return QStringLiteral("v2|%1|%2").arg(QString::fromLatin1(exact), QString::fromLatin1(upper));
 }
 
 bool MatchesIgnoringCase(Secret s, const QString& typed) {
   const Stored st = Load(s);
-  return Digest(typed.toUpper(), st.salt) == st.upper;
+  return Matches(st, st.upper, typed.toUpper());
 }
 
 bool MatchesExactly(Secret s, const QString& typed) {
   const Stored st = Load(s);
-  return Digest(typed, st.salt) == st.exact;
+  return Matches(st, st.exact, typed);
 }
 
-void SetSecret(Secret s, const QString& word) {
-  QByteArray salt(16, '\0');
-  for (char& c : salt) c = static_cast<char>(QRandomGenerator::system()->bounded(256));
-  SaveIniSetting(kIniApp, kIniSection, SecretKey(s), HashSecret(word, salt));
+bool SetSecret(Secret s, const QString& word) {
+  const QString stored = HashSecret(word);
+  if (stored.isEmpty()) return false;
+  SaveIniSetting(kIniApp, kIniSection, SecretKey(s), stored);
+  return true;
 }
 
 bool CommandLineIsAccessWord() { return MatchesExactly(Secret::AccessWord, CommandLine()); }

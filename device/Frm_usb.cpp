@@ -92,10 +92,25 @@ void Frm_usb::OnChanged() { transport_->SetReadNotify(kAdapter); }
 
 void Frm_usb::OnRead(HidDevice, const QByteArray& report) {
   if (report.size() < usb::kReportSize) return;
-  for (int k = 0; k < usb::kReportSize; ++k) {
-    UsbRecvText += QString::number(static_cast<unsigned char>(report.at(k))) + QLatin1Char(',');
+  recv_ += report.left(usb::kReportSize);
+}
+
+int UsbRecvCount() { return g_link ? static_cast<int>(g_link->RecvBytes().size()) : 0; }
+
+QString UsbRecvText() {
+  QString text;
+  if (!g_link) return text;
+  const QByteArray& bytes = g_link->RecvBytes();
+  text.reserve(bytes.size() * 4);
+  for (const char b : bytes) {
+    text += QString::number(static_cast<unsigned char>(b));
+    text += QLatin1Char(',');
   }
-  UsbRecvCount += usb::kReportSize;
+  return text;
+}
+
+void ClearUsbRecv() {
+  if (g_link) g_link->ClearRecv();
 }
 
 Frm_usb& UsbLink() {

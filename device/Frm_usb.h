@@ -4,19 +4,24 @@
 //
 // `Frm_usb` comes into being at its first reference (UsbLink()) and then connects its transport;
 // it stays until the program ends. Notifications reach it only while the user-interface thread
-// pumps events, so UsbRecvCount and UsbRecvText change only inside the waits, never in the middle
-// of a command's own statements.
+// pumps events, so its receive buffer changes only inside the waits, never in the middle of a
+// command's own statements.
 #include "device/HidTransport.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace qz {
 
-// Bytes received from the adapter since the last reset (8 per input report), and the same bytes
-// as decimal text, each followed by ",". The commands reset both; nothing else clears them.
-inline int UsbRecvCount = 0;
-inline QString UsbRecvText;
+// The link's receive buffer, seen from outside: the number of bytes received from the adapter
+// since the last reset (8 per input report), and the same bytes as decimal text, each followed by
+// ",". Both are empty while the link is not loaded. The commands reset the buffer before each
+// request (ClearUsbRecv); nothing else clears it.
+int UsbRecvCount();
+QString UsbRecvText();
+void ClearUsbRecv();
 
 // The adapter state of the main window's first status panel, for anyone else who shows it (the
 // link writes the panel itself through the main window's port). Exists whether or not the link
@@ -44,8 +49,7 @@ class Frm_usb : public QObject {
 
   // "未连接" until the adapter's first plugged or unplugged event, then "已连接" / "已断开".
   QString Label_Connect() const { return labelConnect_; }
-  // The caption of the hidden window, and its label beside the state.
-  static QString Caption() { return QStringLiteral("USB通讯:"); }
+  // The label beside the state.
   static QString Label1() { return QStringLiteral("USB通讯器连接状态："); }
 
   // Sends one output report built from eight comma-separated decimal values (each the leading
@@ -65,6 +69,16 @@ class Frm_usb : public QObject {
 
   HidTransport& Transport() { return *transport_; }
 
+  // The receive buffer: the raw bytes of the input reports since the last reset.
+  const QByteArray& RecvBytes() const { return recv_; }
+  void ClearRecv() { recv_.clear(); }
+
+  // The connection state of the logger on this link, from its last settings read (command 60):
+  // element k = parameter-memory byte k as decimal text, and the serial number as four two-digit
+  // groups. Both are emptied by a settings read that fails, and start empty with the link.
+  QStringList QzInfoBytes;
+  QString QzSn;
+
  signals:
   void Label_ConnectChanged(const QString& caption);
 
@@ -75,6 +89,7 @@ class Frm_usb : public QObject {
   bool owned_;
   bool connected_ = false;
   QString labelConnect_ = QStringLiteral("未连接");
+  QByteArray recv_;
 };
 
 // The one link object, loaded and connected at the first call.

@@ -40,8 +40,6 @@ class HidTransport : public QObject {
 
   // From now on every input report of `device` is announced; nothing when it is not attached.
   void SetReadNotify(HidDevice device);
-  // Whether a device with that pair is attached, as the notifications delivered so far tell.
-  bool IsAttached(HidDevice device) const { return attached_ && device == attachedDevice_; }
 
  signals:
   void Plugged(qz::HidDevice device);

@@ -61,7 +61,9 @@ void HidapiTransport::Run() {
           device_ = open;
         }
         PostPlugged(kAdapter);
+        ++scans_;
       } else {
+        ++scans_;
         std::unique_lock<std::mutex> lock(stopMutex_);
         stopped_.wait_for(lock, std::chrono::milliseconds(usb::kDevicePollMs), [this] { return stop_.load(); });
       }

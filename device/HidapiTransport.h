@@ -24,6 +24,9 @@ class HidapiTransport : public HidTransport {
   void Connect() override;
   void Disconnect() override;
   bool WriteEx(HidDevice device, const HidOutputReport& report) override;
+  // Look-ups for the adapter the reader thread has finished; a plug found by one is posted
+  // before it counts.
+  int Scans() const { return scans_; }
 
  private:
   void Run();
@@ -31,6 +34,7 @@ class HidapiTransport : public HidTransport {
 
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<int> scans_{0};
   std::mutex stopMutex_;
   std::condition_variable stopped_;  // wakes the reader's pause at Disconnect()
   std::mutex mutex_;          // guards device_ against closing while a write uses it

@@ -11,20 +11,17 @@ namespace {
 bool g_busy = false;
 using CommandScope = QzCommandScope;
 
-void ClearReceiveBuffer() {
-  UsbRecvCount = 0;
-  UsbRecvText.clear();
-}
+void ClearReceiveBuffer() { ClearUsbRecv(); }
 
 void Poll(const usb::ReaderLimits& limits) {
   if (limits.waitBeforeMs > 0) WaitMs(limits.waitBeforeMs);
-  for (int steps = 0; UsbRecvCount <= limits.threshold && steps < limits.maxSteps; ++steps) {
+  for (int steps = 0; UsbRecvCount() <= limits.threshold && steps < limits.maxSteps; ++steps) {
     WaitMs(limits.stepMs);
   }
 }
 
 QStringList ReceivedValues() {
-  QStringList values = UsbRecvText.split(QLatin1Char(','));
+  QStringList values = UsbRecvText().split(QLatin1Char(','));
   if (!values.isEmpty() && values.last().isEmpty()) values.removeLast();
   return values;
 }
@@ -119,14 +116,15 @@ QString GetQzSn() {
   if (QzExchange(QzRequest(qzcmd::kReadSettings, 0, 0, 0, 0, 33), usb::kSettingsRead)) {
     values = QzReplyValues(Header(qzcmd::kReadSettings), 256);
   }
+  Frm_usb& link = UsbLink();
   if (values.size() < qzmem::kSettingsBytesUsed) {
-    QzInfoBytes.clear();
-    QzSn.clear();
+    link.QzInfoBytes.clear();
+    link.QzSn.clear();
     return {};
   }
-  QzInfoBytes = values;
-  QzSn.clear();
-  for (int k = 0; k < 4; ++k) QzSn += values.at(k).rightJustified(2, QLatin1Char('0'));
+  link.QzInfoBytes = values;
+  link.QzSn.clear();
+  for (int k = 0; k < 4; ++k) link.QzSn += values.at(k).rightJustified(2, QLatin1Char('0'));
   return QzValuesText(values);
 }
 

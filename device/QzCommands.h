@@ -3,7 +3,7 @@
 // each reader's poll limit, and every command the program sends. No widgets.
 //
 // A frame travels as the text of its byte values ("240,241,10,0,0,0,0,1"). A reader clears the
-// receive buffer, sends its request and polls UsbRecvCount between waits; the link appends the
+// receive buffer, sends its request and polls UsbRecvCount() between waits; the link appends the
 // arriving reports meanwhile. A reply is found by its own header on a report boundary, and exactly
 // the number of values the command returns is taken after it, so a late report of an earlier
 // reply never shifts the values. A request that could not be written ends the command at once.
@@ -22,11 +22,6 @@ class OperationStatus;
 }
 
 namespace qz {
-
-// The last settings read: element k = parameter-memory byte k as decimal text; and the serial
-// number as four two-digit groups. Both are emptied by a settings read that fails.
-inline QStringList QzInfoBytes;
-inline QString QzSn;
 
 namespace qzcmd {
 inline constexpr int kVersion = 10;
@@ -77,9 +72,9 @@ QString GetQzVer();
 // A logger is accepted when its version text holds exactly four ".".
 bool QzVersionAccepted(const QString& version);
 
-// Command 60: the settings read. Fills QzInfoBytes and QzSn and returns the reply after its header
-// ("d,d,...,"). With fewer values than the program uses (bytes 0 to 67) the read failed: both are
-// emptied and the result is empty.
+// Command 60: the settings read. Fills the link's QzInfoBytes and QzSn and returns the reply after
+// its header ("d,d,...,"). With fewer values than the program uses (bytes 0 to 67) the read
+// failed: both are emptied and the result is empty.
 QString GetQzSn();
 
 // Command 62: eight parameter-memory bytes at hi × 256 + lo as "d,d,d,d,d,d,d,d,", or what

@@ -1,5 +1,6 @@
 #include "device/QzConnection.h"
 
+#include "device/Frm_usb.h"
 #include "device/QzCommands.h"
 #include "device/QzMemoryLayout.h"
 #include "platform/Clock.h"
@@ -51,14 +52,15 @@ std::optional<QzLastRecordInfo> More_Info(const QString& blockText) {
   if (!blockText.contains(QLatin1Char(','))) return std::nullopt;
   const QStringList v = Values(blockText);
   if (v.size() < qzmem::kLastRecordBytes) return std::nullopt;
+  std::array<int, qzmem::kLastRecordBytes> bytes{};
+  for (int k = 0; k < qzmem::kLastRecordBytes; ++k) bytes[static_cast<size_t>(k)] = Num(v[k]);
+  const QzLastRecordBlock block = QzLastRecordBlock::FromBytes(bytes);
   QzLastRecordInfo r;
-  bool timeZero = true;
-  for (int k = 0; k < 5; ++k) timeZero = timeZero && Num(v[k]) == 0;
-  r.timeText = timeZero ? QStringLiteral("尚未自动记录过")
-                        : "20" + Two(v[0]) + "-" + Two(v[1]) + "-" + Two(v[2]) + "," + Two(v[3]) + ":" +
-                              Two(v[4]) + ":00";
-  r.address = Num(v[5]) * 65536LL + Num(v[6]) * 256 + Num(v[7]);
-  r.count = Num(v[8]) * 256 + Num(v[9]);
+  r.timeText = block.TimeIsZero() ? QStringLiteral("尚未自动记录过")
+                                  : "20" + Two(v[0]) + "-" + Two(v[1]) + "-" + Two(v[2]) + "," + Two(v[3]) +
+                                        ":" + Two(v[4]) + ":00";
+  r.address = block.Address();
+  r.count = block.Count();
   r.storageText = QStringLiteral("最后记录时间：") + r.timeText + "\r\n" + QStringLiteral("最后记录地址：") +
                   QString::number(r.address) + "\r\n" + QStringLiteral("已经记录次数：") +
                   QString::number(r.count);
@@ -103,8 +105,8 @@ QzMemoryStatus Get储存空间(const QString& fatPointerText, OperationStatus& s
 QzInfo GetQzInfo(OperationStatus& status) {
   QzInfo info;
   status.First(QStringLiteral("请稍等，正在查看设备文件....."));
-  info.settings = DecodeQzSettings(QzInfoBytes);
-  if (QzInfoBytes.size() < qzmem::kSettingsBytesUsed) {
+  info.settings = DecodeQzSettings(UsbLink().QzInfoBytes);
+  if (UsbLink().QzInfoBytes.size() < qzmem::kSettingsBytesUsed) {
     // No settings arrived: nothing to show of them, and the memory was not reached.
     info.memory.storage = {QStringLiteral("通讯失败,请重试！"), QzRed()};
   } else {

@@ -31,7 +31,7 @@ struct QzSettingsTexts {
   ShownText resolution;  // "0.1℃", blue
   ShownText fatPointer;  // "30 [自动]" in blue, or "241有误." in red
 };
-// From the settings read's values (QzInfoBytes); all texts empty when the read failed.
+// From the settings read's values (the link's QzInfoBytes); all texts empty when the read failed.
 QzSettingsTexts DecodeQzSettings(const QStringList& infoBytes);
 
 // The last-record block decoded (More_Info).
@@ -57,7 +57,7 @@ struct QzInfo {
   QzSettingsTexts settings;
   QzMemoryStatus memory;
 };
-// The settings decoding from QzInfoBytes, ending with the memory status.
+// The settings decoding from the link's QzInfoBytes, ending with the memory status.
 QzInfo GetQzInfo(OperationStatus& status);
 
 // The computer's clock as "9-12-1 8:5:30周2" (year mod 100, Monday = 1, no leading zeros).

@@ -53,17 +53,17 @@ class PageReader {
     qint64 lastChangeMs = startMs;
     int lastCount = 0;
     for (;;) {
-      if (UsbRecvCount > usb::kPageBytes) {
+      if (UsbRecvCount() > usb::kPageBytes) {
         *values = QzPageValues(bank, page);
         if (values->size() == usb::kPageBytes) return PageState::Complete;
       }
       if (TheClock().ElapsedMs() - startMs >= usb::kPageLimitMs) return PageState::Stalled;
-      status_.First(QzPageProgressText(b_, bank, page, UsbRecvCount));
-      status_.Second(QzTimeLeftText(b_, bank, page, UsbRecvCount));
+      status_.First(QzPageProgressText(b_, bank, page, UsbRecvCount()));
+      status_.Second(QzTimeLeftText(b_, bank, page, UsbRecvCount()));
       WaitMs(usb::kPageRead.stepMs);
       const qint64 now = TheClock().ElapsedMs();
-      if (UsbRecvCount != lastCount) {
-        lastCount = UsbRecvCount;
+      if (UsbRecvCount() != lastCount) {
+        lastCount = UsbRecvCount();
         lastChangeMs = now;
       } else if (now - lastChangeMs >= usb::kPageStallMs) {
         return PageState::Stalled;
@@ -165,7 +165,7 @@ QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, OperationStatus* s
     status.End();
     return Ended(r, O::NotWritable, notWritable);
   }
-  UsbRecvText.clear();
+  ClearUsbRecv();
   PageReader reader(b, status, &r.requests);
   for (int bank = 0; bank < 2; ++bank) {
     for (int page = 0; page < usb::kPagesPerBank; ++page) {

@@ -118,7 +118,7 @@ void UsbDownloadModel::ShowMemoryStatus(const QzMemoryStatus& status) {
     recordCount = status.lastRecord->count;
     lastAddress = status.lastRecord->address;
     lastRecordTime = status.lastRecord->timeText;
-    countSerial = QzSn;
+    countSerial = UsbLink().QzSn;
   }
   Changed();
 }
@@ -149,7 +149,7 @@ void UsbDownloadModel::Connect() {
   LBL_Huikui[3].text = QStringLiteral("正在获取中");
   Changed();
   GetQzSn();
-  LBL_Huikui[3].text = QzSn;
+  LBL_Huikui[3].text = UsbLink().QzSn;
   Changed();
   WaitSecs(1);
 

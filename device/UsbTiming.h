@@ -15,7 +15,7 @@ inline constexpr int kReportSize = 8;
 // How often the transports look for the adapter (enumeration, socket reconnect).
 inline constexpr int kDevicePollMs = 250;
 
-// The polling of one reader: stop once UsbRecvCount exceeds `threshold` or after `maxSteps`
+// The polling of one reader: stop once UsbRecvCount() exceeds `threshold` or after `maxSteps`
 // steps of WaitMs(stepMs); `waitBeforeMs` is a WaitMs made after sending, before polling.
 struct ReaderLimits {
   int threshold;

@@ -14,6 +14,7 @@ std::unique_ptr<rec_send_frm>& Loaded() {
   static std::unique_ptr<rec_send_frm> form;
   return form;
 }
+bool g_unloadAfterExchange = false;
 
 const QByteArray kAnswerHeader("\xEF\xEE\xED", 3);
 
@@ -59,6 +60,17 @@ void rec_send_frm::Finish() {
 void rec_send_frm::Send_Rec(int Sd_Numbs, const QByteArray& OutData, const QString&, int Rcv_Numbs,
                             QByteArray& indata, const QString&) {
   indata.clear();
+  inExchange_ = true;
+  struct Done {
+    rec_send_frm* form;
+    ~Done() {
+      form->inExchange_ = false;
+      if (g_unloadAfterExchange && Loaded().get() == form) {
+        g_unloadAfterExchange = false;
+        Loaded().reset();
+      }
+    }
+  } done{this};
   // Still open from an earlier exchange: wait a little for it, then give up.
   for (int pause = 1; port_.IsOpen(); ++pause) {
     PumpEvents();
@@ -91,7 +103,7 @@ void rec_send_frm::Send_Rec(int Sd_Numbs, const QByteArray& OutData, const QStri
     PumpEvents();
     TheClock().SleepMs(1);
     received += port_.ReadAll();
-    if (port_.LastError() == SerialError::Io) break;
+    if (port_.LastError() == SerialError::Io || !port_.IsOpen()) break;
     const qsizetype c = received.size();
     if (c >= Rcv_Numbs + 1 || AnswerComplete(received, Rcv_Numbs)) break;
     const qint64 now = TheClock().ElapsedMs();
@@ -112,6 +124,13 @@ rec_send_frm& RecSendFrm() {
 
 bool RecSendFrmLoaded() { return Loaded() != nullptr; }
 
-void UnloadRecSendFrm() { Loaded().reset(); }
+void UnloadRecSendFrm() {
+  if (Loaded() && Loaded()->InExchange()) {
+    Loaded()->MSComm1().Close();
+    g_unloadAfterExchange = true;
+    return;
+  }
+  Loaded().reset();
+}
 
 }  // namespace qz

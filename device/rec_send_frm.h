@@ -42,6 +42,8 @@ class rec_send_frm : public QObject {
                 QByteArray& indata, const QString& msg1);
 
   SerialPort& MSComm1() { return port_; }
+  // True while Send_Rec runs.
+  bool InExchange() const { return inExchange_; }
   QPoint Position() const { return position_; }
   void Move(QPoint p) { position_ = p; }
   QTimer* Timer1;
@@ -52,12 +54,15 @@ class rec_send_frm : public QObject {
 
   SerialPort port_;
   QPoint position_;
+  bool inExchange_ = false;
 };
 
 // The link object, loaded at the first call.
 rec_send_frm& RecSendFrm();
 bool RecSendFrmLoaded();
-// Unloads it (closing its port); nothing happens when it is not loaded.
+// Unloads it (closing its port); nothing happens when it is not loaded. Asked while an exchange
+// runs (from a handler inside its waits, e.g. the program's shut-down), it closes the port, which
+// ends the exchange, and the object goes when the exchange has returned.
 void UnloadRecSendFrm();
 
 }  // namespace qz

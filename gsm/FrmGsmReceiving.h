@@ -83,8 +83,11 @@ class FrmGsmReceiving : public QObject {
 
   bool PassRunning() const { return passRunning_; }
 
- private:
+  // Handles one listing read from the modem on `port` (open): appends it to "Smstmp.txt", stores
+  // its data messages, then deletes from the modem what was stored, last entry first.
   void HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmPassResult* result);
+
+ private:
   QByteArray ReadListing(SerialPort& port);
   GsmReceptionNotices* notices_;
   bool passRunning_ = false;

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace qz {
 
 namespace {
@@ -24,10 +26,12 @@ MeasurementRow ToMeasurementRow(const SmsDataRow& row) {
   return m;
 }
 
-bool InsertRow(const QString& path, const SmsDataRow& row, QString* error) {
+// Appends rows to 测量数据 of one database in one transaction: all of them or none.
+bool InsertRows(const QString& path, const std::vector<const SmsDataRow*>& rows, QString* error) {
   std::unique_ptr<DatasetWriter> writer = DatasetWriter::Open(path, false, kSmsChannelColumns, error);
   if (!writer) return false;
-  if (!writer->Add(ToMeasurementRow(row), error)) return false;
+  for (const SmsDataRow* row : rows)
+    if (!writer->Add(ToMeasurementRow(*row), error)) return false;
   return writer->Commit(error);
 }
 
@@ -47,55 +51,100 @@ SmsDatasetChoice ChooseSmsDataset(const QString& dataFolder, const QString& seri
 bool Save2FwGsmDat(const SmsDataRow& row, QString* error) {
   const QString log = AppPath() + QStringLiteral("Log.mdb");
   if (!QFile::exists(log)) return true;
-  return InsertRow(log, row, error);
+  return InsertRows(log, {&row}, error);
 }
+
+namespace {
+
+// Stores parsed rows, each dataset in one transaction and the log copies in one more: a listing
+// of many messages costs a few commits, not two per message. Returns, per row, whether it is kept
+// (in its dataset, or only in the log when no dataset matches its serial).
+std::vector<SmsStoreOutcome> StoreRows(const std::vector<SmsDataRow>& rows) {
+  std::vector<SmsStoreOutcome> out(rows.size());
+  if (rows.empty()) return out;
+  EnsureDataFolder();
+  // Datasets in the order their first row comes, with their rows in order.
+  std::vector<std::pair<SmsDatasetChoice, std::vector<size_t>>> groups;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const SmsDatasetChoice choice = ChooseSmsDataset(DataFolder(), rows[i].serial);
+    if (choice.path.isEmpty()) {
+      out[i].result = SmsStoreResult::LogOnly;
+      continue;
+    }
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& e) { return e.first.path == choice.path; });
+    if (g == groups.end()) {
+      groups.push_back({choice, {}});
+      g = groups.end() - 1;
+    }
+    g->second.push_back(i);
+  }
+  for (const auto& [choice, members] : groups) {
+    const bool existed = QFile::exists(choice.path);
+    QString error;
+    bool ok = !choice.create || CreateDatasetFromTemplate(choice.path);
+    if (!ok) error = QStringLiteral("无法建立数据文件 %1").arg(choice.path);
+    if (ok) {
+      std::vector<const SmsDataRow*> batch;
+      for (size_t i : members) batch.push_back(&rows[i]);
+      ok = InsertRows(choice.path, batch, &error);
+      // A dataset made for these messages and left without their rows is removed again.
+      if (!ok && !existed) QFile::remove(choice.path);
+    }
+    for (size_t i : members) {
+      out[i].result = ok ? SmsStoreResult::Stored : SmsStoreResult::Failed;
+      out[i].error = error;
+    }
+  }
+  // The log copies of what was kept; a log that fails only costs the forwarding of those rows.
+  const QString log = AppPath() + QStringLiteral("Log.mdb");
+  if (QFile::exists(log)) {
+    std::vector<const SmsDataRow*> batch;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (out[i].result != SmsStoreResult::Failed) batch.push_back(&rows[i]);
+    QString error;
+    if (!batch.empty()) InsertRows(log, batch, &error);
+  }
+  return out;
+}
+
+}  // namespace
 
 SmsStoreOutcome SaveSms2Mdb(QStringView body) {
   SmsStoreOutcome out;
   SmsDataRow row;
   out.parse = ParseDataMessage(body, &row);
   if (out.parse != SmsDataResult::Stored) return out;
-
-  EnsureDataFolder();
-  const SmsDatasetChoice choice = ChooseSmsDataset(DataFolder(), row.serial);
-  bool dataset = false;
-  if (!choice.path.isEmpty()) {
-    const bool existed = QFile::exists(choice.path);
-    if (choice.create && !CreateDatasetFromTemplate(choice.path)) {
-      out.result = SmsStoreResult::Failed;
-      out.error = QStringLiteral("无法建立数据文件 %1").arg(choice.path);
-      return out;
-    }
-    if (!InsertRow(choice.path, row, &out.error)) {
-      // A dataset made for this message and left without its row is removed again.
-      if (!existed) QFile::remove(choice.path);
-      out.result = SmsStoreResult::Failed;
-      return out;
-    }
-    dataset = true;
-  }
-  QString logError;
-  // The record is kept in its dataset; a log copy that fails only costs its forwarding.
-  Save2FwGsmDat(row, &logError);
-  out.result = dataset ? SmsStoreResult::Stored : SmsStoreResult::LogOnly;
-  return out;
+  return StoreRows({row}).front();
 }
 
 SmsHandling StoreListing(const SmsListing& listing) {
   SmsHandling h;
+  // Walk from the last entry to the first, gathering the rows to store.
+  std::vector<const SmsEntry*> walk;
+  std::vector<SmsDataRow> rows;
+  std::vector<int> rowOf;  // per walked entry: its row, or -1
   for (auto it = listing.entries.rbegin(); it != listing.entries.rend(); ++it) {
     const SmsEntry& e = *it;
-    bool keep = false;
+    walk.push_back(&e);
+    int row = -1;
     if (IsDataMessage(e.body)) {
       ++h.dataMessages;
-      keep = SaveSms2Mdb(e.body).result == SmsStoreResult::Failed;
+      SmsDataRow r;
+      if (ParseDataMessage(e.body, &r) == SmsDataResult::Stored) {
+        row = static_cast<int>(rows.size());
+        rows.push_back(std::move(r));
+      }
     }
+    rowOf.push_back(row);
     h.newSmsText += QStringLiteral("发送人：") + e.sender + QStringLiteral("\r\n发送于：") + e.time +
                     QStringLiteral("\r\n内容为：") + e.body + QStringLiteral("\r\n\r\n");
-    if (keep)
-      ++h.kept;
+  }
+  const std::vector<SmsStoreOutcome> stored = StoreRows(rows);
+  for (size_t k = 0; k < walk.size(); ++k) {
+    if (rowOf[k] >= 0 && stored[static_cast<size_t>(rowOf[k])].result == SmsStoreResult::Failed)
+      ++h.kept;  // stays in the modem and comes again next pass
     else
-      h.deletable.push_back(e.index);
+      h.deletable.push_back(walk[k]->index);
   }
   return h;
 }

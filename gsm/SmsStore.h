@@ -47,7 +47,8 @@ struct SmsHandling {
   std::vector<int> deletable;  // modem indexes
   int kept = 0;            // entries left in the modem because storing them failed
 };
-// Stores every data message of the listing (last entry first) and gathers the rest.
+// Stores every data message of the listing (last entry first): the rows of each dataset in one
+// transaction, their log copies in one more, so a long listing costs a few commits.
 SmsHandling StoreListing(const SmsListing& listing);
 
 }  // namespace qz

@@ -364,7 +364,6 @@ bool Database::Commit() { return ExecSimple(db_, "COMMIT", nullptr); }
 void Database::Rollback() {
   if (!sqlite3_get_autocommit(db_)) ExecSimple(db_, "ROLLBACK", nullptr);
 }
-qint64 Database::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 QString Database::LastError() const { return Err(db_); }
 
 Statement::~Statement() { sqlite3_finalize(st_); }
@@ -464,15 +463,6 @@ void RowSet::MoveTo(qint64 index) {
   MoveFirst();
   while (!eof_ && pos_ < index) MoveNext();
   if (index < 0) eof_ = true;
-}
-
-void RowSet::MoveLast() {
-  const qint64 n = Count();
-  if (n == 0) {
-    MoveFirst();
-    return;
-  }
-  MoveTo(n - 1);
 }
 
 qint64 RowSet::Count() {

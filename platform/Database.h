@@ -3,7 +3,7 @@
 //
 // Files keep their ".mdb" names but are SQLite files in rollback-journal mode (never WAL), so a
 // closed file is complete by itself. Values always travel as bound parameters. The SQL function
-// val(x) reads the leading number of a text the way the original engine did ("  12ab" -> 12), so
+// val(x) reads the number at the start of a text, blanks skipped ("  12ab" -> 12; 0 when none), so
 // "order by val(MyId)" sorts time keys as numbers. Table and column names may be written in
 // square brackets. Dates are compared as ISO text ("yyyy-mm-dd").
 //
@@ -73,7 +73,6 @@ class Database {
   bool Begin();
   bool Commit();
   void Rollback();
-  qint64 LastInsertId() const;
   QString LastError() const;
   QString Path() const { return path_; }
 
@@ -112,7 +111,6 @@ class RowSet {
   QString Error() const { return error_; }
   void MoveNext();
   void MoveFirst();
-  void MoveLast();
   // Positions on row `index` counted from 0; Eof() when there is no such row.
   void MoveTo(qint64 index);
   // Number of rows of the whole result.

@@ -105,10 +105,6 @@ QStringList ListFiles(const QString& folder, const QString& pattern) {
   return List(folder, pattern, QDir::Files);
 }
 
-QStringList ListFolders(const QString& folder, const QString& pattern) {
-  return List(folder, pattern, QDir::Dirs);
-}
-
 QString FindFileIgnoringCase(const QString& folder, const QString& name) {
   const QStringList hits = ListFiles(folder, name);
   return JoinPath({folder, hits.isEmpty() ? name : hits.first()});

@@ -22,7 +22,7 @@ void SetAppPath(const QString& folder);
 // Joins path pieces with single "/" separators; "\" in any piece becomes "/".
 QString JoinPath(std::initializer_list<QString> parts);
 
-// Turns the original's "\" separators into "/".
+// Turns "\" separators into "/".
 QString NormalizeSeparators(QString path);
 
 // True when `name` matches the wildcard `pattern` ("*" and "?"), ignoring letter case.
@@ -31,9 +31,6 @@ bool MatchesWildcard(const QString& name, const QString& pattern);
 // Names of the files (not folders) in `folder` that match `pattern` ignoring case, sorted by name
 // ignoring case.
 QStringList ListFiles(const QString& folder, const QString& pattern);
-
-// Names of the sub-folders of `folder` that match `pattern` ignoring case, sorted likewise.
-QStringList ListFolders(const QString& folder, const QString& pattern);
 
 // The existing file in `folder` whose name equals `name` ignoring case ("log.mdb" finds "Log.mdb");
 // the plain join when none exists.

@@ -15,6 +15,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,6 +52,14 @@ speed_t StandardSpeed(int baud) {
 SerialWriteObserver& WriteObserver() {
   static SerialWriteObserver observer;
   return observer;
+}
+
+// Unix98 pseudo-terminal devices (/dev/pts/N) have majors 136 to 143.
+bool IsPseudoTerminal(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned m = major(st.st_rdev);
+  return m >= 136 && m <= 143;
 }
 
 QString Errno(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
@@ -277,7 +287,9 @@ void SerialPort::ClearInput() {
 }
 
 void SerialPort::ClearOutput() {
-  if (IsOpen()) tcflush(fd_, TCOFLUSH);
+  // A pseudo-terminal sends what is written at once, so it has no output waiting; its kernel
+  // driver would instead throw away what the other end has received and not read yet.
+  if (IsOpen() && !IsPseudoTerminal(fd_)) tcflush(fd_, TCOFLUSH);
 }
 
 void SortDeviceNames(QStringList& names) { std::sort(names.begin(), names.end(), NaturalLess); }

@@ -73,6 +73,7 @@ class SerialPort {
   QString ReadText();
 
   void ClearInput();
+  // Discards output not yet sent (nothing on a pseudo-terminal, which sends at once).
   void ClearOutput();
 
   SerialError LastError() const { return error_; }

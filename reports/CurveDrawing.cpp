@@ -3,7 +3,6 @@
 #include "device/DatasetFile.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
-#include "core/Globals.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -63,16 +62,16 @@ struct OpenedDataset {
   std::unique_ptr<RowSet> rows;
 };
 
-// Opens the selected dataset read-only and runs `sql`; reports a failure in the status box.
-OpenedDataset QueryDataset(const QString& sql, const QVariantList& params, const CurveStatus& status) {
+// Opens the dataset read-only and runs `sql`; reports a failure in the status box.
+OpenedDataset QueryDataset(const CurveSource& source, const QString& sql, const QVariantList& params,
+                           const CurveStatus& status) {
   OpenedDataset out;
-  CurMdbPath = DataFolder() + CurMdbName;
   QString error;
-  out.db = Database::Open(CurMdbPath, Database::Mode::ReadOnly, &error);
+  out.db = Database::Open(DataFolder() + source.fileName, Database::Mode::ReadOnly, &error);
   if (out.db) out.rows = out.db->Query(sql, params, &error);
   if (!out.rows) {
     out.db.reset();
-    if (status) status(DatasetUnreadableText(CurMdbName, error));
+    if (status) status(DatasetUnreadableText(source.fileName, error));
   }
   return out;
 }
@@ -188,7 +187,7 @@ QString CurveNumberText(qint64 n) {
   return (n < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(n < 0 ? -n : n) + QLatin1Char(' ');
 }
 
-qint32 DrawCurvePic(const QString& devNo, qint32 leftUnits, qint32 topY, qint16& days, CurveSurface& pic,
+qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 leftUnits, qint32 topY, qint16& days, CurveSurface& pic,
                     bool withLegend, qint16& hourW, QDateTime& startDate, quint8& chCount,
                     const CurveStatus& status) {
   // 1. Preparation.
@@ -214,7 +213,8 @@ qint32 DrawCurvePic(const QString& devNo, qint32 leftUnits, qint32 topY, qint16&
   // 2. The first record after the start.
   QDateTime t0;
   {
-    OpenedDataset ds = QueryDataset(QStringLiteral("select [MyId] from [测量数据] where [接收日期] > ? order by val(MyId)"),
+    OpenedDataset ds = QueryDataset(source,
+                                    QStringLiteral("select [MyId] from [测量数据] where [接收日期] > ? order by val(MyId)"),
                                     {startDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, status);
     if (!ds.rows) return result;
     const int idColumn = ColumnIndex(ds.rows->Columns(), QStringLiteral("MyId"));
@@ -225,7 +225,7 @@ qint32 DrawCurvePic(const QString& devNo, qint32 leftUnits, qint32 topY, qint16&
       }
     }
     if (ds.rows->Failed()) {
-      if (status) status(DatasetUnreadableText(CurMdbName, ds.rows->Error()));
+      if (status) status(DatasetUnreadableText(source.fileName, ds.rows->Error()));
       return result;
     }
   }
@@ -328,11 +328,11 @@ qint32 DrawCurvePic(const QString& devNo, qint32 leftUnits, qint32 topY, qint16&
   }
 
   // 9. The curves.
-  DrawCurveData(t0, days, pic, x0, y0, S, kCurveTwipsPerDegree, chCount, status);
+  DrawCurveData(source, t0, days, pic, x0, y0, S, kCurveTwipsPerDegree, chCount, status);
   return result;
 }
 
-void DrawCurveData(const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0, qint64 slotWidth,
+void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0, qint64 slotWidth,
                    int twipsPerDegree, quint8 chCount, const CurveStatus& status) {
   // 1. The slot table: sensors 1 to 32, slots 0 to days x 48; slot 0 starts at 0, the others empty.
   const int sensors = std::min<int>(chCount, kCurveMaxSensors);
@@ -345,7 +345,7 @@ void DrawCurveData(const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x
   // 2. Every record, no date filter.
   qint64 lastSlot = 0;
   {
-    OpenedDataset ds = QueryDataset(QStringLiteral("select * from [测量数据] order by val(MyId)"), {}, status);
+    OpenedDataset ds = QueryDataset(source, QStringLiteral("select * from [测量数据] order by val(MyId)"), {}, status);
     if (!ds.rows) {
       pic.Clear();
       return;
@@ -359,7 +359,7 @@ void DrawCurveData(const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x
     const int idColumn = ColumnIndex(columns, QStringLiteral("MyId"));
     int channel[kCurveMaxSensors + 1];
     for (int k = 1; k <= kCurveMaxSensors; ++k) channel[k] = ColumnIndex(columns, QStringLiteral("t%1").arg(k));
-    const QString flags = CurveSensorFlags;
+    const QString& flags = source.sensorFlags;
     const qint64 t0Minute = WallMinute(t0.date(), t0.time().hour(), t0.time().minute());
 
     // 3. File each record into its slot; a later record in the same slot wins.
@@ -386,7 +386,7 @@ void DrawCurveData(const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x
     if (ds.rows->Failed()) {
       // Curves of part of the records would pass for the whole: nothing is drawn.
       pic.Clear();
-      if (status) status(DatasetUnreadableText(CurMdbName, ds.rows->Error()));
+      if (status) status(DatasetUnreadableText(source.fileName, ds.rows->Error()));
       return;
     }
   }

@@ -2,7 +2,7 @@
 // The temperature-curve sheet of a dataset: a time axis in half-hour slots, a temperature axis
 // from -20 to 100 degrees, one polyline per sensor, a legend and a two-line header.
 //
-// DrawCurvePic draws the sheet for the dataset named by CurMdbName (read-only, from the data
+// DrawCurvePic draws the sheet for the dataset its CurveSource names (read-only, from the data
 // folder) and ends by calling DrawCurveData, which files every record into its half-hour slot and
 // draws the curves. Everything is placed in twips on a CurveSurface. The status texts go to the
 // caller's status box through `status`.
@@ -20,6 +20,13 @@ namespace qz {
 // Replaces the whole text of the curve window's status box.
 using CurveStatus = std::function<void(const QString&)>;
 
+// What a sheet is drawn from: the dataset's file name in the data folder, and one character per
+// sensor check box, "1" ticked and "0" not (a sensor without a character is drawn).
+struct CurveSource {
+  QString fileName;
+  QString sensorFlags;
+};
+
 inline const QString kCurveNoDataText = QStringLiteral("该站点在设定的时间段内尚无数据！");
 inline const QString kCurveHasDataText = QStringLiteral("该站点在设定的时间段内有数据存在！");
 
@@ -36,13 +43,13 @@ inline constexpr int kCurvePictureHeight = 6135;  // the curve window's picture,
 // `startDate` becomes one month before now, `chCount` above 32 becomes 32 (and 0 becomes 8 when
 // the legend is drawn); the caller sees the changed values. Returns the width given to a picture
 // box (twips), or 0 for any other surface.
-qint32 DrawCurvePic(const QString& devNo, qint32 leftUnits, qint32 topY, qint16& days, CurveSurface& pic,
+qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 leftUnits, qint32 topY, qint16& days, CurveSurface& pic,
                     bool withLegend, qint16& hourW, QDateTime& startDate, quint8& chCount,
                     const CurveStatus& status = {});
 
 // Files every record of the dataset (no date filter) into the half-hour slots after t0 and draws
 // one curve per sensor from slot 1 up to the newest record's slot, with a red line at the latter.
-void DrawCurveData(const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0, qint64 slotWidth,
+void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0, qint64 slotWidth,
                    int twipsPerDegree, quint8 chCount, const CurveStatus& status = {});
 
 // The time of a record: characters 1 to 12 of MyId as yyyymmddhhnn, seconds 00; nothing when they

@@ -11,7 +11,7 @@
 namespace qz {
 namespace {
 
-// The picture's font: 12 pixels (9 points at 96 dpi), as the original sheet was laid out for.
+// The picture's font: 12 pixels (9 points at 96 dpi), the size the sheet is laid out for.
 // A text cell is 14 pixels high with the baseline 11 pixels below its top, which holds the CJK
 // glyphs and the Latin descenders; the font's own line height (17 pixels) would push the upper
 // date labels off the top of the sheet.

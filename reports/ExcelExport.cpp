@@ -14,6 +14,7 @@ void CurMdb2Excel(OperationStatus& status) {
   WaitSecs(1);
 
   const ReportDataset dataset = BeginReportDataset(CurMdbName);
+  UseReportDataset(dataset);
   const QString path = NewWorkbookPath(dataset.deviceName, TheClock().Now());
   const WorkbookResult result = WriteDatasetWorkbook(dataset, path, ExcelToday(), [&status](qint64 r, qint64 count) {
     status.First(ExcelProgressText(r, count));

@@ -256,9 +256,12 @@ ReportDataset BeginReportDataset(const QString& fileName) {
   d.deviceName = ReportDeviceName(fileName);
   d.countText = ReportChannelCountText(fileName);
   d.channels = ReportChannelCount(fileName);
+  return d;
+}
+
+void UseReportDataset(const ReportDataset& d) {
   CurMdbPath = d.path;
   SensorCount = d.channels;
-  return d;
 }
 
 ReportReader::ReportReader() { channelColumn_.fill(-1); }

@@ -90,9 +90,11 @@ struct ReportDataset {
   int channels = 0;     // N, 0..32
 };
 
-// Takes the dataset `fileName` for a report: sets CurMdbPath and SensorCount and returns what the
-// report needs from the name.
+// What a report of the dataset `fileName` needs from the name (the file need not exist).
 ReportDataset BeginReportDataset(const QString& fileName);
+// Makes `d` the dataset the program reports on: CurMdbPath and SensorCount. The report windows
+// and the Excel export call it after BeginReportDataset.
+void UseReportDataset(const ReportDataset& d);
 
 // The record query of the reports over one dataset: all rows of 测量数据 ordered by the numeric
 // value of MyId, read-only.

@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
-  libsqlite3-dev libhidapi-dev libxlsxwriter-dev
+  libsqlite3-dev libhidapi-dev libxlsxwriter-dev libsodium-dev
   libgmime-3.0-dev
   libgtest-dev libgmock-dev unzip
   clang libclang-rt-dev clang-format clang-tidy python3

@@ -534,7 +534,7 @@ void frmMain::SettingForGsm() {
   GsmStratTimer->stop();
   SetGsmLabelText(kGsmSettingText);
   IsGsmSetting = true;
-  if (links.showGsmSettings) links.showGsmSettings();
+  links.showGsmSettings();
   IsGsmSetting = false;
   ShowGsmWhileUsing();
   if (links.loadGsmReceiving) links.loadGsmReceiving();
@@ -623,12 +623,9 @@ void frmMain::Timer2_Timer() {
 void frmMain::PlaceMeInSystemTray() {
   if (!links.trayAvailable || !links.trayAvailable()) return;  // stays minimised as usual
   if (!tray_) {
-    TrayIcon.cbSize = 88;
     TrayIcon.hWnd = this;
     TrayIcon.hIcon = windowIcon();
     TrayIcon.uID = TrayIcon.hIcon.cacheKey();
-    TrayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    TrayIcon.uCallbackMessage = WM_MOUSEMOVE;
     TrayIcon.szTip = kTrayTip;
     tray_ = new QSystemTrayIcon(TrayIcon.hIcon, this);
     tray_->setObjectName(QStringLiteral("TrayIcon"));

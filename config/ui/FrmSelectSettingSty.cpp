@@ -23,12 +23,12 @@ FrmSelectSettingSty::FrmSelectSettingSty(QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmSelectSettingSty"));
   setWindowTitle(QStringLiteral("请选择QZ内参数设置的方式："));
-  setFixedSize(Tw(7200), Tw(3000));
+  setFixedSize(Tw(9960), Tw(3000));
   PaintBackground(this, kOrange);
   setMouseTracking(true);
 
   Label1_0 = MakeLabel(this, QStringLiteral("Label1_0"),
-                       QStringLiteral("“Quorvane(R)”开发组，提供了多种设置QZ设备内参数的方法，供您选择："), 240, 180, 6720, 600);
+                       QStringLiteral("“Quorvane(R)”开发组，提供了多种设置QZ设备内参数的方法，供您选择："), 240, 180, 9480, 600);
   Label1_0->setWordWrap(true);
   PaintText(Label1_0, kBlue);
 
@@ -36,14 +36,14 @@ FrmSelectSettingSty::FrmSelectSettingSty(QWidget* parent)
   Option1[1] = new QRadioButton(QStringLiteral("通过ＱＺ设备上的按键进行设置(可脱离ＰＣ的备用方式)"), this);
   for (int i = 0; i < 2; ++i) {
     Option1[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
-    Option1[i]->setGeometry(Tw(480), Tw(960 + 480 * i), Tw(6480), Tw(360));
+    Option1[i]->setGeometry(Tw(480), Tw(960 + 480 * i), Tw(9240), Tw(360));
     Option1[i]->setAttribute(Qt::WA_Hover);
     Option1[i]->installEventFilter(this);
     PaintText(Option1[i], kBlack);
   }
   Option1[0]->setChecked(true);
 
-  Cmd_Next = MakeButton(this, QStringLiteral("Cmd_Next"), QStringLiteral("下一步"), 5520, 2280, 1320, 450);
+  Cmd_Next = MakeButton(this, QStringLiteral("Cmd_Next"), QStringLiteral("下一步"), 8280, 2280, 1320, 450);
   Cmd_Next->setDefault(true);
   connect(Cmd_Next, &QPushButton::clicked, this, &FrmSelectSettingSty::Cmd_Next_Click);
 }

@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QCursor>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -26,7 +28,7 @@ namespace qz {
 namespace {
 constexpr int kWidth = 9000;        // the blue line across the top
 constexpr int kHungUpWidth = 8895;  // twice Frame1's left margin plus its width
-constexpr int kHeight = 8520;
+constexpr int kHeight = 8760;
 constexpr int kBlueLine = 0xFF0000;  // &H00FF0000
 
 QLineEdit* MakeBox(QWidget* parent, const QString& name, int x, int y, int w, int h) {
@@ -55,6 +57,31 @@ void ApplyCombo(QComboBox* c, const ComboState& s) {
   if (c->currentIndex() != s.index) c->setCurrentIndex(s.index);
   if (c->isEditable() && c->currentText() != s.text) c->setEditText(s.text);
 }
+
+// A plain caption whose run of blanks is drawn as a gap that holds a value label ("QZ32").
+class GapCaption : public QLabel {
+ public:
+  explicit GapCaption(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+  // Where the gap begins, and its width.
+  int GapStart() const { return fontMetrics().horizontalAdvance(Before()); }
+  int GapWidth() const { return fontMetrics().horizontalAdvance(QStringLiteral("QZ32")) + 2 * fontMetrics().horizontalAdvance(u' '); }
+  QSize sizeHint() const override {
+    return {GapStart() + GapWidth() + fontMetrics().horizontalAdvance(After()), fontMetrics().height()};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    const int base = fontMetrics().ascent();
+    p.drawText(0, base, Before());
+    p.drawText(GapStart() + GapWidth(), base, After());
+  }
+
+ private:
+  QString Before() const { return text().section(u' ', 0, 0); }
+  QString After() const { return text().section(u' ', -1); }
+};
 
 const char* const kStepTips[] = {"查找设备，并联机。", "删除设备内数据，为储存新数据腾岀空间。",
                                  "设置设备：自动开始工作时刻；自动巡检定时间隔等配置。", "使设备和计算机时钟同步。",
@@ -102,33 +129,41 @@ void Frm_Set2Equipment::Build() {
 
   // Notes and the adapter.
   for (QLabel*& l : Lbl_Sn) l = nullptr;
-  Lbl_Sn[4] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_4"), QStringLiteral("请注意："), 240, 510, 8500, 270);
+  Lbl_Sn[4] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_4"), QStringLiteral("请注意："), 240, 480, 8500, 300);
   Lbl_Sn[2] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_2"),
-                           QStringLiteral("1、在设备初始参数设置前，请确保主力碱性干电池、时钟电池已经安装好。"), 480, 780, 8300, 270);
+                           QStringLiteral("1、在设备初始参数设置前，请确保主力碱性干电池、时钟电池已经安装好。"), 480, 780, 8300, 300);
   Lbl_Sn[3] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_3"),
-                           QStringLiteral("2、在设备初始参数设置后直到测温过程结束前，请不要拿掉时钟电池。"), 480, 1050, 8300, 270);
+                           QStringLiteral("2、在设备初始参数设置后直到测温过程结束前，请不要拿掉时钟电池。"), 480, 1080, 8300, 300);
   Lbl_Sn[5] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_5"), QStringLiteral("3、测温过程中允许更换主力碱性干电池。"), 480,
-                           1320, 8300, 270);
-  Lbl_Sn[6] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_6"), QStringLiteral("当前使用的USB通讯适配线："), 240, 1650, 2700, 300);
-  Label4 = MakeTopLabel(this, QStringLiteral("Label4"), QString(), 2940, 1650, 3600, 300);
+                           1380, 8300, 300);
+  Lbl_Sn[6] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_6"), QStringLiteral("当前使用的USB通讯适配线："), 240, 1710, 3300, 300);
+  Label4 = MakeTopLabel(this, QStringLiteral("Label4"), QString(), 3540, 1710, 3600, 300);
 
   // Connection.
   for (QPushButton*& b : Cmd_) b = nullptr;
   for (QLabel*& l : Label5) l = nullptr;
-  Cmd_[0] = MakeButton(this, QStringLiteral("Cmd__0"), QStringLiteral("设备联机(&C)"), 240, 2010, 1800, 420);
-  Lbl_Sn[0] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_0"), QStringLiteral("当前设备序列号："), 2160, 2070, 1600, 300);
-  Lbl_Sn[1] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_1"), QString(), 3760, 2070, 1700, 300);
-  Label5[10] = MakeTopLabel(this, QStringLiteral("Label5_10"), QStringLiteral("设备固件版本："), 5520, 2070, 1500, 300);
-  Ver_Label = MakeTopLabel(this, QStringLiteral("Ver_Label"), QString(), 7020, 2070, 1900, 300);
-  Label5[1] = MakeTopLabel(this, QStringLiteral("Label5_1"), QStringLiteral("传感器通道数：      容量："), 2160, 2460, 3000, 300);
-  Label6[0] = MakeTopLabel(this, QStringLiteral("Label6_0"), QString(), 3520, 2460, 700, 300);
-  Label6[1] = MakeTopLabel(this, QStringLiteral("Label6_1"), QString(), 4700, 2460, 1300, 300);
+  Cmd_[0] = MakeButton(this, QStringLiteral("Cmd__0"), QStringLiteral("设备联机(&C)"), 240, 2070, 1800, 420);
+  Lbl_Sn[0] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_0"), QStringLiteral("当前设备序列号："), 2160, 2130, 1850, 300);
+  Lbl_Sn[1] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_1"), QString(), 4010, 2130, 1500, 300);
+  Label5[10] = MakeTopLabel(this, QStringLiteral("Label5_10"), QStringLiteral("设备固件版本："), 5520, 2130, 1650, 300);
+  Ver_Label = MakeTopLabel(this, QStringLiteral("Ver_Label"), QString(), 7170, 2130, 1800, 300);
+  // The channel text sits in the caption's run of blanks, which is drawn wide enough to hold it.
+  auto* caption = new GapCaption(this);
+  caption->setObjectName(QStringLiteral("Label5_1"));
+  caption->setText(QStringLiteral("传感器通道数：      容量："));
+  caption->move(Tw(2160), Tw(2490));
+  caption->resize(caption->sizeHint());
+  Label5[1] = caption;
+  Label6[0] = MakeTopLabel(this, QStringLiteral("Label6_0"), QString(), 0, 0, 800, 300);
+  Label6[1] = MakeTopLabel(this, QStringLiteral("Label6_1"), QString(), 0, 0, 1300, 300);
+  Label6[0]->move(caption->x() + caption->GapStart(), caption->y());
+  Label6[1]->move(caption->x() + caption->sizeHint().width(), caption->y());
 
   // Computer clock.
   for (QLabel*& l : Label1) l = nullptr;
   Frame1 = new QGroupBox(QStringLiteral("当前计算机时间："), this);
   Frame1->setObjectName(QStringLiteral("Frame1"));
-  Frame1->setGeometry(Tw(240), Tw(2850), Tw(8415), Tw(1140));
+  Frame1->setGeometry(Tw(240), Tw(2880), Tw(8415), Tw(1140));
   struct ClockField {
     int box;
     int unit;
@@ -137,7 +172,7 @@ void Frm_Set2Equipment::Build() {
     int unitWidth;
   };
   const ClockField fields[] = {{6, 0, "年", 720, 300}, {5, 1, "月", 480, 300}, {3, 2, "日", 480, 300},
-                               {2, 3, "时", 480, 300}, {1, 4, "分", 480, 300}, {0, 5, "秒,星期", 480, 900},
+                               {2, 3, "时", 480, 300}, {1, 4, "分", 480, 300}, {0, 5, "秒,星期", 480, 1200},
                                {4, -1, "", 420, 0}};
   int x = 180;
   for (const ClockField& f : fields) {
@@ -157,7 +192,7 @@ void Frm_Set2Equipment::Build() {
   Timer1->setInterval(1000);
 
   // Start time.
-  MakeTopLabel(this, QStringLiteral("Label7"), QStringLiteral("现场定时记录仪开始工作时间设置："), 240, 4140, 3800, 300);
+  MakeTopLabel(this, QStringLiteral("Label7"), QStringLiteral("现场定时记录仪开始工作时间设置："), 240, 4170, 4200, 300);
   struct StartField {
     int unit;
     const char* unitText;
@@ -173,31 +208,31 @@ void Frm_Set2Equipment::Build() {
     x += 330;
   }
   StDate[4]->setEnabled(false);
-  MakeTopLabel(this, QStringLiteral("Label8"), QStringLiteral("该日期时间应该比计算机系统时间晚。"), 240, 4890, 4200, 300);
+  MakeTopLabel(this, QStringLiteral("Label8"), QStringLiteral("该日期时间应该比计算机系统时间晚。"), 240, 4890, 4800, 300);
 
   // Interval and resolution.
-  MakeTopLabel(this, QStringLiteral("Label9"), QStringLiteral("设定自动巡检定时间隔："), 240, 5310, 2300, 300);
-  ComB_TimeDist = MakeCombo(this, QStringLiteral("ComB_TimeDist"), 2540, 5250, 2700, 330, true);
+  MakeTopLabel(this, QStringLiteral("Label9"), QStringLiteral("设定自动巡检定时间隔："), 240, 5310, 2600, 300);
+  ComB_TimeDist = MakeCombo(this, QStringLiteral("ComB_TimeDist"), 2840, 5250, 2200, 330, true);
   MakeTopLabel(this, QStringLiteral("Label10"), QStringLiteral("采集分辨率："), 240, 5730, 1400, 300);
   ComB_fbl = MakeCombo(this, QStringLiteral("ComB_fbl"), 1640, 5670, 1200, 330, false);
   ComB_fbl->addItem(QStringLiteral("0.1℃"));
   ComB_fbl->setCurrentIndex(0);
 
   // Estimate.
-  Lbl_ShebeiRongliang[2] = MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_2"), QString(), 5400, 4470, 3500, 300);
-  Lbl_ShebeiRongliang[1] = MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_1"), QString(), 5400, 4800, 3500, 300);
-  Lbl_ShebeiRongliang[0] = MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_0"), QString(), 5400, 5130, 3500, 300);
-  Cmd_计算 = MakeButton(this, QStringLiteral("Cmd_计算"), QStringLiteral("计算"), 7800, 5640, 900, 360);
+  Lbl_ShebeiRongliang[2] = MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_2"), QString(), 5160, 5280, 3800, 300);
+  Lbl_ShebeiRongliang[1] = MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_1"), QString(), 5160, 5580, 3800, 300);
+  Lbl_ShebeiRongliang[0] = MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_0"), QString(), 5160, 5880, 3800, 300);
+  Cmd_计算 = MakeButton(this, QStringLiteral("Cmd_计算"), QStringLiteral("计算"), 7800, 4890, 900, 360);
   Cmd_计算->hide();
 
   // The SMS block of the settings, shown greyed.
   FrameGSM = new QGroupBox(QStringLiteral("该记录仪发送短信的配置参数："), this);
   FrameGSM->setObjectName(QStringLiteral("FrameGSM"));
-  FrameGSM->setGeometry(Tw(240), Tw(6120), Tw(8415), Tw(1020));
-  Label1[11] = MakeTopLabel(FrameGSM, QStringLiteral("Label1_11"), QStringLiteral("短信中心："), 180, 330, 1000, 300);
-  TextCSCA = MakeBox(FrameGSM, QStringLiteral("TextCSCA"), 1180, 270, 2400, 330);
-  Label1[12] = MakeTopLabel(FrameGSM, QStringLiteral("Label1_12"), QStringLiteral("目标号码："), 3780, 330, 1000, 300);
-  TextTargetCode = MakeBox(FrameGSM, QStringLiteral("TextTargetCode"), 4780, 270, 2400, 330);
+  FrameGSM->setGeometry(Tw(240), Tw(6240), Tw(8415), Tw(1020));
+  Label1[11] = MakeTopLabel(FrameGSM, QStringLiteral("Label1_11"), QStringLiteral("短信中心："), 180, 330, 1200, 300);
+  TextCSCA = MakeBox(FrameGSM, QStringLiteral("TextCSCA"), 1380, 270, 2400, 330);
+  Label1[12] = MakeTopLabel(FrameGSM, QStringLiteral("Label1_12"), QStringLiteral("目标号码："), 4080, 330, 1200, 300);
+  TextTargetCode = MakeBox(FrameGSM, QStringLiteral("TextTargetCode"), 5280, 270, 2400, 330);
   for (QLineEdit* e : {TextCSCA, TextTargetCode}) {
     e->setMaxLength(kSmsNumberMax);
     e->installEventFilter(this);
@@ -218,15 +253,15 @@ void Frm_Set2Equipment::Build() {
   // Steps.
   const char* captions[] = {nullptr, "清空设备(&A)", "发送参数(&S)", "校对设备时钟(&C)", "检查校验(&T)", "挂断设备(&H)"};
   for (int k = 1; k < Set2EquipmentModel::kSteps; ++k) {
-    Cmd_[k] = MakeButton(this, QStringLiteral("Cmd__%1").arg(k), QString::fromUtf8(captions[k]), 240 + 1680 * (k - 1),
-                         7290, 1560, 420);
+    Cmd_[k] = MakeButton(this, QStringLiteral("Cmd__%1").arg(k), QString::fromUtf8(captions[k]), 180 + 1740 * (k - 1),
+                         7410, 1720, 420);
   }
   for (int k = 0; k < Set2EquipmentModel::kSteps; ++k) {
     Cmd_[k]->setToolTip(QString::fromUtf8(kStepTips[k]));
     connect(Cmd_[k], &QPushButton::clicked, this, [this, k] { model_.Cmd_Click(k); });
   }
-  AutoCmd = MakeButton(this, QStringLiteral("AutoCmd"), QStringLiteral("自动依次执行这些操作"), 240, 7860, 3240, 420);
-  CmdExit = MakeButton(this, QStringLiteral("CmdExit"), QStringLiteral("退出(&E)"), 6960, 7860, 1560, 420);
+  AutoCmd = MakeButton(this, QStringLiteral("AutoCmd"), QStringLiteral("自动依次执行这些操作"), 240, 7980, 3240, 420);
+  CmdExit = MakeButton(this, QStringLiteral("CmdExit"), QStringLiteral("退出(&E)"), 7080, 7980, 1680, 420);
 
   // The SMS-centre query menu.
   menu_Sms_Info = new QMenu(QStringLiteral("短信中心号码查询"), this);

@@ -32,8 +32,8 @@ class FrmMyTip : public QWidget {
 
   // The balloon's outline, in pixels from the window's upper-left corner (20 points).
   static QPolygon RegionPoints();
-  // Where the client area of the original's window begins inside ours (its caption and border,
-  // which the region cuts away); the controls' places are counted from here.
+  // Where the balloon's client area begins inside the window (below a caption and border that
+  // the region cuts away); the controls' places are counted from here.
   static QPoint ClientOrigin();
 
  signals:

@@ -140,8 +140,9 @@ void Frm_GSM::BuildControls() {
   Frame2 = Frame(this, QStringLiteral("Frame2"), QStringLiteral("1、通讯参数设定:"), 120, 120, 4920, 2400);
   Label3 = MakeLabel(Frame2, QStringLiteral("Label3"), QStringLiteral("USB数据适配线驱动程序"), 240, 300, 4440, 300);
   PaintText(Label3, kGsmRed);
-  MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("通讯端口(&C):"), 240, 720, 1300, 300);
+  QLabel* portCaption = MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("通讯端口(&C):"), 240, 720, 1300, 300);
   Com_x = Combo(Frame2, QStringLiteral("Com_x"), 1560, 680, 1100, 330);
+  portCaption->setBuddy(Com_x);
   Com_x->setEditText(QStringLiteral("1"));
   LabCOM = MakeLabel(Frame2, QStringLiteral("LabCOM"), QStringLiteral("<-"), 2760, 720, 2040, 300);
   MakeLabel(Frame2, QStringLiteral("Label2"), QStringLiteral("发送参数(&S):"), 240, 1110, 1300, 300);

@@ -22,12 +22,9 @@ QPointer<QSystemTrayIcon> g_tray;
 GsmReceptionWindow::~GsmReceptionWindow() { GsmReceptionWindow::RemoveFromTray(); }
 
 void GsmReceptionWindow::PlaceInTray() {
-  TrayIcon.cbSize = 88;
   TrayIcon.hWnd = nullptr;
   TrayIcon.hIcon = QApplication::windowIcon();
   TrayIcon.uID = TrayIcon.hIcon.cacheKey();
-  TrayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  TrayIcon.uCallbackMessage = WM_MOUSEMOVE;
   TrayIcon.szTip = kReceivingTip;
   if (g_tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
   g_tray = new QSystemTrayIcon(TrayIcon.hIcon);

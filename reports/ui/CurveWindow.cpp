@@ -216,14 +216,15 @@ void frm温度曲线::Redraw() {
   QString flags;
   for (QCheckBox* c : Check1) flags += c->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
   CurveSensorFlags = flags;
+  CurMdbPath = DataFolder() + CurMdbName;
 
   // 4. The start, a value of the window's own.
   QDateTime start(DTPicker1->date(), startTimeOfDay_);
 
   // 5. Draw.
   quint8 sensors = static_cast<quint8>(fromName);
-  DrawCurvePic(deviceName_, kLeftUnits, kTopY, days, Picture1->Surface(), true, hourWidth, start, sensors,
-               [this](const QString& s) { Text1->setPlainText(s); });
+  DrawCurvePic({CurMdbName, flags}, deviceName_, kLeftUnits, kTopY, days, Picture1->Surface(), true, hourWidth,
+               start, sensors, [this](const QString& s) { Text1->setPlainText(s); });
   dayCount_ = days;
   sensorCount_ = sensors;
   Picture1->update();

@@ -136,6 +136,7 @@ void FormTable::GetData(qint64 page, qint64 rowsPerPage) {
   PumpEvents();
 
   const ReportDataset dataset = BeginReportDataset(CurMdbName);
+  UseReportDataset(dataset);
   Lab_Sensor[0]->setText(dataset.countText);
   Lab_Sensor[1]->setText(kResolutionText);
   body_ = HtmlTableHead(dataset.channels);

@@ -220,6 +220,7 @@ void frm温度报表::GetData(const QString& path) {
   WaitMs(10);
 
   const ReportDataset dataset = BeginReportDataset(CurMdbName);
+  UseReportDataset(dataset);
   Lab_Sensor[0]->setText(dataset.countText);
   Lab_Sensor[1]->setText(kResolutionText);
   heading_ = TextReportHeading(dataset.channels);

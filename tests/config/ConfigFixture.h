@@ -26,8 +26,8 @@ class RecordingStatus : public OperationStatus {
 class ConfigFixture : public UsbFixture {
  protected:
   ConfigFixture() {
-    QzSn.clear();
-    QzInfoBytes.clear();
+    UsbLink().QzSn.clear();
+    UsbLink().QzInfoBytes.clear();
     SensorCount = 0;
     ServiceMode = false;
   }

@@ -270,7 +270,7 @@ TEST_F(Set2EquipmentTest, ClockHangUpAndTheirReports) {
   EXPECT_FALSE(m->autoEnabled);
   EXPECT_EQ(m->Lbl_Sn1, "");
   EXPECT_EQ(m->Ver_Label, "");
-  EXPECT_EQ(QzSn, "");
+  EXPECT_EQ(UsbLink().QzSn, "");
   EXPECT_EQ(m->Label6, (std::array<QString, 2>{"QZ8", "65536"}));
   EXPECT_FALSE(Model().Powered());
 }

@@ -62,19 +62,19 @@ TEST_F(Commands, SettingsReadFillsSerialAndBytes) {
   Model().SetSerial(9, 7, 0, 1);
   Model().SetParams(4, {9, 12, 1, 8, 3, 30});
   const QString text = GetQzSn();
-  EXPECT_EQ(QzSn, "09070001");
-  ASSERT_EQ(QzInfoBytes.size(), 256);
-  EXPECT_EQ(QzInfoBytes.mid(0, 10), (QStringList{"9", "7", "0", "1", "9", "12", "1", "8", "3", "30"}));
+  EXPECT_EQ(UsbLink().QzSn, "09070001");
+  ASSERT_EQ(UsbLink().QzInfoBytes.size(), 256);
+  EXPECT_EQ(UsbLink().QzInfoBytes.mid(0, 10), (QStringList{"9", "7", "0", "1", "9", "12", "1", "8", "3", "30"}));
   EXPECT_TRUE(text.startsWith("9,7,0,1,9,12,1,8,3,30,"));
 }
 
 TEST_F(Commands, FailedSettingsReadForgetsThePreviousLogger) {
   GetQzSn();
-  ASSERT_EQ(QzSn, "12345678");
+  ASSERT_EQ(UsbLink().QzSn, "12345678");
   Model().SetFailure(sim::Failure::StallAlways, 5);  // 32 values: fewer than the block needs
   EXPECT_EQ(GetQzSn(), "");
-  EXPECT_EQ(QzSn, "");
-  EXPECT_TRUE(QzInfoBytes.isEmpty());
+  EXPECT_EQ(UsbLink().QzSn, "");
+  EXPECT_TRUE(UsbLink().QzInfoBytes.isEmpty());
 }
 
 TEST_F(Commands, ChannelCountAndCapacity) {
@@ -114,7 +114,7 @@ TEST_F(Commands, SilentLoggerEndsEachReaderAtItsLimit) {
       {"settings", [] { GetQzSn(); }, 171 * 100},
       {"memory", [] { ReadQzMem(0, 0); }, 61 * 100},
       {"channels", [] { QString a, b; ReadQzTongDaoRongLiang(a, b); }, 100 + 61 * 100},
-      {"page steps", [] { SendQzPageRequest(0, 0); for (int k = 0; UsbRecvCount <= usb::kPageRead.threshold && k < usb::kPageRead.maxSteps; ++k) WaitMs(usb::kPageRead.stepMs); }, 9 * 55},
+      {"page steps", [] { SendQzPageRequest(0, 0); for (int k = 0; UsbRecvCount() <= usb::kPageRead.threshold && k < usb::kPageRead.maxSteps; ++k) WaitMs(usb::kPageRead.stepMs); }, 9 * 55},
   };
   for (const Case& c : cases) {
     const qint64 before = clock.ElapsedMs();
@@ -129,8 +129,8 @@ TEST_F(Commands, ReaderStopsOnceTheReplyIsIn) {
   GetQzSn();
   // One report every 50 ms: the 32nd (256 bytes, over the threshold of 250) ends the poll.
   EXPECT_EQ(clock.ElapsedMs() - before, 1600);
-  EXPECT_EQ(QzSn, "12345678");
-  EXPECT_EQ(QzInfoBytes.size(), 248);  // bytes 0 to 247; the last report comes later
+  EXPECT_EQ(UsbLink().QzSn, "12345678");
+  EXPECT_EQ(UsbLink().QzInfoBytes.size(), 248);  // bytes 0 to 247; the last report comes later
 }
 
 TEST_F(Commands, LateReportOfAnEarlierReplyNeverShiftsValues) {
@@ -139,7 +139,7 @@ TEST_F(Commands, LateReportOfAnEarlierReplyNeverShiftsValues) {
   Model().SetFailure(sim::Failure::LateExtraReport);
   QString channels, capacity;
   ASSERT_TRUE(ReadQzTongDaoRongLiang(channels, capacity));
-  EXPECT_TRUE(UsbRecvText.startsWith("12,34,56,78,25,1,31,8,239,238,62,"));
+  EXPECT_TRUE(UsbRecvText().startsWith("12,34,56,78,25,1,31,8,239,238,62,"));
   EXPECT_EQ(channels, "16");
   EXPECT_EQ(capacity, "131072");
 }
@@ -203,7 +203,7 @@ class PageRead : public UsbFixture {
   // One request and its polling; the values after the page's header.
   QStringList ReadPage(int bank, int page) {
     EXPECT_TRUE(SendQzPageRequest(bank, page));
-    for (int k = 0; UsbRecvCount <= usb::kPageRead.threshold && k < usb::kPageRead.maxSteps; ++k) {
+    for (int k = 0; UsbRecvCount() <= usb::kPageRead.threshold && k < usb::kPageRead.maxSteps; ++k) {
       WaitMs(usb::kPageRead.stepMs);
     }
     return QzPageValues(bank, page);

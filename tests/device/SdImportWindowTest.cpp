@@ -87,7 +87,8 @@ TEST_F(SdImportWindowTest, MissingTemplateIsToldAndNothingIsCreated) {
   ui.files = {DeviceFixture("kind2011_8ch.txt")};
   WhenConfirmShows([](Frm_SdFileInfo* d) { d->Cmd_ok->click(); });
   window.Cmd_open->click();
-  EXPECT_EQ(ui.Messages(), QStringList({kNoTemplateText}));
+  EXPECT_EQ(ui.Messages(),
+            QStringList({"找不到数据库模板文件“砼温QZ_记录2K.mdb”，没有保存任何数据。请重新安装本软件。"}));
   EXPECT_EQ(ui.Last(testing::UiCall::Message).title, "错误发生：");
   EXPECT_TRUE(DataFiles().isEmpty());
 }

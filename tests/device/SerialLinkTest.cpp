@@ -8,10 +8,13 @@
 #include "platform/Clock.h"
 #include "sim/InProcessSerialLogger.h"
 #include "tests/support/AppFolder.h"
+#include "tests/device/UsbFixture.h"
+#include "device/QzCommands.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,41 @@ TEST_F(SerialLinkTest, NothingIsSentWhileBusyOrWithoutAPortAndBusyNeverSticks) {
   EXPECT_EQ(LastFrame().bytes, Bytes({240, 241, 242, 62, 1, 0, 0, 0, 0, 0}));
 }
 
+TEST_F(SerialLinkTest, UnloadedFromAHandlerDuringTheExchangeTheLinkEndsIt) {
+  logger.Model().SetFailure(sim::Failure::Silent);
+  bool unloadedWhileLoaded = false;
+  QTimer::singleShot(0, [&] {
+    unloadedWhileLoaded = RecSendFrmLoaded();
+    UnloadRecSendFrm();  // the program's shut-down
+  });
+  const qint64 start = clock.ElapsedMs();
+  EXPECT_FALSE(RsSetQzClock(25, 1, 5, 31, 14, 5, 9));
+  EXPECT_TRUE(unloadedWhileLoaded);
+  EXPECT_LT(clock.ElapsedMs() - start, 2000);  // no ten seconds of silence on a closed port
+  EXPECT_FALSE(RecSendFrmLoaded());
+  EXPECT_FALSE(RsBusy);
+}
+
+// One logger on both cables: what the serial link writes, the USB commands read back.
+class BothFacesTest : public testing::UsbFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(serial.ok());
+    serial.UseAsPort(5);
+  }
+  testing::TempAppFolder app{false};
+  sim::InProcessSerialLogger serial{&logger.Model()};
+};
+
+TEST_F(BothFacesTest, WhatTheSerialLinkWritesTheUsbCommandsRead) {
+  ASSERT_TRUE(RsSetQzStart(25, 2, 1, 8, 4, 0));
+  EXPECT_EQ(ReadQzMem(0, 0), "12,34,56,78,25,2,1,8,");
+  SensorCount = 15;
+  clock.SetNow(QDateTime(QDate(2025, 3, 7), QTime(9, 41, 30)));
+  ASSERT_TRUE(RsSendForcedData());
+  EXPECT_EQ(ReadQzMem(1, 0), "25,3,7,9,41,2,163,0,");
+}
+
 TEST(SerialFrames, ParametersBecomeBytes) {
   const struct {
     int cmd;
@@ -196,8 +234,7 @@ TEST(SerialLinkProgram, AFrameReachesTheSimulatorProgramsSerialFace) {
   SaveSetting("COM6", device);
   SaveSetting("GSM_Port", "6");
 
-  // Real time here: the link empties the port's output before each byte, and on a pseudo-terminal
-  // that takes back what the other process has not read yet; 20 real milliseconds are enough.
+  // Real time here (about 0.4 s): the other process reads and answers in its own time.
   EXPECT_TRUE(RsSetQzStart(25, 2, 1, 8, 4, 0));
   EXPECT_EQ(RsAnswer, "61;");
 

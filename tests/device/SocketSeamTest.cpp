@@ -57,7 +57,7 @@ TEST(SocketSeam, CommandsReachTheSimulatorProgram) {
 
   EXPECT_EQ(GetQzVer(), "1.0.3.2.");
   GetQzSn();
-  EXPECT_EQ(QzSn, "20240517");
+  EXPECT_EQ(UsbLink().QzSn, "20240517");
   QString channels, capacity;
   ASSERT_TRUE(ReadQzTongDaoRongLiang(channels, capacity));
   EXPECT_EQ(channels, "16");
@@ -75,7 +75,7 @@ TEST(SocketSeam, CommandsReachTheSimulatorProgram) {
   QzReadoutFacts facts;
   facts.channels = 16;
   facts.records = 100;
-  facts.serial = QzSn;
+  facts.serial = UsbLink().QzSn;
   facts.capacity = capacity;
   const QzDownloadResult download = GetAt24512Dates(facts);
   EXPECT_EQ(download.outcome, QzDownloadResult::Outcome::Completed);

@@ -28,7 +28,7 @@ constexpr int kNext = UsbDownloadModel::kNextDevice;
 class UsbDialogTest : public UsbFixture {
  protected:
   UsbDialogTest() {
-    QzSn.clear();
+    UsbLink().QzSn.clear();
     EXPECT_TRUE(Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 12, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
   }
   int Count(const char* prefix) const { return static_cast<int>(Received().filter(QRegularExpression(QStringLiteral("^") + prefix)).size()); }
@@ -46,9 +46,13 @@ TEST_F(UsbDialogTest, ConnectShowsWhatTheLoggerReports) {
   EXPECT_EQ(m.arrow, kConnect);
 
   m.Cmd_Click(kConnect);
-  EXPECT_EQ(ui.Last(UiCall::Message).text, UsbPlugInInstruction());
+  EXPECT_EQ(ui.Last(UiCall::Message).text,
+            "将USB适配线，分别插入到【计算机】和【QZ现场定时记录仪】上，\n"
+            "然后按下【QZ现场定时记录仪】的【显示】按钮，其上应该显示“ＵＳＢ.”\n"
+            "如果显示的是其他，需要再按一下【复位】按钮，才显示“ＵＳＢ.”\n"
+            "\n"
+            "然后点击此处的【确定】按钮。");
   EXPECT_EQ(ui.Last(UiCall::Message).buttons, Buttons::OkCancel);
-  EXPECT_EQ(UsbPlugInInstruction().split('\n').size(), 5);
   EXPECT_EQ(m.Ver_Label, (LabelState{"1.0.3.2.", std::nullopt, true}));
   EXPECT_EQ(m.LBL_Huikui[3].text, "12345678");
   EXPECT_EQ(m.Lbl_QZ_DevStyle.text, "QZ2");

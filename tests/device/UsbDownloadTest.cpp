@@ -37,6 +37,12 @@ const QDateTime kReadout(QDate(2025, 2, 3), QTime(9, 15, 42));
 const QString kPageFirst = "240,241,24,0,0,0,0,129";
 const QString kPageSecond = "240,241,24,0,4,0,0,129";
 const QString kRestartForPage = "240,241,87,0,0,0,0,1";
+const QString kPlugIn =
+    "将USB适配线，分别插入到【计算机】和【QZ现场定时记录仪】上，\n"
+    "然后按下【QZ现场定时记录仪】的【显示】按钮，其上应该显示“ＵＳＢ.”\n"
+    "如果显示的是其他，需要再按一下【复位】按钮，才显示“ＵＳＢ.”\n"
+    "\n"
+    "然后点击此处的【确定】按钮。";
 
 // Records the status lines of a download.
 struct RecordingStatus : OperationStatus {
@@ -51,7 +57,7 @@ struct RecordingStatus : OperationStatus {
 
 class UsbDownloadTest : public UsbFixture {
  protected:
-  UsbDownloadTest() { QzSn.clear(); }
+  UsbDownloadTest() { UsbLink().QzSn.clear(); }
 
   // Connect (the plug-in box answered OK), read, and save at kReadout.
   void ConnectReadSave() {
@@ -197,7 +203,7 @@ TEST_F(UsbDownloadTest, MemoryImagesToConvertedFileToDataset) {
     for (const auto& [i, line] : c.lines) EXPECT_EQ(lines[13 + i], line) << i;
 
     EXPECT_EQ(model.LabHasReadBytes.text, "数据已保存。");
-    EXPECT_EQ(ui.Messages(), (QStringList{UsbPlugInInstruction(), QStringLiteral("共复制处理了%1条有效记录。").arg(n)}));
+    EXPECT_EQ(ui.Messages(), (QStringList{kPlugIn, QStringLiteral("共复制处理了%1条有效记录。").arg(n)}));
     const auto rows = DatasetRows(DatasetPath(c.channels));
     ASSERT_EQ(static_cast<int>(rows.size()), n);
     for (const auto& [i, row] : c.rows) {
@@ -267,7 +273,7 @@ TEST_F(UsbDownloadFailureTest, PagesAskedForAgainAndTakenWhole) {
     EXPECT_EQ(FileBytes(app.File("TmpDat000.txt")), QzValuesFileText(Model().DataBytes(0, 2048)));
     // Let the simulator's pending events (the replug, the paused rest) pass before the next case.
     WaitMs(2000);
-    UsbRecvText.clear();
+    ClearUsbRecv();
   }
 }
 

@@ -21,8 +21,7 @@ namespace qz::testing {
 class UsbFixture : public ::testing::Test {
  protected:
   UsbFixture() : use_(&clock) {
-    UsbRecvCount = 0;
-    UsbRecvText.clear();
+    ClearUsbRecv();
     UsbLink();
     PumpEvents();
   }

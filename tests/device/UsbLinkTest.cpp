@@ -4,6 +4,9 @@
 #include "device/HidapiTransport.h"
 #include "device/InProcessHidTransport.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace qz::testing {
 namespace {
 
@@ -47,10 +50,10 @@ TEST_F(UsbFixture, ReportsAppendToTheBufferOnlyWhileEventsArePumped) {
   const HidDevice adapter{1329, 2098};
   logger.Transport().Send(adapter, QByteArray("\xEF\xEE\x0A\x01\x00\x03\x02\x00", 8), clock.ElapsedMs());
   logger.Transport().Send(adapter, QByteArray(8, '\0'), clock.ElapsedMs());
-  EXPECT_EQ(UsbRecvCount, 0);
+  EXPECT_EQ(UsbRecvCount(), 0);
   PumpEvents();
-  EXPECT_EQ(UsbRecvCount, 16);
-  EXPECT_EQ(UsbRecvText, "239,238,10,1,0,3,2,0,0,0,0,0,0,0,0,0,");
+  EXPECT_EQ(UsbRecvCount(), 16);
+  EXPECT_EQ(UsbRecvText(), "239,238,10,1,0,3,2,0,0,0,0,0,0,0,0,0,");
 }
 
 TEST_F(UsbFixture, AdapterStateFollowsPlugAndUnplug) {
@@ -105,11 +108,10 @@ TEST(UsbLink, AdapterPresentAtConnectCountsAsPluggedAndReads) {
   PumpEvents();
   EXPECT_EQ(UsbLink().Label_Connect(), "已连接");
   // Read notification is on: a reply reaches the buffer.
-  UsbRecvCount = 0;
-  UsbRecvText.clear();
+  ClearUsbRecv();
   ASSERT_TRUE(UsbLink().Send2Usb("240,241,10,0,0,0,0,1"));
   PumpEvents();
-  EXPECT_EQ(UsbRecvText, "239,238,10,1,0,3,2,0,");
+  EXPECT_EQ(UsbRecvText(), "239,238,10,1,0,3,2,0,");
 }
 
 TEST(UsbLink, DisconnectWithoutLinkDoesNoHarm) {
@@ -142,6 +144,11 @@ TEST(HidapiTransport, WithoutAdapterRefusesWrites) {
   bool plugged = false;
   QObject::connect(&t, &HidTransport::Plugged, [&] { plugged = true; });
   t.Connect();
+  // Until the reader thread has looked for the adapter, a plug could still be on its way.
+  QElapsedTimer waited;
+  waited.start();
+  while (t.Scans() < 1 && waited.elapsed() < 10000) QThread::msleep(5);
+  ASSERT_GE(t.Scans(), 1) << "the reader thread never looked for the adapter";
   PumpEvents();
   EXPECT_FALSE(t.WriteEx({1329, 2098}, HidOutputReport{0, 240, 241, 10, 0, 0, 0, 0, 1}));
   EXPECT_FALSE(t.WriteEx({1, 2}, HidOutputReport{}));

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 namespace qz {
@@ -417,6 +420,22 @@ TEST_F(GsmSettingsModelTest, TestMessageFailures) {
     EXPECT_FALSE(m->Text1.visible);
   }
   modemA.Model().SetFailure(ModemFailure::None);
+}
+
+TEST_F(GsmSettingsModelTest, APortRefusedForLackOfPermissionIsToldAsSuch) {
+  if (geteuid() == 0) GTEST_SKIP() << "the administrator opens every device";
+  modemA.UseAsPort(2, false);
+  const QString device = modemA.DeviceName();
+  ASSERT_EQ(chmod(device.toLocal8Bit().constData(), 0), 0);
+  auto m = Loaded();
+  m->Com_x = "2";
+  m->Txt_MibolCode = "13912345678";
+  m->CmdSendTestSmS_Click();
+  EXPECT_EQ(ui.Last(UiCall::Message).text, "没有权限打开串口：" + device);
+  ui.calls.clear();
+  m->CmdTestForGsmOn_Click();
+  EXPECT_EQ(ui.Last(UiCall::Message).text, "自动捕捉失败！\r\n没有权限打开串口：" + device);
+  chmod(device.toLocal8Bit().constData(), 0600);
 }
 
 TEST_F(GsmSettingsModelTest, ForwardingNeedsReception) {

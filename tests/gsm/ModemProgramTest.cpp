@@ -51,5 +51,34 @@ TEST(ModemProgram, AMessageReachesTheSimulatorProgram) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
 }
 
+TEST(ModemProgram, StoredMessagesFromAFileAreListed) {
+  QTemporaryDir dir;
+  const QString messages = dir.filePath("messages.txt");
+  QFile m(messages);
+  ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+  m.write("# sender\ttime stamp\ttext\n+8613912345678\t25/01/31,14:05:09+32\t2025-01-31 14:00 SN12345678 t1=20.5\n");
+  m.close();
+  QProcess sim;
+  sim.start(QStringLiteral(QZ_BUILD_DIR "/qz_modem_sim"), {"--delay", "0", "--echo", "off", "--messages", messages});
+  ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
+  const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
+
+  SerialPort port;
+  port.SetDevice(device);
+  ASSERT_TRUE(port.Open());
+  ASSERT_TRUE(port.WriteText("AT+CMGF=1\rAT+CMGL=\"ALL\"\r"));
+  QByteArray reply;
+  const QByteArray expected =
+      "\r\nOK\r\n\r\n+CMGL: 1,\"REC UNREAD\",\"+8613912345678\",,\"25/01/31,14:05:09+32\"\r\n"
+      "2025-01-31 14:00 SN12345678 t1=20.5\r\n\r\nOK\r\n";
+  for (int k = 0; k < 500 && reply.size() < expected.size(); ++k) {
+    QThread::msleep(10);
+    reply += port.ReadAll();
+  }
+  EXPECT_EQ(reply, expected);
+  sim.terminate();
+  sim.waitForFinished(5000);
+}
+
 }  // namespace
 }  // namespace qz

@@ -163,6 +163,16 @@ TEST_F(SerialPortTest, EmptyingTheInputDropsWhatWaits) {
   EXPECT_EQ(port.ReadAll(), "OK");
 }
 
+TEST_F(SerialPortTest, EmptyingTheOutputNeverTakesBackWhatWasSent) {
+  ASSERT_TRUE(port.Open());
+  for (char c : QByteArray("F0F1")) {
+    port.ClearOutput();
+    ASSERT_TRUE(port.WriteByte(static_cast<quint8>(c)));
+  }
+  port.ClearOutput();
+  EXPECT_EQ(pty.Receive(4), "F0F1");
+}
+
 TEST_F(SerialPortTest, SettingsChangeAtOnceWhileOpenAndABadTextChangesNothing) {
   ASSERT_TRUE(port.Open());
   ASSERT_TRUE(port.SetSettings("14400,N,8,1"));

@@ -18,6 +18,10 @@ using testing::CurveDataset;
 using testing::CurveRow;
 using Op = RecordingSurface::Op;
 
+// The status texts the drawing reports.
+const QString kNoDataShown = "该站点在设定的时间段内尚无数据！";
+const QString kHasDataShown = "该站点在设定的时间段内有数据存在！";
+
 const QColor kBlack(0, 0, 0), kGrid(192, 192, 192), kBlue(0, 0, 255), kRed(255, 0, 0);
 
 struct Drawing {
@@ -36,7 +40,7 @@ std::unique_ptr<Drawing> Draw(qint16 days, qint16 hourW, QDateTime start, quint8
   auto d = std::make_unique<Drawing>();
   d->pic = RecordingSurface(pictureBox);
   d->days = days, d->hourW = hourW, d->chCount = chCount, d->start = std::move(start);
-  d->result = DrawCurvePic(QStringLiteral("SN_12345678"), 20, 0, d->days, d->pic, legend, d->hourW, d->start,
+  d->result = DrawCurvePic({CurMdbName, CurveSensorFlags}, QStringLiteral("SN_12345678"), 20, 0, d->days, d->pic, legend, d->hourW, d->start,
                            d->chCount, [&s = d->statuses](const QString& t) { s << t; });
   return d;
 }
@@ -78,7 +82,7 @@ TEST(CurveDrawing, FrameGridAxisLabelsLegendAndHeaderStandWhereTheSheetPutsThem)
   EXPECT_EQ(ops[0].kind, Op::Clear);
   EXPECT_EQ(ops[1].kind, Op::SetWidth);
   EXPECT_EQ(ops[1].value, 13800);
-  EXPECT_EQ(d->statuses, QStringList({kCurveHasDataText, kCurveHasDataText}));
+  EXPECT_EQ(d->statuses, QStringList({kHasDataShown, kHasDataShown}));
 
   // Frame and grid, in order.
   std::vector<Op> frame(ops.begin() + 2, ops.begin() + 2 + 17);
@@ -225,10 +229,10 @@ TEST(CurveDrawing, OnlyRecordsDatedAfterTheStartChooseTheFirstHour) {
     auto d = Draw(2, 200, c.start, 8);
     if (c.firstDate) {
       EXPECT_TRUE(HasText(d->pic, c.firstDate, 3450, 280)) << c.firstDate;
-      EXPECT_EQ(d->statuses.front(), kCurveHasDataText);
+      EXPECT_EQ(d->statuses.front(), kHasDataShown);
     } else {
       // Nothing after the start: the picture is cleared and widened, and nothing more is drawn.
-      EXPECT_EQ(d->statuses, QStringList{kCurveNoDataText});
+      EXPECT_EQ(d->statuses, QStringList{kNoDataShown});
       ASSERT_EQ(d->pic.ops.size(), 2u);
       EXPECT_EQ(d->pic.ops[0].kind, Op::Clear);
       EXPECT_EQ(d->pic.ops[1].kind, Op::SetWidth);

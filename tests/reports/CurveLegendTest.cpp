@@ -1,6 +1,7 @@
 // The legend and the sensor colours on the real picture, with the picture's own font metrics:
 // rows never overlap each other or the panel's edge, and no curve takes a colour of the sheet.
 #include "reports/CurveDrawing.h"
+#include "core/Globals.h"
 
 #include "reports/CurveSurface.h"
 #include "tests/reports/CurveDataset.h"
@@ -51,7 +52,7 @@ TEST(CurveLegend, RowsStayApartAndInsideThePanelForEverySensorCount) {
     qint16 days = 2, hourW = 200;
     QDateTime start(QDate(2025, 1, 1), QTime());
     quint8 count = static_cast<quint8>(c.sensors);
-    DrawCurvePic(QStringLiteral("SN_12345678"), 20, 0, days, pic, true, hourW, start, count);
+    DrawCurvePic({CurMdbName, CurveSensorFlags}, QStringLiteral("SN_12345678"), 20, 0, days, pic, true, hourW, start, count);
 
     std::vector<QRectF> rows;
     QRectF title;

@@ -2,6 +2,7 @@
 #include "reports/CurveOutput.h"
 
 #include "reports/CurveDrawing.h"
+#include "core/Globals.h"
 #include "reports/ui/CurvePrint.h"
 #include "tests/reports/CurveDataset.h"
 #include "tests/support/ScriptedUi.h"
@@ -151,7 +152,7 @@ TEST(CurveOutput, BmpHoldsThePictureAt15TwipsPerPixel) {
   qint16 days = 2, hourW = 200;
   quint8 ch = 8;
   QDateTime start(QDate(2025, 1, 1), QTime(0, 0));
-  DrawCurvePic("SN_12345678", 20, 0, days, pic, true, hourW, start, ch);
+  DrawCurvePic({CurMdbName, CurveSensorFlags}, "SN_12345678", 20, 0, days, pic, true, hourW, start, ch);
   const QByteArray bmp = CurveBmpBytes(pic.Image());
 
   // 13800 x 6135 twips: 920 x 409 pixels, 24 bits, rows padded to 2760 bytes.

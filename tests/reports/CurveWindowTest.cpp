@@ -20,6 +20,10 @@ using testing::CurveDataset;
 using testing::ScriptedUi;
 using testing::UiCall;
 
+// The status texts the drawing reports.
+const QString kNoDataShown = "该站点在设定的时间段内尚无数据！";
+const QString kHasDataShown = "该站点在设定的时间段内有数据存在！";
+
 // Records of 2024-11-20 and 21, more than a month before the test clock's 2025-01-31 14:05.
 std::vector<testing::CurveRow> OldRows() {
   return {{"20241120080000", "", {"10", "11"}}, {"20241121080000", "", {"12", "13"}}};
@@ -66,13 +70,13 @@ TEST_F(CurveWindowTest, FirstDrawingFindsNoRecentDataUntilAnEarlierStartIsRedraw
   w.Combo1->setEditText("2");
   w.Timer1_Timer();
   EXPECT_FALSE(w.Timer1->isActive());
-  EXPECT_EQ(w.Text1->toPlainText(), kCurveNoDataText);
+  EXPECT_EQ(w.Text1->toPlainText(), kNoDataShown);
 
   // A changed start alone redraws nothing; the refresh button does.
   w.DTPicker1->setDate(QDate(2024, 11, 1));
-  EXPECT_EQ(w.Text1->toPlainText(), kCurveNoDataText);
+  EXPECT_EQ(w.Text1->toPlainText(), kNoDataShown);
   w.Cmd_刷新->click();
-  EXPECT_EQ(w.Text1->toPlainText(), kCurveHasDataText);
+  EXPECT_EQ(w.Text1->toPlainText(), kHasDataShown);
   EXPECT_EQ(w.Picture1->PictureWidth(), 13800);
   // Choosing a day count in the list redraws too.
   w.Combo1->setCurrentIndex(2);  // "4", as the user picks it

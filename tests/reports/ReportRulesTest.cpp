@@ -109,14 +109,20 @@ TEST(ReportNames, TakeDeviceNameAndChannelCountFromTheFileName) {
   }
 }
 
-TEST(ReportNames, BeginningAReportSetsPathAndSensorCountBeforeAnyQuery) {
+TEST(ReportNames, BeginningAReportGivesPathAndSensorCountBeforeAnyQuery) {
   testing::TempAppFolder app;
   SensorCount = 99;
+  CurMdbPath.clear();
   const ReportDataset d = BeginReportDataset(QStringLiteral("SN_12345678_SD202501311408.mdb"));
+  EXPECT_EQ(d.path, app.Path() + "dat/SN_12345678_SD202501311408.mdb");
+  EXPECT_EQ(d.channels, 8);  // the file does not even exist
+  // The program-wide values change only when the caller makes it the current dataset.
+  EXPECT_EQ(SensorCount, 99);
+  EXPECT_EQ(CurMdbPath, "");
+  UseReportDataset(d);
   EXPECT_EQ(CurMdbPath, app.Path() + "dat/SN_12345678_SD202501311408.mdb");
-  EXPECT_EQ(d.path, CurMdbPath);
-  EXPECT_EQ(SensorCount, 8);  // the file does not even exist
-  BeginReportDataset(QStringLiteral("SN_12345678_SM000000000000.mdb"));
+  EXPECT_EQ(SensorCount, 8);
+  UseReportDataset(BeginReportDataset(QStringLiteral("SN_12345678_SM000000000000.mdb")));
   EXPECT_EQ(SensorCount, 0);
 }
 

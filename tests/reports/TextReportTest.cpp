@@ -105,8 +105,9 @@ TEST(TextReportFile, EmptyMissingAndSmsDatasetsWriteTheHeadingAlone) {
 
   // An SMS dataset: no channel, every line is time, serial and 31 separators.
   testing::MakeDataset("SN_00000003_SM000000000000.mdb", {{"20230101140500", "3", {"21.5"}}});
-  r = WriteTextReport(app.File("txt.tmp"), BeginReportDataset("SN_00000003_SM000000000000.mdb"));
-  EXPECT_EQ(SensorCount, 0);
+  const ReportDataset sms = BeginReportDataset("SN_00000003_SM000000000000.mdb");
+  EXPECT_EQ(sms.channels, 0);
+  r = WriteTextReport(app.File("txt.tmp"), sms);
   EXPECT_EQ(ReadAll(app.File("txt.tmp")),
             CrLfLines({"——测量日期和时间——设备序列号-传感器1-", "2023-01-01 14:05:00    00000003   " + EmptyCells(1)}));
 }

@@ -109,7 +109,7 @@ class UnreadableDatasetTest : public ::testing::Test {
     qint16 days = 31, hourW = 200;
     quint8 channels = 3;
     QDateTime start(QDate(2000, 1, 1), QTime());
-    DrawCurvePic("SN_00012345", 20, 0, days, pic, true, hourW, start, channels,
+    DrawCurvePic({CurMdbName, CurveSensorFlags}, "SN_00012345", 20, 0, days, pic, true, hourW, start, channels,
                  [&](const QString& s) { statuses << s; });
     EXPECT_EQ(statuses, QStringList({expected}));
   }

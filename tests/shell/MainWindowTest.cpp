@@ -470,7 +470,6 @@ TEST_F(MainWindowTest, MinimisingWithReceptionOnGoesToTheTrayAndIconClickBringsI
   EXPECT_TRUE(win->isHidden());
   ASSERT_TRUE(win->HasTrayIcon());
   EXPECT_EQ(TrayIcon.szTip, "短信接收功能启用中。\n<Quorvane-QZ系列数据处理软件>");
-  EXPECT_EQ(TrayIcon.uFlags, 7u);
   // The reception engine uses the record for its own icon meanwhile.
   TrayIcon.hWnd = nullptr;
   TrayIcon.uID = 1;

@@ -1,5 +1,7 @@
-// The main window's first status panel follows the USB adapter; shut-down disconnects the link.
+// The main window's first status panel follows the USB adapter; shut-down disconnects the link
+// and unloads the serial link.
 #include "device/Frm_usb.h"
+#include "device/rec_send_frm.h"
 #include "core/Waits.h"
 #include "sim/InProcessLogger.h"
 #include "tests/shell/MainWindowFixture.h"
@@ -24,7 +26,9 @@ TEST_F(MainWindowTest, StatusPanelShowsTheAdapterStateAndExitDisconnects) {
   EXPECT_EQ(w.StatusBar1_Panel[0]->text(), "USB数据通讯器已连接");
 
   w.show();
+  RecSendFrm();  // the serial link's object, loaded
   ASSERT_TRUE(w.close());
+  EXPECT_FALSE(RecSendFrmLoaded());  // shut-down unloads it
   logger.Unplug();
   PumpEvents();
   EXPECT_EQ(UsbLink().Label_Connect(), "已连接");  // no notifications after the disconnect

@@ -6,8 +6,11 @@
 #include "tests/support/ScriptedUi.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -26,13 +29,36 @@ struct Seen {
   QRect login;
 };
 
+// How long the start-up may take to show its log-in, and how long it may then take to end once
+// whatever it shows instead was closed.
+constexpr qint64 kLogInDeadlineMs = 5000;
+constexpr qint64 kGiveUpMs = 3000;
+
 // Runs the start-up until the log-in is up, notes where things are, then answers the log-in.
+// A log-in that never comes fails the test within seconds: whatever modal window is up instead
+// is closed, and a start-up that still does not end stops the test program.
 std::unique_ptr<QWidget> StartWith(const std::function<void(frmLogin&)>& answer, Seen* seen) {
   QTimer poll;
   poll.setInterval(1);
+  QElapsedTimer waited;
+  waited.start();
+  bool failed = false;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* login = qobject_cast<frmLogin*>(QApplication::activeModalWidget());
-    if (!login || !login->isVisible()) return;
+    if (!login || !login->isVisible()) {
+      if (!failed && waited.elapsed() > kLogInDeadlineMs) {
+        failed = true;
+        ADD_FAILURE() << "the log-in window did not appear within " << kLogInDeadlineMs << " ms";
+      }
+      if (failed) {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        if (waited.elapsed() > kLogInDeadlineMs + kGiveUpMs) {
+          std::fprintf(stderr, "the start-up did not end after its log-in failed to appear\n");
+          std::_Exit(1);
+        }
+      }
+      return;
+    }
     poll.stop();
     if (QWidget* s = VisibleWindow("frmSplash")) seen->splash = s->frameGeometry();
     seen->login = QRect(login->pos(), frmLogin::DesignSize());
