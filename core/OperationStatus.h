@@ -7,6 +7,7 @@
 // overrides only what it shows.
 #include "platform/UiServices.h"
 
+#include <QColor>
 #include <QString>
 
 namespace qz {
@@ -24,6 +25,8 @@ class OperationStatus {
     First(first);
   }
   virtual void First(const QString& text) {}
+  // The first line's text colour from now on (the display's own colour until it closes).
+  virtual void FirstColor(const QColor& color) {}
   // The second line, made visible.
   virtual void Second(const QString& text) {}
   virtual void HideSecond() {}

@@ -106,9 +106,11 @@ bool RsSetQzStart(uint8_t yy, uint8_t mm, uint8_t dd, uint8_t hh, uint8_t code, 
   return SendCommand(61, Join({0, 4, 5, yy, mm, dd, hh, code, fat}));
 }
 
-bool RsSendForcedData() {
+bool RsSendForcedData() { return RsSendForcedData(SensorCount); }
+
+bool RsSendForcedData(int channels) {
   const QDateTime now = TheClock().Now();
-  const int b = SensorCount == 15 ? 172800 : (SensorCount == 16 || SensorCount == 17) ? 65160 : 0;
+  const int b = channels == 15 ? 172800 : (channels == 16 || channels == 17) ? 65160 : 0;
   const int count = b / 40;
   return SendCommand(61, Join({1, 0, 9, now.date().year() % 100, now.date().month(), now.date().day(),
                                now.time().hour(), now.time().minute(), (b >> 16) & 0xFF, (b >> 8) & 0xFF, b & 0xFF,

@@ -34,8 +34,10 @@ bool RsSetQzClock(uint8_t yy, uint8_t mm, uint8_t ww, uint8_t dd, uint8_t hh, ui
 // Command 61 at address 4, six bytes: start year, month, day, hour, interval code, FAT pointer.
 bool RsSetQzStart(uint8_t yy, uint8_t mm, uint8_t dd, uint8_t hh, uint8_t code, uint8_t fat);
 // Command 61 at address 256, ten bytes: the last-record block forced to the computer's current
-// time and a value fixed by SensorCount (15 channels: 172800; 16 or 17: 65160; others 0) with its
-// fortieth as the count.
+// time and a value fixed by the channel count (15 channels: 172800; 16 or 17: 65160; others 0)
+// with its fortieth as the count.
+bool RsSendForcedData(int channels);
+// The same for SensorCount.
 bool RsSendForcedData();
 
 }  // namespace qz

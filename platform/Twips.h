@@ -1,5 +1,5 @@
 #pragma once
-// Sizes and places of the design are in twips (1/1440 inch); colours in &H00BBGGRR form.
+// Sizes and places of the windows are given in twips (1/1440 inch); colours in &H00BBGGRR form.
 #include <QColor>
 #include <QGuiApplication>
 #include <QScreen>

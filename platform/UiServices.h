@@ -34,6 +34,12 @@ class UiServices {
   // std::nullopt when cancelled.
   virtual std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                           const QString& defaultText) = 0;
+  // An input box whose text is masked while it is typed (passwords); std::nullopt when cancelled.
+  // The answer is never recorded or shown by an implementation.
+  virtual std::optional<QString> PasswordBox(const QString& prompt, const QString& title,
+                                             const QString& defaultText) {
+    return InputBox(prompt, title, defaultText);
+  }
   // Empty when cancelled. `filter` is in Qt's form ("文本文件 (*.txt *.TXT)").
   virtual QString OpenFileName(const QString& title, const QString& startFolder,
                                const QString& filter) = 0;

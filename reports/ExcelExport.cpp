@@ -9,7 +9,7 @@
 
 namespace qz {
 
-void CurMdb2Excel(OperationStatus& status) {
+WorkbookResult CurMdb2Excel(OperationStatus& status) {
   status.Begin(kExcelBusyText);
   WaitSecs(1);
 
@@ -25,14 +25,14 @@ void CurMdb2Excel(OperationStatus& status) {
   switch (result.status) {
     case WorkbookResult::NoData:
       status.Message(kNoDataText, QString(), Buttons::Ok);
-      return;
+      return result;
     case WorkbookResult::Unreadable:
       status.Message(result.failure, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
-      return;
+      return result;
     case WorkbookResult::WriteFailed:
       status.Message(QStringLiteral("无法写入Excel表格文件：") + path, QStringLiteral("错误发生："), Buttons::Ok,
                    Icon::Critical);
-      return;
+      return result;
     case WorkbookResult::Written:
       break;
   }
@@ -40,6 +40,7 @@ void CurMdb2Excel(OperationStatus& status) {
     status.Message(QStringLiteral("Excel表格已保存为：") + result.path +
                      QStringLiteral("\n没有找到能打开它的表格程序。"),
                  QStringLiteral("提示"), Buttons::Ok, Icon::Information);
+  return result;
 }
 
 }  // namespace qz

@@ -1,5 +1,7 @@
 #include "shell/frmMain.h"
 
+#include "config/SpecialFunction.h"
+#include "config/ui/Frm_Service.h"
 #include "device/Frm_usb.h"
 #include "device/rec_send_frm.h"
 #include "gsm/FrmGsmReceiving.h"
@@ -23,6 +25,7 @@
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/ui/StatusWindow.h"
+#include "core/ui/StatusWindowProgress.h"
 #include "core/TrayIcon.h"
 #include "core/Waits.h"
 #include "platform/Clock.h"
@@ -355,7 +358,8 @@ void frmMain::BuildMenus() {
 // The one place where menu entries are connected to what they do. An entry not connected here
 // stays disabled. Entries whose windows other parts of the program provide, and what each does
 // when connected:
-//   Menu_Service          Frm_Service modal
+//   Menu_Service          RunWithGsmPaused(Frm_Service modal, false) (config/ui/Frm_Service.h)
+// The configuration dialog's hidden ">>" label runs the special function (config/SpecialFunction.h).
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
 //   menu_数据回收站        Frm_dataBak modal, then ListMdb() (shell/maintenance/ui/Frm_dataBak.h)
@@ -379,6 +383,7 @@ void frmMain::ConnectEntries() {
   };
   links.tipHeight = [] { return PxToTw(MyTip()->height()); };
   links.showGsmSettings = [this] { ShowFrmGsm(this); };
+  InstallSpecialFunction(StatusWindowProgress());
   InstallGsmReceptionWindow();
   links.loadGsmReceiving = [] { LoadGsmReceiving(); };
   links.unloadGsmReceiving = [] { UnloadGsmReceiving(); };
@@ -390,6 +395,7 @@ void frmMain::ConnectEntries() {
   ConnectEntry(MenuExit, [this] { close(); });
   ConnectEntry(Menu_ReceiveData, [this] { RunWithGsmPaused([this] { OpenTransferChooser(); }, true); });
   ConnectEntry(Menu_Set2Equipment, [this] { RunWithGsmPaused([this] { OpenSettingChooser(this); }, false); });
+  ConnectEntry(Menu_Service, [this] { RunWithGsmPaused([this] { OpenServiceWindow(this); }, false); });
   ConnectEntry(menu_list_renew, [this] { ListMdb(); });
   ConnectEntry(MenuReFlash, [this] { ListMdb(); });
   ConnectEntry(Htm_温度报表, [this] { OpenTableReport(this); });

@@ -128,6 +128,7 @@ void LoggerModel::SetLoggerTime(const QDateTime& t) { clockOffsetSecs_ = TheCloc
 void LoggerModel::SetFailure(Failure f, int k) {
   failure_ = f;
   failureReports_ = k > 0 ? k : kDefaultFailureReports;
+  serialFrames_ = 0;
 }
 
 const std::vector<LoggerModel::NamedFailure>& LoggerModel::FailureNames() {
@@ -144,6 +145,9 @@ const std::vector<LoggerModel::NamedFailure>& LoggerModel::FailureNames() {
       {"impossible-month", Failure::ImpossibleMonth, "the clock reads month 13"},
       {"pause-page", Failure::PausePageOnce, "the next page read pauses after k reports, then goes on"},
       {"no-last-record", Failure::NoLastRecordBlock, "reads of the parameter memory from address 256 on get no reply"},
+      {"ignore-writes", Failure::IgnoreWrites, "memory writes are taken but not stored"},
+      {"late-serial", Failure::LateSerial, "the first k serial frames get no answer, later ones are answered"},
+      {"serial-silent-after", Failure::SerialSilentAfter, "serial frames after the first k get no answer"},
   };
   return kNames;
 }
@@ -171,7 +175,7 @@ std::vector<Action> LoggerModel::Receive(const Report& in) {
     const PendingWrite w = *pendingWrite_;
     pendingWrite_.reset();
     if (w.command == qzcmd::kWriteMem) {
-      SetParams(w.address, std::vector<uint8_t>(in.begin(), in.end()));
+      if (failure_ != Failure::IgnoreWrites) SetParams(w.address, std::vector<uint8_t>(in.begin(), in.end()));
     } else {
       const QDate d(2000 + in[0], in[1], in[3]);
       const QTime t(in[4], in[5], in[6]);
@@ -333,7 +337,10 @@ int LoggerModel::SerialFrameLength(const QByteArray& head) {
 
 QByteArray LoggerModel::ReceiveSerialFrame(const QByteArray& frame) {
   serialLog_.push_back({TheClock().ElapsedMs(), TheClock().Now(), frame});
+  ++serialFrames_;
   if (!powered_ || failure_ == Failure::Silent || frame.size() < 10) return {};
+  if (failure_ == Failure::LateSerial && serialFrames_ <= failureReports_) return {};
+  if (failure_ == Failure::SerialSilentAfter && serialFrames_ > failureReports_) return {};
   const auto b = [&](int k) { return static_cast<uint8_t>(frame[k]); };
   const int command = b(3);
   if (command == 71) {
@@ -343,7 +350,7 @@ QByteArray LoggerModel::ReceiveSerialFrame(const QByteArray& frame) {
   } else if (command == 61) {
     std::vector<uint8_t> values;
     for (int k = 7; k < frame.size() && k < 7 + b(6) + 1; ++k) values.push_back(b(k));
-    SetParams(b(4) * 256 + b(5), values);
+    if (failure_ != Failure::IgnoreWrites) SetParams(b(4) * 256 + b(5), values);
   } else {
     return {};
   }

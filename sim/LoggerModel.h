@@ -44,6 +44,9 @@ enum class Failure {
   ImpossibleMonth,   // the clock reads month 13
   PausePageOnce,     // the next page read pauses after k reports for kPausePageMs, then goes on
   NoLastRecordBlock, // reads of the parameter memory from address 256 on get no reply
+  IgnoreWrites,      // memory writes (command 61, over USB and serial) are taken but not stored
+  LateSerial,        // the first k serial frames get no answer, later ones are answered
+  SerialSilentAfter, // serial frames after the first k get no answer
 };
 
 // What the logger does, `atMs` after the request arrived.
@@ -85,7 +88,8 @@ class LoggerModel {
   // The serial face: frames F0 F1 F2, command, parameters (at least 10 bytes). Command 71 sets the
   // clock (year in the century, month, weekday, day, hour, minute, second); command 61 writes
   // parameter memory (address high and low byte, count less one, then the bytes). The answer is
-  // EF EE ED and the command number (with HeaderOnly only the header; none when Silent or off).
+  // EF EE ED and the command number (with HeaderOnly only the header; none when Silent or off, and
+  // none as LateSerial and SerialSilentAfter say).
   // SerialFrameLength: the length of the frame that `head` begins (11 for 71, 7 + count for 61,
   // else 10), 0 while too little of it has come to tell.
   static int SerialFrameLength(const QByteArray& head);
@@ -161,6 +165,7 @@ class LoggerModel {
   int paceMs_ = kFastPaceMs;
   Failure failure_ = Failure::None;
   int failureReports_ = 0;
+  int serialFrames_ = 0;  // serial frames received since the failure mode was set
   std::optional<Report> lastReplyReport_;
   std::vector<ReceivedReport> log_;
   std::vector<ReceivedFrame> serialLog_;

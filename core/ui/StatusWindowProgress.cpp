@@ -12,6 +12,12 @@ class StatusWindowStatus : public OperationStatus {
     if (!StationShowLoaded() || !StationShow()->Timer1->isActive()) ShowBusy();
   }
   void First(const QString& text) override { StationShow()->Label1->setText(text); }
+  void FirstColor(const QColor& color) override {
+    QLabel* label = StationShow()->Label1;
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+  }
   void Second(const QString& text) override {
     StationShow()->Label2->setText(text);
     StationShow()->Label2->show();

@@ -1,5 +1,5 @@
 #pragma once
-// Controls of the device windows, placed in twips as the design gives them.
+// Controls of the device windows, placed in twips.
 #include "platform/ui/Controls.h"
 
 #include <QString>

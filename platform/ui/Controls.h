@@ -1,6 +1,6 @@
 #pragma once
-// Builders for controls placed in twips as the design gives them, with the design's control names
-// as object names. Label texts are always plain text.
+// Builders for controls placed and sized in twips, with the control names of the windows as
+// object names. Label texts are always plain text.
 #include <QString>
 
 class QGroupBox;

@@ -81,6 +81,16 @@ class QtUiServices : public UiServices {
     return s;
   }
 
+  std::optional<QString> PasswordBox(const QString& prompt, const QString& title,
+                                     const QString& def) override {
+    bool ok = false;
+    const QString s = QInputDialog::getText(Parent(), TitleOr(title), prompt, QLineEdit::Password, def, &ok,
+                                            Qt::WindowFlags(), Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                                                   Qt::ImhNoPredictiveText);
+    if (!ok) return std::nullopt;
+    return s;
+  }
+
   QString OpenFileName(const QString& title, const QString& start, const QString& filter) override {
     return QFileDialog::getOpenFileName(Parent(), title, start, filter);
   }

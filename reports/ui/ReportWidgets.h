@@ -1,5 +1,5 @@
 #pragma once
-// Builders for the controls both report windows share, placed in twips as the design gives them.
+// Builders for the controls both report windows share, placed in twips.
 #include "platform/ui/Controls.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "core/ui/StatusWindow.h"
 
 #include "core/Waits.h"
+#include "core/ui/StatusWindowProgress.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -139,6 +140,33 @@ TEST_F(StatusWindowTest, UnloadedWindowComesBackFreshAtTheNextReference) {
   EXPECT_TRUE(w->ProgressBar1->isVisibleTo(w));
   EXPECT_FALSE(w->Timer1->isActive());
   EXPECT_FALSE(w->isVisible());
+}
+
+// The adapter through which operations without windows drive the status window.
+TEST_F(StatusWindowTest, OperationStatusDrivesTheWindowsLines) {
+  OperationStatus& status = StatusWindowProgress();
+  status.Begin("正在读取设备内的记录......");
+  ASSERT_TRUE(StationShowLoaded());
+  EXPECT_TRUE(StationShow()->Timer1->isActive());
+  EXPECT_EQ(StationShow()->Label1->text(), "正在读取设备内的记录......");
+  status.Second("数据传输中丢失，重传中...,请不要操作电脑。");
+  EXPECT_EQ(StationShow()->Label2->text(), "数据传输中丢失，重传中...,请不要操作电脑。");
+  EXPECT_TRUE(StationShow()->Label2->isVisibleTo(StationShow()));
+  status.HideSecond();
+  EXPECT_FALSE(StationShow()->Label2->isVisibleTo(StationShow()));
+  // Kept busy: a prepared window keeps its line; an unprepared one is prepared first.
+  status.First("正在处理10条");
+  status.KeepBusy();
+  EXPECT_EQ(StationShow()->Label1->text(), "正在处理10条");
+  StationShow()->Timer1->stop();
+  status.KeepBusy();
+  EXPECT_TRUE(StationShow()->Timer1->isActive());
+  EXPECT_EQ(StationShow()->Label1->text(), "请稍等，正在通讯.....");
+  status.End();
+  EXPECT_FALSE(StationShowLoaded());
+  status.KeepBusy();
+  EXPECT_TRUE(StationShowLoaded());
+  EXPECT_TRUE(StationShow()->Timer1->isActive());
 }
 
 TEST_F(StatusWindowTest, ClosingTheWindowUnloadsIt) {

@@ -2,8 +2,8 @@
 // and how long they poll when the logger stays silent (virtual time only).
 #include "UsbFixture.h"
 
-#include "core/ui/StatusWindowProgress.h"
 #include "device/QzCommands.h"
+#include "tests/support/StatusRecorder.h"
 
 #include <functional>
 
@@ -177,10 +177,11 @@ TEST_F(Commands, WritesReachTheLogger) {
 
   Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 3, clock.Now(), 10));
   const qint64 before = clock.ElapsedMs();
-  ASSERT_TRUE(ClsQzData(&StatusWindowProgress()));
+  StatusRecorder status;
+  ASSERT_TRUE(ClsQzData(&status));
   EXPECT_EQ(clock.ElapsedMs() - before, 2000);
   EXPECT_EQ(Model().LastRecordBlock().Count(), 0);
-  EXPECT_EQ(StationShow()->Label1->text(), "正在清空QZ设备......");
+  EXPECT_EQ(status.calls, QStringList{"first:正在清空QZ设备......"});
 
   ASSERT_TRUE(QzPowerDown());
   EXPECT_FALSE(Model().Powered());

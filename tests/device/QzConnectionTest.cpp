@@ -1,9 +1,9 @@
 // The connection operations: the texts and colours they give the windows.
 #include "UsbFixture.h"
 
-#include "core/ui/StatusWindowProgress.h"
 #include "device/QzCommands.h"
 #include "device/QzConnection.h"
+#include "tests/support/StatusRecorder.h"
 
 namespace qz::testing {
 namespace {
@@ -67,12 +67,16 @@ TEST(QzClockTexts, ComputerClockAndMinuteBoundaries) {
 
 using Connection = UsbFixture;
 
+// What the status display goes through for every clock read, whatever its outcome.
+const QStringList kClockReadSteps{"busy", "first:请稍等，正在读取设备时钟.....", "end"};
+
 TEST_F(Connection, MemoryStatusReadsTheBlockAtThePointer) {
+  StatusRecorder status;
   Model().SetParam(9, 240);
   Model().SetLastRecordBlock({9, 12, 1, 8, 30, 0, 1, 44, 0, 12});
   GetQzSn();
   Model().ClearLog();
-  const QzInfo info = GetQzInfo(StatusWindowProgress());
+  const QzInfo info = GetQzInfo(status);
   EXPECT_EQ(Received(), (QStringList{"240,241,62,1,240,0,0,2", "240,241,62,1,240,0,0,2", "240,241,62,1,248,0,0,2"}));
   EXPECT_EQ(info.settings.fatPointer.text, "240 [自动]");
   EXPECT_EQ(info.memory.storage,
@@ -80,35 +84,39 @@ TEST_F(Connection, MemoryStatusReadsTheBlockAtThePointer) {
   EXPECT_EQ(info.memory.blockText, "9,12,1,8,30,0,1,44,0,12,0,0,0,0,0,0,");
   ASSERT_TRUE(info.memory.lastRecord);
   EXPECT_EQ(info.memory.lastRecord->count, 12);
-  EXPECT_FALSE(StationShowLoaded());
+  EXPECT_EQ(status.calls, (QStringList{"first:请稍等，正在查看设备文件.....", "busy", "end", "end"}));
 }
 
 TEST_F(Connection, MemoryStatusWithoutData) {
+  StatusRecorder status;
   const ShownText noData{"没有数据。 ", QzRed()};
   // An invalid pointer: nothing is read.
   Model().ClearLog();
-  QzMemoryStatus s = Get储存空间("241有误.", StatusWindowProgress());
+  QzMemoryStatus s = Get储存空间("241有误.", status);
+  EXPECT_EQ(status.Take(), (QStringList{"busy", "end"}));
   EXPECT_EQ(s.storage, noData);
   EXPECT_TRUE(Received().isEmpty());
   EXPECT_EQ(s.blockText, "");
   // An empty block.
-  s = Get储存空间("30 [自动]", StatusWindowProgress());
+  s = Get储存空间("30 [自动]", status);
   EXPECT_EQ(s.storage, noData);
   EXPECT_FALSE(s.lastRecord);
   // Records counted, but never a timed one.
   Model().SetParam(9, 30);
   Model().SetLastRecordBlock({0, 0, 0, 0, 0, 0, 0, 0, 0, 5});
-  s = Get储存空间("30 [自动]", StatusWindowProgress());
+  s = Get储存空间("30 [自动]", status);
   EXPECT_EQ(s.storage.color, QzBlue());
   EXPECT_TRUE(s.storage.text.startsWith("最后记录时间：尚未自动记录过\r\n"));
   // No answer.
   Model().SetFailure(sim::Failure::Silent);
-  s = Get储存空间("30 [自动]", StatusWindowProgress());
+  s = Get储存空间("30 [自动]", status);
   EXPECT_EQ(s.storage, (ShownText{"通讯失败,请重试！", QzRed()}));
   EXPECT_EQ(s.blockText, "");
+  EXPECT_EQ(status.Take(), (QStringList{"busy", "end", "busy", "end", "busy", "end"}));
 }
 
 TEST_F(Connection, RecordsLoadedAreSeenByTheMemoryStatus) {
+  StatusRecorder status;
   Model().SetParam(9, 100);
   ASSERT_TRUE(Model().LoadRecords(16, 1, sim::LoggerModel::SampleRecords(16, 100, QDateTime(QDate(2009, 12, 1), QTime(8, 30)), 10)));
   GetQzSn();
@@ -116,7 +124,7 @@ TEST_F(Connection, RecordsLoadedAreSeenByTheMemoryStatus) {
   ASSERT_TRUE(ReadQzTongDaoRongLiang(channels, capacity));
   EXPECT_EQ(channels, "16");
   EXPECT_EQ(capacity, "65536");
-  const QzInfo info = GetQzInfo(StatusWindowProgress());
+  const QzInfo info = GetQzInfo(status);
   ASSERT_TRUE(info.memory.lastRecord);
   EXPECT_EQ(info.memory.lastRecord->count, 100);
   EXPECT_EQ(info.memory.lastRecord->address, 99 * 38);
@@ -124,6 +132,7 @@ TEST_F(Connection, RecordsLoadedAreSeenByTheMemoryStatus) {
 }
 
 TEST_F(Connection, ClockWithinAndBeyondFiveMinuteBoundaries) {
+  StatusRecorder status;
   struct Case {
     QTime logger, computer;
     const char* text;
@@ -136,30 +145,32 @@ TEST_F(Connection, ClockWithinAndBeyondFiveMinuteBoundaries) {
                         Case{QTime(10, 6, 0), QTime(10, 0, 59), "9-12-1 10:6:0周2 误差过大", QzRed()}}) {
     clock.SetNow(QDateTime(d, c.computer));
     Model().SetLoggerTime(QDateTime(d, c.logger));
-    const QzClockRead r = SeeQzClock(StatusWindowProgress());
+    const QzClockRead r = SeeQzClock(status);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.deviceClock, (ShownText{c.text, c.color})) << c.text;
     EXPECT_EQ(r.pcClock, QzClockText(clock.Now()));
+    EXPECT_EQ(status.Take(), kClockReadSteps);
   }
-  EXPECT_FALSE(StationShowLoaded());
 }
 
 TEST_F(Connection, ClockThatCannotBeCompared) {
+  StatusRecorder status;
   Model().SetFailure(sim::Failure::HeaderOnly);
-  QzClockRead r = SeeQzClock(StatusWindowProgress());
+  QzClockRead r = SeeQzClock(status);
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.deviceClock);
   EXPECT_FALSE(r.pcClock);
+  EXPECT_EQ(status.Take(), kClockReadSteps);
 
   clock.SetNow(QDateTime(QDate(2009, 12, 1), QTime(8, 5, 30)));
   Model().SetLoggerTime(clock.Now());
   Model().SetFailure(sim::Failure::ImpossibleMonth);
-  r = SeeQzClock(StatusWindowProgress());
+  r = SeeQzClock(status);
   EXPECT_FALSE(r.ok);
   ASSERT_TRUE(r.deviceClock);
   EXPECT_EQ(*r.deviceClock, (ShownText{"9-13-1 8:5:30周2", std::nullopt}));
   EXPECT_TRUE(r.pcClock);
-  EXPECT_FALSE(StationShowLoaded());
+  EXPECT_EQ(status.Take(), kClockReadSteps);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(QzChannelValue, FractionSignAndFaultRules) {
 }
 
 TEST(QzSdConversion, WholeFileOfTwoRecordsByteForByte) {
-  // The first record is the design's own example.
+  // The first record: 2009-12-01 08:30, sensor 1 at 25.5 degrees, sensor 2 faulty.
   const QByteArray memory =
       Bytes({230, 9, 12, 1, 8, 30, 80, 5, 233, 3, 230, 10, 1, 2, 3, 4, 50, 3, 55, 0, 255, 255});
   const QzSdText text = ConvertQzMemory(memory, TwoChannels(2), kReadout);

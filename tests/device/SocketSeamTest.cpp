@@ -1,7 +1,6 @@
 // The seam to the outside: the link over QZ_HID_SOCKET, served by the simulator program.
 #include "UsbFixture.h"
 
-#include "core/ui/StatusWindowProgress.h"
 #include "device/QzCommands.h"
 #include "device/QzConnection.h"
 #include "device/UsbDownload.h"
@@ -62,10 +61,10 @@ TEST(SocketSeam, CommandsReachTheSimulatorProgram) {
   ASSERT_TRUE(ReadQzTongDaoRongLiang(channels, capacity));
   EXPECT_EQ(channels, "16");
   EXPECT_EQ(capacity, "131072");
-  const QzInfo info = GetQzInfo(StatusWindowProgress());
+  const QzInfo info = GetQzInfo(NoStatus());
   ASSERT_TRUE(info.memory.lastRecord);
   EXPECT_EQ(info.memory.lastRecord->count, 100);
-  const QzClockRead clockRead = SeeQzClock(StatusWindowProgress());
+  const QzClockRead clockRead = SeeQzClock(NoStatus());
   EXPECT_TRUE(clockRead.ok);
   ASSERT_TRUE(clockRead.deviceClock);
   EXPECT_EQ(clockRead.deviceClock->color, QzBlue());

@@ -177,11 +177,13 @@ class ExcelExportTest : public ::testing::Test {
 TEST_F(ExcelExportTest, WritesANewWorkbookAndOpensIt) {
   testing::MakeThreeChannelDataset();
   CurMdbName = testing::kThreeChannelName;
-  CurMdb2Excel(StatusWindowProgress());
+  const WorkbookResult r = CurMdb2Excel(StatusWindowProgress());
   EXPECT_EQ(SensorCount, 3);
   EXPECT_FALSE(StationShowLoaded());
   EXPECT_TRUE(ui.Messages().isEmpty());
   const QString path = app.Path() + "报表/SN_00012345_20250131140501.xlsx";  // one second of waiting first
+  EXPECT_EQ(r.status, WorkbookResult::Written);
+  EXPECT_EQ(r.path, path);
   EXPECT_EQ(ui.Last(UiCall::OpenDoc).text, path);
   XlsxSheet s;
   ASSERT_TRUE(testing::ReadXlsx(path, &s));
@@ -194,7 +196,7 @@ TEST_F(ExcelExportTest, EmptyDatasetOnlySaysSoWithoutTheStatusWindow) {
   CurMdbName = "SN_00000001_SD202301011405.mdb";
   bool statusShown = true;
   ui.onMessage = [&](const MessageBoxRequest&) { statusShown = StationShowLoaded(); };
-  CurMdb2Excel(StatusWindowProgress());
+  EXPECT_EQ(CurMdb2Excel(StatusWindowProgress()).status, WorkbookResult::NoData);
   EXPECT_EQ(SensorCount, 5);
   ASSERT_EQ(ui.Messages(), QStringList({"该站点在设定的时间段内尚无数据！"}));
   EXPECT_EQ(ui.Last(UiCall::Message).title, "");

@@ -52,6 +52,12 @@ std::optional<QString> ScriptedUi::InputBox(const QString& prompt, const QString
   return a;
 }
 
+std::optional<QString> ScriptedUi::PasswordBox(const QString& prompt, const QString& title, const QString& def) {
+  std::optional<QString> a = InputBox(prompt, title, def);
+  calls.back().masked = true;
+  return a;
+}
+
 QString ScriptedUi::OpenFileName(const QString& title, const QString& start, const QString& filter) {
   calls.push_back({UiCall::Open, title, start, Buttons::Ok, Icon::None, {filter}});
   if (files.empty()) return {};

@@ -20,6 +20,7 @@ struct UiCall {
   Icon icon = Icon::None;
   QStringList args;  // program arguments, or the file filter
   bool askBeforeOverwrite = false;  // save dialogs
+  bool masked = false;              // input boxes that mask what is typed
 };
 
 class ScriptedUi : public UiServices {
@@ -46,6 +47,8 @@ class ScriptedUi : public UiServices {
 
   Answer MessageBox(const MessageBoxRequest& r) override;
   std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& def) override;
+  // Recorded as an input box with `masked`; answered from `inputs` like one.
+  std::optional<QString> PasswordBox(const QString& prompt, const QString& title, const QString& def) override;
   QString OpenFileName(const QString& title, const QString& start, const QString& filter) override;
   QString SaveFileName(const QString& title, const QString& proposed, const QString& filter,
                        bool askBeforeOverwrite) override;
