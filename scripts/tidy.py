@@ -10,7 +10,7 @@ build's generated ones.
 
 A file that passed is remembered (in <build>/tidy-cache) by a digest of its compile command, the
 text of the file and of every header it includes (as the build's dependency record lists them;
-comments count, so does a NOLINT), .clang-tidy and the clang-tidy version; it is checked again
+comments count, so does a NOLINT), every .clang-tidy and the clang-tidy version; it is checked again
 only when one of them changes. A fresh build folder checks everything.
 """
 import argparse
@@ -18,6 +18,7 @@ import concurrent.futures
 import hashlib
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -27,11 +28,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CLANG_TIDY = os.environ.get("CLANG_TIDY", "clang-tidy")
 
 
-def project_folders():
-    """Top-level folders that hold the repository's files (tracked or new), never a build folder."""
+def repository_files():
+    """The repository's files (tracked or new, not ignored), relative to its top."""
     out = subprocess.run(["git", "-c", "core.quotePath=false", "ls-files", "--cached", "--others",
                           "--exclude-standard"], cwd=ROOT, check=True, capture_output=True, text=True).stdout
-    return sorted({p.split("/", 1)[0] for p in out.splitlines() if "/" in p})
+    return out.splitlines()
 
 
 def compile_args(entry):
@@ -161,17 +162,19 @@ def main():
         missing = sorted(wanted - seen)
         sys.exit("tidy: not in the build's compile database: " + " ".join(missing))
 
-    folders = [d for d in project_folders() if os.path.join(ROOT, d) != build]
-    header_filter = "^" + ROOT + "/(" + "|".join(folders) + ")/"
+    repo_files = repository_files()
+    folders = sorted({p.split("/", 1)[0] for p in repo_files if "/" in p} - {os.path.relpath(build, ROOT)})
+    header_filter = "^" + re.escape(ROOT) + "/(" + "|".join(re.escape(d) for d in folders) + ")/"
 
     cache_dir = None
     salt = b""
     if not opt.no_cache:
         cache_dir = os.path.join(build, "tidy-cache")
         os.makedirs(cache_dir, exist_ok=True)
-        version = subprocess.run([CLANG_TIDY, "--version"], capture_output=True, text=True).stdout
-        with open(os.path.join(ROOT, ".clang-tidy"), "rb") as f:
-            salt = version.encode() + f.read() + header_filter.encode()
+        salt = subprocess.run([CLANG_TIDY, "--version"], capture_output=True).stdout + header_filter.encode()
+        for p in sorted(p for p in repo_files if os.path.basename(p) == ".clang-tidy"):
+            with open(os.path.join(ROOT, p), "rb") as f:
+                salt += p.encode() + b"\0" + f.read()
 
     started = time.monotonic()
     failed, cached = [], 0
