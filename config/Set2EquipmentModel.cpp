@@ -60,6 +60,14 @@ const DateTool kDateTools[] = {
     {"mate-time-admin", {}},
     {"time-admin", {}},
 };
+// Txt_date(0) to (6): second, minute, hour, day, weekday (Monday 1), month, year.
+std::array<QString, 7> ClockTexts(const QDateTime& now) {
+  const QDate d = now.date();
+  const QTime t = now.time();
+  return {QString::number(t.second()), QString::number(t.minute()), QString::number(t.hour()),
+          QString::number(d.day()),    QString::number(d.dayOfWeek()), QString::number(d.month()),
+          QString::number(d.year())};
+}
 }  // namespace
 
 void SetSpecialFunction(SpecialFunction f) { SpecialFunctionSlot() = std::move(f); }
@@ -95,11 +103,7 @@ void Set2EquipmentModel::Load() {
 
 void Set2EquipmentModel::Ini_Me() {
   const QDateTime now = TheClock().Now();
-  const QDate d = now.date();
-  const QTime t = now.time();
-  Txt_date = {QString::number(t.second()), QString::number(t.minute()), QString::number(t.hour()),
-              QString::number(d.day()),    QString::number(d.dayOfWeek()), QString::number(d.month()),
-              QString::number(d.year())};
+  Txt_date = ClockTexts(now);
 
   const QDateTime preset = StartPreset(now);
   const QStringList years = StartYearList();
@@ -128,12 +132,7 @@ void Set2EquipmentModel::RebuildDays(int year, int month) {
 }
 
 void Set2EquipmentModel::Timer1_Timer() {
-  const QDateTime now = TheClock().Now();
-  const QDate d = now.date();
-  const QTime t = now.time();
-  Txt_date = {QString::number(t.second()), QString::number(t.minute()), QString::number(t.hour()),
-              QString::number(d.day()),    QString::number(d.dayOfWeek()), QString::number(d.month()),
-              QString::number(d.year())};
+  Txt_date = ClockTexts(TheClock().Now());
   Show_容量();
   Label4 = UsbLink().Label_Connect();
   Changed();

@@ -1,22 +1,71 @@
 #include "core/IniFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
 
 #include <QFile>
+#include <QStringDecoder>
+
+#include <vector>
 
 namespace qz {
 namespace {
 
 constexpr int kBufferBytes = 254;  // 255-character buffer less its terminating NUL
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+const QByteArray kCrLf("\r\n");
 
 QString ValueText(const QVariant& v) {
   if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
   return v.toString();
 }
 
+// One line of the file as it stands: a line the program does not change is written back with
+// exactly these bytes.
+struct Line {
+  QByteArray bytes;  // without its end
+  QByteArray end;    // "\r\n", "\n", "\r", or nothing for a last line without one
+  QString text;      // what the line says, for matching and reading
+};
+
+// A line saved as UTF-8 (an editor's choice) reads as UTF-8, every other line as GBK: Chinese GBK
+// text is practically never valid UTF-8.
+QString LineText(QByteArray bytes) {
+  if (bytes.startsWith(kUtf8Bom)) bytes.remove(0, kUtf8Bom.size());
+  bool ascii = true;
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) return QString::fromLatin1(bytes);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) return text;
+  return DecodeGbk(bytes);
+}
+
+std::vector<Line> SplitFile(const QByteArray& all) {
+  std::vector<Line> lines;
+  qsizetype start = 0;
+  const qsizetype n = all.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = all.at(i);
+    if (c != '\r' && c != '\n') continue;
+    const qsizetype endSize = c == '\r' && i + 1 < n && all.at(i + 1) == '\n' ? 2 : 1;
+    lines.push_back({all.mid(start, i - start), all.mid(i, endSize), {}});
+    i += endSize - 1;
+    start = i + 1;
+  }
+  if (start < n) lines.push_back({all.mid(start), {}, {}});
+  for (Line& l : lines) l.text = LineText(l.bytes);
+  return lines;
+}
+
 struct Parsed {
-  QStringList lines;
+  std::vector<Line> lines;
   int sectionLine = -1;  // index of the "[section]" line
   int sectionEnd = -1;   // one past the last line of the section
   int keyLine = -1;
@@ -33,24 +82,25 @@ bool IsSectionLine(const QString& l, QString* name) {
 
 Parsed Parse(const QString& file, const QString& section, const QString& key) {
   Parsed p;
-  QString text;
-  if (ReadGbkFile(file, &text)) p.lines = SplitLines(text);
-  for (int i = 0; i < p.lines.size(); ++i) {
+  QFile f(file);
+  if (f.open(QIODevice::ReadOnly)) p.lines = SplitFile(f.readAll());
+  const int count = static_cast<int>(p.lines.size());
+  for (int i = 0; i < count; ++i) {
+    const QString& l = p.lines[static_cast<size_t>(i)].text;
     QString name;
-    if (IsSectionLine(p.lines[i], &name)) {
+    if (IsSectionLine(l, &name)) {
       if (p.sectionLine >= 0 && p.sectionEnd < 0) p.sectionEnd = i;
       if (p.sectionLine < 0 && QString::compare(name, section, Qt::CaseInsensitive) == 0) p.sectionLine = i;
       continue;
     }
     if (p.sectionLine >= 0 && p.sectionEnd < 0 && p.keyLine < 0) {
-      const QString& l = p.lines[i];
       const qsizetype eq = l.indexOf('=');
       if (eq > 0 && !l.trimmed().startsWith(';') &&
           QString::compare(l.left(eq).trimmed(), key, Qt::CaseInsensitive) == 0)
         p.keyLine = i;
     }
   }
-  if (p.sectionLine >= 0 && p.sectionEnd < 0) p.sectionEnd = static_cast<int>(p.lines.size());
+  if (p.sectionLine >= 0 && p.sectionEnd < 0) p.sectionEnd = count;
   return p;
 }
 
@@ -61,6 +111,12 @@ QString RawValue(const QString& line) {
   return v;
 }
 
+// Inserts a new line at `at`; the line before it gets a line end when it had none.
+void InsertLine(std::vector<Line>& lines, size_t at, const QByteArray& bytes) {
+  if (at > 0 && lines[at - 1].end.isEmpty()) lines[at - 1].end = kCrLf;
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), Line{bytes, kCrLf, {}});
+}
+
 }  // namespace
 
 QString IniFileName() { return AppPath() + QStringLiteral("AppSetting.ini"); }
@@ -68,7 +124,7 @@ QString IniFileName() { return AppPath() + QStringLiteral("AppSetting.ini"); }
 QString PeekIniString(const QString& section, const QString& key, const QString& file) {
   const Parsed p = Parse(file, section, key);
   if (p.keyLine < 0) return {};
-  return CutToGbkBytes(RawValue(p.lines[p.keyLine]), kBufferBytes);
+  return CutToGbkBytes(RawValue(p.lines[static_cast<size_t>(p.keyLine)].text), kBufferBytes);
 }
 
 QString ReadIniString(const QString& section, const QString& key, const QString& def, const QString& file) {
@@ -85,7 +141,7 @@ QStringList IniKeys(const QString& section, const QString& file) {
   QStringList keys;
   if (p.sectionLine < 0) return keys;
   for (int i = p.sectionLine + 1; i < p.sectionEnd; ++i) {
-    const QString& l = p.lines[i];
+    const QString& l = p.lines[static_cast<size_t>(i)].text;
     const qsizetype eq = l.indexOf('=');
     if (eq > 0 && !l.trimmed().startsWith(';')) keys << l.left(eq).trimmed();
   }
@@ -96,19 +152,22 @@ bool WriteIniString(const QString& section, const QString& key, const QString& v
   QString clean = value;
   clean.replace('\r', ' ').replace('\n', ' ');
   Parsed p = Parse(file, section, key);
-  const QString entry = key + '=' + clean;
+  // Only the line of this key changes (or is added); every other line keeps its bytes.
   if (p.keyLine >= 0) {
-    const QString& old = p.lines[p.keyLine];
-    p.lines[p.keyLine] = old.left(old.indexOf('=')).trimmed() + '=' + clean;
+    Line& line = p.lines[static_cast<size_t>(p.keyLine)];
+    line.bytes = line.bytes.left(line.bytes.indexOf('=')).trimmed() + '=' + EncodeGbk(clean);
   } else if (p.sectionLine >= 0) {
     // After the section's last non-blank line.
     int at = p.sectionEnd;
-    while (at - 1 > p.sectionLine && p.lines[at - 1].trimmed().isEmpty()) --at;
-    p.lines.insert(at, entry);
+    while (at - 1 > p.sectionLine && p.lines[static_cast<size_t>(at - 1)].text.trimmed().isEmpty()) --at;
+    InsertLine(p.lines, static_cast<size_t>(at), EncodeGbk(key + '=' + clean));
   } else {
-    p.lines << '[' + section + ']' << entry;
+    InsertLine(p.lines, p.lines.size(), EncodeGbk('[' + section + ']'));
+    InsertLine(p.lines, p.lines.size(), EncodeGbk(key + '=' + clean));
   }
-  return WriteGbkLines(file, p.lines);
+  QByteArray out;
+  for (const Line& l : p.lines) out += l.bytes + l.end;
+  return WriteFileAtomically(file, out);
 }
 
 QString GetIniSetting(const QString&, const QString& section, const QString& key, const QVariant& def) {

@@ -4,8 +4,10 @@
 // Every read goes to the file (nothing is cached). A missing or empty key is written with the
 // caller's default and the default is returned. Values come through a 255-character buffer: a
 // longer one is cut to 254 bytes of GBK, never inside a character. Sections and keys match
-// ignoring letter case. Other sections, comments and keys are kept when the file is rewritten,
-// and the file is replaced atomically. The application-name argument is ignored.
+// ignoring letter case. A write changes (or adds) only the line of its key: every other line keeps
+// its bytes and its line end, and the file is replaced atomically. A line that is valid UTF-8 (a
+// file saved by an editor) reads as UTF-8, every other line as GBK, so a UTF-8 "[设置]" header is
+// the same section. The application-name argument is ignored.
 #include <QString>
 #include <QStringList>
 #include <QVariant>

@@ -198,9 +198,9 @@ QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, OperationStatus* s
   return Ended(r, O::Failed, QStringLiteral("读取数据失败：记录超出了设备的数据存储器。"));
 }
 
-SdImportResult SaveAsSd(const QString& path, OperationStatus* status) {
+SdImportResult SaveAsSd(const QString& path, OperationStatus* status, const std::optional<SdIncompleteData>& incomplete) {
   try {
-    return 处理(path, nullptr, status);
+    return 处理(path, nullptr, status, incomplete);
   } catch (...) {
     SdImportResult r;
     r.outcome = SdImportResult::Outcome::Failed;
@@ -215,6 +215,12 @@ QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts, OperationStatus* status)
   const QString refusal = QzReadoutRefusal(facts);
   if (!refusal.isEmpty()) {
     s.text = QStringLiteral("数据没有保存：%1，请重新联机。").arg(refusal);
+    return s;
+  }
+  if (facts.records <= 0) {
+    // No record to save: an empty dataset in the logger's name would pass for a saved read-out.
+    s.outcome = O::NoData;
+    s.text = QStringLiteral("数据没有保存：没有可保存的记录（设备的记录次数为0或没有得到），没有建立数据库文件。");
     return s;
   }
   QFile tmp(TmpDatPath());
@@ -238,7 +244,9 @@ QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts, OperationStatus* status)
     s.text = QStringLiteral("数据没有保存：不能写入文件“%1”。").arg(s.path);
     return s;
   }
-  s.import = SaveAsSd(s.path, status);
+  std::optional<SdIncompleteData> incomplete;
+  if (!text.complete) incomplete = SdIncompleteData{text.converted, facts.records};
+  s.import = SaveAsSd(s.path, status, incomplete);
   s.text = SaveText(s, facts.records);
   if (s.import.outcome != SdImportResult::Outcome::Completed) {
     s.outcome = O::NotImported;

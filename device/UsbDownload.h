@@ -73,8 +73,12 @@ struct QzSaveResult {
 };
 
 // The conversion of "TmpDat000.txt" and its import (the dialog's save step).
+// Without records (none on the logger, or no count known) nothing is saved and the text says so.
+// A conversion that holds fewer records than the logger's count is imported as incomplete data
+// (SdIncompleteData): it never replaces an existing dataset without a plain question.
 QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts, OperationStatus* status = nullptr);
 // Imports the converted file through the SD-card import, which tells its messages through `status`.
-SdImportResult SaveAsSd(const QString& path, OperationStatus* status = nullptr);
+SdImportResult SaveAsSd(const QString& path, OperationStatus* status = nullptr,
+                        const std::optional<SdIncompleteData>& incomplete = std::nullopt);
 
 }  // namespace qz

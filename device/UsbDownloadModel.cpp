@@ -176,6 +176,11 @@ void UsbDownloadModel::Connect() {
     ShowClock(SeeQzClock(*status_));
     enabled[kRead] = false;
     arrow = kConnect;
+  } else if (!CountKnown()) {
+    // The memory status failed and no earlier one of this logger gave its record count: a read
+    // now would take a count of 0 (or another logger's) for this logger's.
+    enabled[kRead] = false;
+    arrow = kConnect;
   } else {
     enabled[kRead] = true;
     arrow = kRead;
@@ -184,6 +189,8 @@ void UsbDownloadModel::Connect() {
   Changed();
 }
 
+bool UsbDownloadModel::CountKnown() const { return !countSerial.isEmpty() && countSerial == LBL_Huikui[3].text; }
+
 void UsbDownloadModel::DeviceClock() {
   ShowClock(SeeQzClock(*status_));
   status_->End();
@@ -191,8 +198,9 @@ void UsbDownloadModel::DeviceClock() {
 
 void UsbDownloadModel::Read() {
   const QzReadoutFacts facts = Facts();
-  if (!countSerial.isEmpty() && countSerial != facts.serial) {
-    // The record count came from another logger: never read this one with it.
+  if (QzReadoutRefusal(facts).isEmpty() && !CountKnown()) {
+    // No record count of this logger (the service form enables the step at once): never read it
+    // with none or with another logger's.
     QzDownloadResult refused;
     refused.text = QStringLiteral("不能读取数据：没有得到这台设备的记录次数，请重新联机。");
     lastDownload = refused;

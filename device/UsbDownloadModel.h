@@ -90,6 +90,8 @@ class UsbDownloadModel {
   void ClearFeedback();
   void ForgetLogger();
   void ShowMemoryStatus(const QzMemoryStatus& status);
+  // A memory status of the connected logger gave its record count.
+  bool CountKnown() const;
   void ShowClock(const QzClockRead& clock);
   void Changed();
 

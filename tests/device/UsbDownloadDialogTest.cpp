@@ -111,7 +111,8 @@ TEST_F(UsbDialogTest, ConnectOutcomes) {
       {"logger holds data", Failure::None, false, {true, true, true, false, false}, kRead,
        {"最后记录时间：2024-01-01,01:50:00\r\n最后记录地址：110\r\n已经记录次数：12", QzBlue(), true}, 1},
       {"empty logger", Failure::None, true, {true, true, false, false, false}, kConnect, {"没有数据。 ", QzRed(), true}, 2},
-      {"memory status fails", Failure::NoLastRecordBlock, false, {true, true, true, false, false}, kRead,
+      // Without a record count the read step stays disabled.
+      {"memory status fails", Failure::NoLastRecordBlock, false, {true, true, false, false, false}, kConnect,
        {"通讯失败,请重试！", QzRed(), true}, 1},
       {"logger silent", Failure::Silent, false, {true, false, false, false, false}, kConnect, {}, 0},
   };

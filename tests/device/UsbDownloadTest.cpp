@@ -387,18 +387,18 @@ TEST_F(UsbDownloadTest, AnotherLoggerIsNeverReadOrSavedWithTheFirstOnesFacts) {
   model.Cmd_Click(UsbDownloadModel::kConnect);
   model.Cmd_Click(UsbDownloadModel::kRead);
   // Another logger on the cable, whose memory status fails: its serial is read, its count not,
-  // and the read step stays usable.
+  // so the read step is disabled.
   Model().SetSerial(87, 65, 43, 21);
   Model().SetFailure(Failure::NoLastRecordBlock);
   model.Cmd_Click(UsbDownloadModel::kConnect);
   EXPECT_EQ(model.LBL_Huikui[3].text, "87654321");
   EXPECT_EQ(model.LBL_Huikui[4].text, "通讯失败,请重试！");
-  EXPECT_TRUE(model.enabled[UsbDownloadModel::kRead]);
+  EXPECT_FALSE(model.enabled[UsbDownloadModel::kRead]);
   Model().ClearLog();
   model.Cmd_Click(UsbDownloadModel::kSave);
   EXPECT_EQ(model.LabHasReadBytes.text, "数据没有保存：读取的数据不是当前联机的设备的，请重新读取数据。");
-  model.Cmd_Click(UsbDownloadModel::kRead);
-  EXPECT_EQ(model.LabHasReadBytes.text, "不能读取数据：没有得到这台设备的记录次数，请重新联机。");
+  model.Cmd_Click(UsbDownloadModel::kRead);  // disabled: nothing happens
+  EXPECT_EQ(model.LabHasReadBytes.text, "数据没有保存：读取的数据不是当前联机的设备的，请重新读取数据。");
   EXPECT_TRUE(PageTraffic().isEmpty());
   EXPECT_FALSE(QFile::exists(app.File("87654321.txt")));
 }

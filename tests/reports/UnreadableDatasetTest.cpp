@@ -9,6 +9,9 @@
 #include "reports/HtmlReport.h"
 #include "reports/ReportRules.h"
 #include "reports/TextReport.h"
+#include "reports/ui/CurveWindow.h"
+#include "reports/ui/FormTable.h"
+#include "reports/ui/frm温度报表.h"
 #include "core/Globals.h"
 #include "core/OperationStatus.h"
 #include "tests/reports/ReportTestData.h"
@@ -145,6 +148,26 @@ TEST_F(UnreadableDatasetTest, ADatasetWithoutRecordsStillSaysNoData) {
   EXPECT_FALSE(text.hasData);
   EXPECT_EQ(BuildHtmlPage(dataset, 1, 20, {}).failure, "");
   EXPECT_EQ(WriteDatasetWorkbook(dataset, app.File("报表/d.xlsx"), "x").status, WorkbookResult::NoData);
+}
+
+TEST_F(UnreadableDatasetTest, TheWindowsShowWhyInTheirResultBox) {
+  WriteAll(MakeBigDataset(), QByteArray(8192, 'x'));
+  CurMdbName = kName;
+  const QString shown = "数据文件“SN_00012345_SD202301011403.mdb”无法读取：不是数据库文件。";
+
+  frm温度报表 text;
+  text.Refresh();
+  EXPECT_EQ(text.Text1->toPlainText(), "操作结果：\n" + shown);
+  EXPECT_EQ(text.Txt_Dats->toPlainText(), "——测量日期和时间——设备序列号-传感器1-传感器2-传感器3-\n");
+
+  FormTable table;
+  table.Cmd_刷新->click();
+  EXPECT_EQ(table.Text1->toPlainText(), "操作结果：\n" + shown);
+  EXPECT_EQ(table.Label3[0]->text(), "000");
+
+  frm温度曲线 curves;
+  curves.Cmd_刷新->click();
+  EXPECT_EQ(curves.Text1->toPlainText(), shown);
 }
 
 }  // namespace

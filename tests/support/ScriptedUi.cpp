@@ -28,7 +28,7 @@ int ScriptedUi::Count(UiCall::Kind k) const {
 }
 
 Answer ScriptedUi::MessageBox(const MessageBoxRequest& r) {
-  calls.push_back({UiCall::Message, r.text, r.title, r.buttons, r.icon, {}});
+  calls.push_back({UiCall::Message, r.text, r.title, r.buttons, r.icon, {}, false, false, r.defaultButton});
   if (onMessage) onMessage(r);
   if (!answers.empty()) {
     const Answer a = answers.front();

@@ -21,6 +21,7 @@ struct UiCall {
   QStringList args;  // program arguments, or the file filter
   bool askBeforeOverwrite = false;  // save dialogs
   bool masked = false;              // input boxes that mask what is typed
+  int defaultButton = 0;            // message boxes: the button Enter presses (0-based)
 };
 
 class ScriptedUi : public UiServices {
