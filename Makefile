@@ -5,7 +5,7 @@ FUZZBUILD  ?= build-fuzz
 FUZZTIME   ?= 20
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-build fuzz bench clean
+.PHONY: all deps build run test test-build tidy format format-check fuzz bench clean
 
 all: build
 
@@ -20,11 +20,22 @@ run: build
 	cd $(BUILD) && ./Calvorin
 
 test-build: deps
-	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON
+	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 
+# clang-tidy (.clang-tidy) over every source file of the test build, in parallel; a finding fails.
+# Files that passed unchanged are not checked again (build-test/tidy-cache).
+tidy: test-build
+	python3 scripts/tidy.py --build $(TESTBUILD) --jobs $(JOBS)
+
+# clang-format (.clang-format): `format` rewrites the files, `format-check` lists those it would change.
+format: deps
+	bash scripts/format.sh fix
+format-check: deps
+	bash scripts/format.sh check
+
 # The bounded fuzz run comes first, so the test summary is the last thing printed.
-test: test-build
+test: tidy
 	$(MAKE) fuzz
 	cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 

@@ -69,6 +69,7 @@ class Reader {
     while (pos_ < in_.size() && !ended_) Step();
     Flush();
     if (!doc.paragraphs.empty() && doc.paragraphs.back().runs.empty()) doc.paragraphs.pop_back();
+    doc_ = nullptr;
     return doc;
   }
 
@@ -200,8 +201,7 @@ class Reader {
     if (w == "par") Paragraph();
     else if (w == "line") Text(QStringLiteral("\n"));
     else if (w == "tab") Text(QStringLiteral("\t"));
-    else if (w == "pard") SetAlign(RtfParagraph::Align::Left);
-    else if (w == "ql") SetAlign(RtfParagraph::Align::Left);
+    else if (w == "pard" || w == "ql") SetAlign(RtfParagraph::Align::Left);
     else if (w == "qc") SetAlign(RtfParagraph::Align::Centre);
     else if (w == "qr") SetAlign(RtfParagraph::Align::Right);
     else if (w == "plain") f = CharFormat{};

@@ -36,7 +36,7 @@ bool BuildOutputReport(const QString& text, HidOutputReport* report) {
   for (int k = 0; k < usb::kReportSize; ++k) {
     const double v = std::nearbyint(LeadingNumber(fields.at(k)));
     if (!(v >= 0 && v <= 255)) return false;
-    r[static_cast<size_t>(k + 1)] = static_cast<unsigned char>(v);
+    r[static_cast<size_t>(k) + 1] = static_cast<unsigned char>(v);
   }
   *report = r;
   return true;

@@ -23,7 +23,7 @@ std::string FindAdapter() {
 
 HidapiTransport::HidapiTransport() = default;
 
-HidapiTransport::~HidapiTransport() { Disconnect(); }
+HidapiTransport::~HidapiTransport() { HidapiTransport::Disconnect(); }
 
 void HidapiTransport::Connect() {
   if (thread_.joinable()) return;

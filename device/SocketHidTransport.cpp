@@ -17,7 +17,7 @@ const HidDevice kAdapter{usb::kVendorId, usb::kProductId};
 
 SocketHidTransport::SocketHidTransport(QString path) : path_(std::move(path)) {}
 
-SocketHidTransport::~SocketHidTransport() { Disconnect(); }
+SocketHidTransport::~SocketHidTransport() { SocketHidTransport::Disconnect(); }
 
 void SocketHidTransport::Connect() {
   if (thread_.joinable()) return;

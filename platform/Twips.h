@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cmath>
+
 namespace qz {
 
 // Logical dots per inch of the primary screen (96 when there is none).
@@ -13,8 +15,8 @@ inline double LogicalDpi() {
 }
 
 // Twips to device-independent pixels: 15 twips per pixel at 96 dpi.
-inline int Tw(int twips) { return static_cast<int>(twips * LogicalDpi() / 1440.0 + (twips >= 0 ? 0.5 : -0.5)); }
-inline int PxToTw(int px) { return static_cast<int>(px * 1440.0 / LogicalDpi() + 0.5); }
+inline int Tw(int twips) { return static_cast<int>(std::lround(twips * LogicalDpi() / 1440.0)); }
+inline int PxToTw(int px) { return static_cast<int>(std::lround(px * 1440.0 / LogicalDpi())); }
 
 // &H00BBGGRR to a colour.
 inline QColor VbColor(unsigned int bgr) {

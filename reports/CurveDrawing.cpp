@@ -402,7 +402,7 @@ void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, 
     double px = 0, py = 0;
     for (qint64 f = 1; f <= lastSlotOfTable; ++f) {
       qint16& v = cell(k, f);
-      if (IsNoValue(v)) v = f == 1 ? 0 : cell(k, f - 1);
+      if (IsNoValue(v)) v = f == 1 ? qint16{0} : cell(k, f - 1);
       const double x = static_cast<double>(x0 + slotWidth * f);
       const double y = static_cast<double>(y0 - qint64{twipsPerDegree} * v);
       if (f == 1) {

@@ -61,7 +61,7 @@ PictureSurface::PictureSurface(int widthTwips, int heightTwips)
   font_.setStyleStrategy(QFont::NoAntialias);
   font_.setHintingPreference(QFont::PreferFullHinting);
   colors_ = {qRgb(255, 255, 255)};
-  SetWidth(widthTw_);
+  PictureSurface::SetWidth(widthTw_);
 }
 
 void PictureSurface::Clear() {
@@ -263,7 +263,7 @@ const PictureSurface::TextPixels& PictureSurface::TextMask(const QString& text) 
       if (qAlpha(line[x]) >= 128)
         pixels.points.emplace_back(static_cast<qint16>(x - kMaskPad), static_cast<qint16>(y - kMaskPad));
   }
-  return *masks_.insert(text, std::move(pixels));
+  return *masks_.emplace(text, std::move(pixels));
 }
 
 void PictureSurface::Text(double x, double y, const QString& text) {

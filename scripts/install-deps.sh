@@ -7,7 +7,7 @@ PKGS=(
   libsqlite3-dev libhidapi-dev libxlsxwriter-dev libsodium-dev
   libgmime-3.0-dev
   libgtest-dev libgmock-dev unzip
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format clang-tidy python3
   fonts-noto-cjk qt6-translations-l10n
   osslsigncode openssl
 )

@@ -29,6 +29,7 @@ void LoggerModel::SetParams(int address, const std::vector<uint8_t>& values) {
 
 std::vector<uint8_t> LoggerModel::Params(int address, int count) const {
   std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int k = 0; k < count; ++k) out.push_back(params_[static_cast<size_t>(address + k) % params_.size()]);
   return out;
 }

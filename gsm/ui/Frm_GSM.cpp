@@ -108,7 +108,7 @@ void GsmNumberBox::keyPressEvent(QKeyEvent* e) {
 void GsmNumberBox::KeepDigits() {
   const QString kept = KeepAllowedChars(text(), kGsmNumberChars);
   if (kept == text()) return;
-  const int cursor = KeepAllowedChars(text().left(cursorPosition()), kGsmNumberChars).size();
+  const int cursor = static_cast<int>(KeepAllowedChars(text().left(cursorPosition()), kGsmNumberChars).size());
   setText(kept);
   setCursorPosition(cursor);
 }

@@ -19,7 +19,7 @@ QPointer<QSystemTrayIcon> g_tray;
 
 }  // namespace
 
-GsmReceptionWindow::~GsmReceptionWindow() { RemoveFromTray(); }
+GsmReceptionWindow::~GsmReceptionWindow() { GsmReceptionWindow::RemoveFromTray(); }
 
 void GsmReceptionWindow::PlaceInTray() {
   TrayIcon.hWnd = nullptr;

@@ -21,8 +21,8 @@ void PaintBackground(QPainter& p, QSize size) {
   // A faint chart grid, as on a temperature plot.
   p.setPen(QPen(QColor(255, 255, 255, 22), 1));
   const double step = w / 24.0;
-  for (double x = step; x < w; x += step) p.drawLine(QPointF(x, 0), QPointF(x, h));
-  for (double y = step; y < h; y += step) p.drawLine(QPointF(0, y), QPointF(w, y));
+  for (int i = 1; i * step < w; ++i) p.drawLine(QPointF(i * step, 0), QPointF(i * step, h));
+  for (int i = 1; i * step < h; ++i) p.drawLine(QPointF(0, i * step), QPointF(w, i * step));
 
   // Three curves rising and settling like the core of a fresh concrete pour.
   const QColor curveColours[] = {QColor(255, 128, 0, 150), QColor(192, 192, 255, 120), QColor(255, 255, 255, 90)};

@@ -21,7 +21,6 @@ constexpr int kConnect = Set2EquipmentModel::kConnect;
 constexpr int kClear = Set2EquipmentModel::kClear;
 constexpr int kSend = Set2EquipmentModel::kSend;
 constexpr int kClock = Set2EquipmentModel::kClock;
-constexpr int kCheck = Set2EquipmentModel::kCheck;
 constexpr int kHangUp = Set2EquipmentModel::kHangUp;
 
 class Set2EquipmentTest : public ConfigFixture {

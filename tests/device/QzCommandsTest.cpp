@@ -212,7 +212,7 @@ class PageRead : public UsbFixture {
   static QStringList Expected(const std::vector<uint8_t>& image, int bank, int page) {
     QStringList out;
     for (int k = 0; k < 1024; ++k) {
-      const size_t a = static_cast<size_t>(bank * 65536 + page * 1024 + k);
+      const size_t a = static_cast<size_t>(bank) * 65536 + static_cast<size_t>(page) * 1024 + static_cast<size_t>(k);
       out << QString::number(a < image.size() ? image[a] : 255);
     }
     return out;

@@ -24,7 +24,7 @@ class SdImportWindowTest : public ::testing::Test {
   Frm_GetDataFromQzViaSdCard window;
 
   // Runs `answer` on the confirm dialog once it is shown modally.
-  void WhenConfirmShows(std::function<void(Frm_SdFileInfo*)> answer) {
+  void WhenConfirmShows(const std::function<void(Frm_SdFileInfo*)>& answer) {
     QTimer::singleShot(0, &window, [this, answer] {
       auto* d = window.findChild<Frm_SdFileInfo*>();
       ASSERT_TRUE(d);

@@ -132,6 +132,7 @@ TEST(ModemSimulator, SilenceDelaysAndPacing) {
   out = paced.Input("AT\r", 0);
   ASSERT_EQ(out.size(), 6u);
   std::vector<qint64> times;
+  times.reserve(out.size());
   for (const auto& o : out) times.push_back(o.atMs);
   EXPECT_EQ(times, (std::vector<qint64>{52, 53, 54, 55, 56, 57}));
   paced.SetRawListing(QByteArray(960, 'x'));

@@ -39,7 +39,7 @@ std::unique_ptr<Drawing> Draw(qint16 days, qint16 hourW, QDateTime start, quint8
                               bool legend = true) {
   auto d = std::make_unique<Drawing>();
   d->pic = RecordingSurface(pictureBox);
-  d->days = days, d->hourW = hourW, d->chCount = chCount, d->start = start;
+  d->days = days, d->hourW = hourW, d->chCount = chCount, d->start = std::move(start);
   d->result = DrawCurvePic({CurMdbName, CurveSensorFlags}, QStringLiteral("SN_12345678"), 20, 0, d->days, d->pic, legend, d->hourW, d->start,
                            d->chCount, [&s = d->statuses](const QString& t) { s << t; });
   return d;

@@ -140,7 +140,7 @@ void Frm_dataBak::Get_Files_FromDir() {
   const int index = Combo1->currentIndex();
   const QStringList folders = BakDirList.split(u'|');
   if (index < 0 || !BakDirList.contains(u'|') || index >= folders.size() - 1) return;
-  const QString folder = folders[index];
+  const QString& folder = folders[index];
   List1->blockSignals(true);
   for (const QString& name : BackupFiles(folder)) {
     auto* item = new QListWidgetItem(name, List1);
