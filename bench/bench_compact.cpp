@@ -31,7 +31,8 @@ double Seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElaps
 
 bool FillDataset(const QString& path) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return false;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    return false;
   QString sql = QStringLiteral("INSERT INTO [测量数据] VALUES (?");
   for (int i = 1; i < 5 + kChannels; ++i) sql += QStringLiteral(",?");
   sql += u')';
@@ -59,7 +60,8 @@ bool FillDataset(const QString& path) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  const QByteArray drop = "DELETE FROM [测量数据] WHERE rowid % 21 = 0 AND rowid <= " + QByteArray::number(kDropped * 21);
+  const QByteArray drop =
+      "DELETE FROM [测量数据] WHERE rowid % 21 = 0 AND rowid <= " + QByteArray::number(kDropped * 21);
   sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr);
   const bool ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);

@@ -78,7 +78,8 @@ double DrawMs() {
   qint16 days = kDays, hourW = 200;
   quint8 ch = kSensors;
   QDateTime start(QDate(2024, 12, 1), QTime(0, 0));
-  const int width = qz::DrawCurvePic({qz::CurMdbName, qz::CurveSensorFlags}, QStringLiteral("SN_12345678"), 20, 0, days, pic, true, hourW, start, ch);
+  const int width = qz::DrawCurvePic({qz::CurMdbName, qz::CurveSensorFlags}, QStringLiteral("SN_12345678"), 20, 0, days,
+                                     pic, true, hourW, start, ch);
   const double ms = ThreadMs() - begin;
   if (width != 4000 + 200 * 24 * kDays + 200) std::printf("unexpected width %d\n", width);
   return ms;

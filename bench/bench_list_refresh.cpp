@@ -42,7 +42,8 @@ void MakeFolder(const QString& app) {
 qint64 BareListing() {
   QDir dir(qz::DataFolder());
   qint64 sum = 0;
-  for (const QFileInfo& fi : dir.entryInfoList(QDir::Files)) sum += fi.lastModified().toSecsSinceEpoch() + fi.fileName().size();
+  for (const QFileInfo& fi : dir.entryInfoList(QDir::Files))
+    sum += fi.lastModified().toSecsSinceEpoch() + fi.fileName().size();
   return sum;
 }
 

@@ -43,7 +43,8 @@ bool MakeDataset(const QString& path) {
                                                 columns + QStringLiteral(");")))
     return false;
   auto db = qz::Database::Open(path, qz::Database::Mode::Shared);
-  QString sql = QStringLiteral("insert into [测量数据] values (?") + QStringLiteral(",?").repeated(4 + kChannels) + u')';
+  QString sql =
+      QStringLiteral("insert into [测量数据] values (?") + QStringLiteral(",?").repeated(4 + kChannels) + u')';
   auto insert = db->Prepare(sql);
   db->Begin();
   for (int r = 0; r < kRecords; ++r) {

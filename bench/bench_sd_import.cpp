@@ -79,7 +79,8 @@ double InsertStraight(const QString& path, const std::vector<qz::MeasurementRow>
     cols << "[" + c + "]";
     marks << "?";
   }
-  const QByteArray sql = QStringLiteral("INSERT INTO [测量数据] (%1) VALUES (%2)").arg(cols.join(','), marks.join(',')).toUtf8();
+  const QByteArray sql =
+      QStringLiteral("INSERT INTO [测量数据] (%1) VALUES (%2)").arg(cols.join(','), marks.join(',')).toUtf8();
   QElapsedTimer t;
   t.start();
   sqlite3_stmt* st = nullptr;
@@ -149,10 +150,10 @@ int main(int argc, char** argv) {
 
   const double importRate = kRecords / importSeconds;
   const double limitRate = kRecords / limitSeconds;
-  std::printf("progress and event pump on every line: %.0f lines/s, would cost %.0f%% of the import's throughput "
-              "(the import pumps every %d ms instead)\n",
-              kRecords / perLineSeconds, 100.0 * perLineSeconds / (importSeconds + perLineSeconds),
-              qz::kImportPumpSliceMs);
+  std::printf(
+      "progress and event pump on every line: %.0f lines/s, would cost %.0f%% of the import's throughput "
+      "(the import pumps every %d ms instead)\n",
+      kRecords / perLineSeconds, 100.0 * perLineSeconds / (importSeconds + perLineSeconds), qz::kImportPumpSliceMs);
   std::printf("import (处理): %.0f records/s (%.2f s)\n", importRate, importSeconds);
   std::printf("limit (prepared insert, one transaction): %.0f records/s (%.2f s)\n", limitRate, limitSeconds);
   std::printf("ratio import/limit: %.2f\n", importRate / limitRate);

@@ -44,7 +44,8 @@ QByteArray RecordedListing() {
                           .arg(minute % 60, 2, 10, QChar('0'))
                           .arg(20250000 + logger)
                           .toLatin1();
-    for (int c = 1; c <= 16; ++c) body += QStringLiteral("%1t%2=%3.%4").arg(c == 1 ? "" : ",").arg(c).arg(18 + c).arg(k % 10).toLatin1();
+    for (int c = 1; c <= 16; ++c)
+      body += QStringLiteral("%1t%2=%3.%4").arg(c == 1 ? "" : ",").arg(c).arg(18 + c).arg(k % 10).toLatin1();
     listing += body + "\r\n";
   }
   return listing + "\r\nOK\r\n";

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   qz::ScopedClock useClock(&clock);
 
   qz::sim::InProcessLogger logger;
-  const auto records = qz::sim::LoggerModel::SampleRecords(kChannels, kRecords, QDateTime(QDate(2024, 1, 1), QTime()), 1);
+  const auto records =
+      qz::sim::LoggerModel::SampleRecords(kChannels, kRecords, QDateTime(QDate(2024, 1, 1), QTime()), 1);
   if (!logger.Model().LoadRecords(kChannels, 2, records)) return 1;
   qz::UsbLink();
   qz::PumpEvents();

@@ -16,7 +16,8 @@ QStringList Numbers(int from, int to) {
 
 void PutText(ParamBlock& b, int address, const QString& text) {
   const QByteArray bytes = EncodeGbk(text).left(kSmsNumberMax);
-  for (int k = 0; k < bytes.size(); ++k) b[static_cast<size_t>(address - kParamBlockFirst + k)] = static_cast<uint8_t>(bytes[k]);
+  for (int k = 0; k < bytes.size(); ++k)
+    b[static_cast<size_t>(address - kParamBlockFirst + k)] = static_cast<uint8_t>(bytes[k]);
 }
 }  // namespace
 
@@ -63,7 +64,8 @@ std::optional<CapacityTexts> CapacityEstimate(const QString& channelText, const 
   const double days = interval * n / 1440;
   if (!std::isfinite(days) || std::fabs(n) > 1e15) return kCapacityBareCaptions;
   return CapacityTexts{QStringLiteral("设备存储容量：") + QString::number(days, 'f', 2) + QStringLiteral(" 天；"),
-                       QStringLiteral("自启间隔：每") + QString::number(interval, 'g', 15) + QStringLiteral("分钟自动启动一次；"),
+                       QStringLiteral("自启间隔：每") + QString::number(interval, 'g', 15) +
+                           QStringLiteral("分钟自动启动一次；"),
                        QStringLiteral("能容纳的次数：") + QString::number(static_cast<qint64>(n))};
 }
 

@@ -52,9 +52,9 @@ struct ParamInputs {
   QString year, month, day, hour;  // the start-time entries as shown
   int intervalIndex = -1;          // the chosen entry of the interval list, -1 for none
   int intervalEntries = kStandardIntervals;
-  bool smsOn = false;              // CheckGSM
-  QString centre, target;          // TextCSCA, TextTargetCode
-  int fatPointer = 0;              // 0, 10, ... 230
+  bool smsOn = false;      // CheckGSM
+  QString centre, target;  // TextCSCA, TextTargetCode
+  int fatPointer = 0;      // 0, 10, ... 230
 };
 // The block, or the reason it must not be sent (a start that is no real date of 2000 to 2099 or an
 // hour outside 0 to 23, an interval that is no list entry).

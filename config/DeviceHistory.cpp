@@ -48,12 +48,12 @@ bool AppendSettingLog(const SettingLogRow& r) {
   if (path.isEmpty()) return false;
   auto db = Database::Open(path, Database::Mode::Shared);
   if (!db) return false;
-  return db->Execute(
-      QStringLiteral("insert into [settinglog] ([日期时间], [设备类型], [序列号], [开始巡检时间], [自动巡检间隔], "
-                     "[采样分辨率], [FAT指针], [储存空间], [设备时钟], [计算机时钟], [短信中心], [目标手机号], "
-                     "[短信发送启用设置]) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      {r.日期时间, r.设备类型, r.序列号, r.开始巡检时间, r.自动巡检间隔, r.采样分辨率, r.FAT指针, r.储存空间,
-       r.设备时钟, r.计算机时钟, r.短信中心, r.目标手机号, r.短信发送启用设置});
+  return db->Execute(QStringLiteral(
+                         "insert into [settinglog] ([日期时间], [设备类型], [序列号], [开始巡检时间], [自动巡检间隔], "
+                         "[采样分辨率], [FAT指针], [储存空间], [设备时钟], [计算机时钟], [短信中心], [目标手机号], "
+                         "[短信发送启用设置]) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {r.日期时间, r.设备类型, r.序列号, r.开始巡检时间, r.自动巡检间隔, r.采样分辨率, r.FAT指针,
+                      r.储存空间, r.设备时钟, r.计算机时钟, r.短信中心, r.目标手机号, r.短信发送启用设置});
 }
 
 DeviceHistory ReadDeviceHistory(const QString& serial) {
@@ -99,7 +99,8 @@ QString DeviceHistoryText(const QString& serial, const LastSetting& s, const std
     const std::optional<QDateTime> readAt = readout ? ReadLogTime(readout->日期时间) : std::nullopt;
     if (setAt && readAt) notReadSince = MinuteBoundaries(*setAt, *readAt) <= 0;
     bool notStarted = true;
-    if (const std::optional<QDateTime> start = ReadStartText(s.开始巡检时间)) notStarted = MinuteBoundaries(*start, now) <= 0;
+    if (const std::optional<QDateTime> start = ReadStartText(s.开始巡检时间))
+      notStarted = MinuteBoundaries(*start, now) <= 0;
     if (notReadSince || notStarted) text += kNotReadWarning + kCrLf;
     if (!readout || readout->日期时间.isEmpty()) {
       text += QStringLiteral("在本计算机上，对该设备还没有通过[QZ现场设备数据获取]过数据。");

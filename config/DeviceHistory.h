@@ -25,8 +25,8 @@ std::optional<QDateTime> ReadStartText(const QString& text);
 
 // One settinglog row: the check window's captions as shown.
 struct SettingLogRow {
-  QString 日期时间, 设备类型, 序列号, 开始巡检时间, 自动巡检间隔, 采样分辨率, FAT指针, 储存空间, 设备时钟,
-      计算机时钟, 短信中心, 目标手机号, 短信发送启用设置;
+  QString 日期时间, 设备类型, 序列号, 开始巡检时间, 自动巡检间隔, 采样分辨率, FAT指针, 储存空间, 设备时钟, 计算机时钟,
+      短信中心, 目标手机号, 短信发送启用设置;
 };
 // Appends the row; false when there is no log database or it could not be written.
 bool AppendSettingLog(const SettingLogRow& row);
@@ -47,8 +47,8 @@ struct DeviceHistory {
 DeviceHistory ReadDeviceHistory(const QString& serial);
 
 // The message text of the history at `now`.
-QString DeviceHistoryText(const QString& serial, const LastSetting& setting,
-                          const std::optional<LastReadout>& readout, const QDateTime& now);
+QString DeviceHistoryText(const QString& serial, const LastSetting& setting, const std::optional<LastReadout>& readout,
+                          const QDateTime& now);
 inline const QString kDeviceHistoryTitle = QStringLiteral("设备与本计算机发生过的联系：");
 
 // ShowDevLog: shows (through `status`) the history of `serial` when it was set on this computer. True when the log

@@ -44,11 +44,35 @@ int HexValue(char c) {
 
 // Groups whose content is never text of the document.
 bool IsSkippedDestination(const QByteArray& w) {
-  static const char* const kSkipped[] = {
-      "fonttbl", "stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf", "footer",
-      "footerl", "footerr", "footerf", "object", "fldinst", "listtable", "listoverridetable",
-      "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "latentstyles",
-      "datastore", "filetbl", "revtbl", "bkmkstart", "bkmkend", "footnote", "annotation"};
+  static const char* const kSkipped[] = {"fonttbl",
+                                         "stylesheet",
+                                         "info",
+                                         "pict",
+                                         "header",
+                                         "headerl",
+                                         "headerr",
+                                         "headerf",
+                                         "footer",
+                                         "footerl",
+                                         "footerr",
+                                         "footerf",
+                                         "object",
+                                         "fldinst",
+                                         "listtable",
+                                         "listoverridetable",
+                                         "rsidtbl",
+                                         "generator",
+                                         "xmlnstbl",
+                                         "themedata",
+                                         "colorschememapping",
+                                         "latentstyles",
+                                         "datastore",
+                                         "filetbl",
+                                         "revtbl",
+                                         "bkmkstart",
+                                         "bkmkend",
+                                         "footnote",
+                                         "annotation"};
   for (const char* s : kSkipped) {
     if (w == s) return true;
   }
@@ -198,20 +222,34 @@ class Reader {
     }
     CharFormat& f = state_.fmt;
     const bool on = !hasParam || n != 0;
-    if (w == "par") Paragraph();
-    else if (w == "line") Text(QStringLiteral("\n"));
-    else if (w == "tab") Text(QStringLiteral("\t"));
-    else if (w == "pard" || w == "ql") SetAlign(RtfParagraph::Align::Left);
-    else if (w == "qc") SetAlign(RtfParagraph::Align::Centre);
-    else if (w == "qr") SetAlign(RtfParagraph::Align::Right);
-    else if (w == "plain") f = CharFormat{};
-    else if (w == "b") f.bold = on;
-    else if (w == "i") f.italic = on;
-    else if (w == "ul") f.underline = on;
-    else if (w == "ulnone") f.underline = false;
-    else if (w == "fs") f.halfPoints = hasParam ? std::clamp(n, kMinHalfPoints, kMaxHalfPoints) : 24;
-    else if (w == "cf") f.colorIndex = hasParam ? std::max(0, n) : 0;
-    else if (w == "uc") state_.uc = hasParam ? std::clamp(n, 0, 8) : 1;
+    if (w == "par")
+      Paragraph();
+    else if (w == "line")
+      Text(QStringLiteral("\n"));
+    else if (w == "tab")
+      Text(QStringLiteral("\t"));
+    else if (w == "pard" || w == "ql")
+      SetAlign(RtfParagraph::Align::Left);
+    else if (w == "qc")
+      SetAlign(RtfParagraph::Align::Centre);
+    else if (w == "qr")
+      SetAlign(RtfParagraph::Align::Right);
+    else if (w == "plain")
+      f = CharFormat{};
+    else if (w == "b")
+      f.bold = on;
+    else if (w == "i")
+      f.italic = on;
+    else if (w == "ul")
+      f.underline = on;
+    else if (w == "ulnone")
+      f.underline = false;
+    else if (w == "fs")
+      f.halfPoints = hasParam ? std::clamp(n, kMinHalfPoints, kMaxHalfPoints) : 24;
+    else if (w == "cf")
+      f.colorIndex = hasParam ? std::max(0, n) : 0;
+    else if (w == "uc")
+      state_.uc = hasParam ? std::clamp(n, 0, 8) : 1;
     else if (w == "u" && hasParam) {
       const int code = n < 0 ? n + 65536 : n;
       if (code >= 0 && code <= 0xFFFF) Text(QString(QChar(static_cast<char16_t>(code))));
@@ -225,8 +263,10 @@ class Reader {
   }
 
   void EndColor() {
-    if (colorSet_) colors_.push_back(QColor(red_, green_, blue_));
-    else colors_.push_back(QColor());
+    if (colorSet_)
+      colors_.push_back(QColor(red_, green_, blue_));
+    else
+      colors_.push_back(QColor());
     red_ = green_ = blue_ = 0;
     colorSet_ = false;
   }

@@ -98,7 +98,7 @@ QString ServiceDumpValue(int address, const QString& value) {
     case 6: return f + QStringLiteral("<日>");
     case 7: return f + QStringLiteral("<时>");
     case 8: {
-      static const QStringList kIntervals{QStringLiteral("1分钟"),  QStringLiteral("2分钟"),  QStringLiteral("10分钟"),
+      static const QStringList kIntervals{QStringLiteral("1分钟"),  QStringLiteral("2分钟"), QStringLiteral("10分钟"),
                                           QStringLiteral("30分钟"), QStringLiteral("1小时"), QStringLiteral("2小时")};
       const int code = value.size() == 1 ? value.toInt() : 0;
       return f + QLatin1Char('<') + (code >= 1 && code <= 6 ? kIntervals.at(code - 1) : QStringLiteral("Err.")) +
@@ -115,10 +115,11 @@ QString ServiceDumpValue(int address, const QString& value) {
 }
 
 const QStringList& ServiceLastRecordNames() {
-  static const QStringList kNames{QStringLiteral("Last_Yy"),    QStringLiteral("Last_Mm"),    QStringLiteral("Last_Dd"),
-                                  QStringLiteral("Last_Hh"),    QStringLiteral("Last_Nn"),    QStringLiteral("Last_add_1"),
-                                  QStringLiteral("Last_add_2"), QStringLiteral("Last_add_3"), QStringLiteral("Last_Num_1"),
-                                  QStringLiteral("Last_Num_2")};
+  static const QStringList kNames{QStringLiteral("Last_Yy"),    QStringLiteral("Last_Mm"),
+                                  QStringLiteral("Last_Dd"),    QStringLiteral("Last_Hh"),
+                                  QStringLiteral("Last_Nn"),    QStringLiteral("Last_add_1"),
+                                  QStringLiteral("Last_add_2"), QStringLiteral("Last_add_3"),
+                                  QStringLiteral("Last_Num_1"), QStringLiteral("Last_Num_2")};
   return kNames;
 }
 
@@ -232,8 +233,8 @@ void ServiceModel::Cmd_Dump_Click() {
   for (QString& l : Label4) l.clear();
   const QStringList info = UsbLink().QzInfoBytes;
   for (int i = 0; i < kDumpAddresses; ++i) {
-    rows.push_back({QString::number(i), i < info.size() ? ServiceDumpValue(i, info.at(i)) : QString(),
-                    ServiceAddressNote(i)});
+    rows.push_back(
+        {QString::number(i), i < info.size() ? ServiceDumpValue(i, info.at(i)) : QString(), ServiceAddressNote(i)});
   }
   Changed();
 
@@ -314,7 +315,8 @@ void ServiceModel::Cmd_qzXx_At24c512Num_Click() {
     values = QzReplyValues(ReplyHeader(qzcmd::kReadMem), 8);
   }
   if (!values.isEmpty()) {
-    LabChk[3] = (values.at(0).toInt() == *channels ? QStringLiteral("ok.=QZ") : QStringLiteral("Err.=QZ")) + values.at(0);
+    LabChk[3] =
+        (values.at(0).toInt() == *channels ? QStringLiteral("ok.=QZ") : QStringLiteral("Err.=QZ")) + values.at(0);
   }
   if (values.size() >= 2) {
     LabChk[4] = (values.at(1).toInt() == *chips ? QStringLiteral("ok.=") : QStringLiteral("Err.=")) + values.at(1) +

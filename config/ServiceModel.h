@@ -46,21 +46,21 @@ class ServiceModel {
   // Messages go through `status` (the window passes the status window's adapter).
   explicit ServiceModel(OperationStatus& status = NoStatus());
 
-  QString caption;                                     // the adapter state at load
+  QString caption;  // the adapter state at load
   QString Lbl_QzVer = QStringLiteral("Qz Soft Ver.");
   QString Lbl_Sn = QStringLiteral("????????");
   QString Lbl_Pc_Clock;
-  QString Txt_Clock0;                                  // Txt_Clock(0)
+  QString Txt_Clock0;  // Txt_Clock(0)
   QString NewSn;
   QString LabSN;
-  std::array<ServiceCombo, 2> Combo1;                  // channel count, chip count
-  std::array<QString, 5> LabChk{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"),
-                                QStringLiteral("?"), QStringLiteral("?")};
+  std::array<ServiceCombo, 2> Combo1;  // channel count, chip count
+  std::array<QString, 5> LabChk{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"),
+                                QStringLiteral("?")};
   std::vector<ServiceLogLine> List1;
   QString TXT_SetVal = QStringLiteral("0");
   QString Label1;
-  std::vector<ServiceColumn> columns;                  // ListView1's columns
-  std::vector<std::array<QString, 3>> rows;            // ListView1's rows
+  std::vector<ServiceColumn> columns;        // ListView1's columns
+  std::vector<std::array<QString, 3>> rows;  // ListView1's rows
   std::array<QString, 3> Label4{QStringLiteral("总地址="), QStringLiteral("总地址="), QStringLiteral("总地址=")};
 
   // Called after every change the window shows.

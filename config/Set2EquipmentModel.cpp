@@ -64,7 +64,7 @@ const DateTool kDateTools[] = {
 std::array<QString, 7> ClockTexts(const QDateTime& now) {
   const QDate d = now.date();
   const QTime t = now.time();
-  return {QString::number(t.second()), QString::number(t.minute()), QString::number(t.hour()),
+  return {QString::number(t.second()), QString::number(t.minute()),    QString::number(t.hour()),
           QString::number(d.day()),    QString::number(d.dayOfWeek()), QString::number(d.month()),
           QString::number(d.year())};
 }
@@ -301,7 +301,8 @@ bool Set2EquipmentModel::Connect() {
 bool Set2EquipmentModel::Clear() {
   if (autoTag != QLatin1String("use")) {
     ShowDevLog(Lbl_Sn1, status_);
-    if (status_.Message(ClearWarningText(), QStringLiteral("操作警示："), Buttons::YesNo, Icon::Warning) == Answer::No) {
+    if (status_.Message(ClearWarningText(), QStringLiteral("操作警示："), Buttons::YesNo, Icon::Warning) ==
+        Answer::No) {
       status_.Message(QStringLiteral("“清空设备”操作已被取消"), kTipTitle);
       return false;
     }
@@ -331,7 +332,8 @@ bool Set2EquipmentModel::SendParameters() {
       status_.End();
       return SendFailed();
     }
-    status_.First(QStringLiteral("正在发送参数给QZ设备，进度：") + QString::number(k * 100 / 6) + QStringLiteral("%..."));
+    status_.First(QStringLiteral("正在发送参数给QZ设备，进度：") + QString::number(k * 100 / 6) +
+                  QStringLiteral("%..."));
     WaitMs(usb::kConfigWriteAfterMs);
   }
   status_.End();

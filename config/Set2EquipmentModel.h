@@ -6,9 +6,9 @@
 //
 // Steps: 0 connect, 1 clear, 2 send parameters, 3 clock, 4 check, 5 hang up. One at a time: while
 // a step or the automatic sequence runs (its waits pump events) every step, the automatic button
-// and the exit do nothing. Progress and messages go through the OperationStatus it is given. Nothing goes to the logger that it cannot take: the start time and
-// interval are checked before the first report. A report that cannot be written to the adapter
-// stops the step (and the sequence) with a message.
+// and the exit do nothing. Progress and messages go through the OperationStatus it is given. Nothing goes to the logger
+// that it cannot take: the start time and interval are checked before the first report. A report that cannot be written
+// to the adapter stops the step (and the sequence) with a message.
 #include "config/ConfigRules.h"
 #include "config/QzCheckEntries.h"
 #include "core/OperationStatus.h"
@@ -46,7 +46,7 @@ class Set2EquipmentModel {
   std::array<ComboState, 5> StDate;
   ComboState ComB_TimeDist;
   QString Label4 = QStringLiteral("未插入到电脑中。");  // the adapter
-  QString Lbl_Sn1 = QStringLiteral("尚未联机。");        // Lbl_Sn(1): the serial
+  QString Lbl_Sn1 = QStringLiteral("尚未联机。");       // Lbl_Sn(1): the serial
   QString Ver_Label = QStringLiteral("?.?.?.?.");
   std::array<QString, 2> Label6{QStringLiteral("？？"), QStringLiteral("？？")};  // channels, bytes
   CapacityTexts Lbl_ShebeiRongliang = kCapacityCaptions;
@@ -56,7 +56,7 @@ class Set2EquipmentModel {
   // Cmd_(0) to (5); connect is always enabled.
   std::array<bool, kSteps> enabled{true, false, false, false, false, false};
   bool autoEnabled = false;
-  QString autoTag;     // "use" while the automatic sequence runs
+  QString autoTag;      // "use" while the automatic sequence runs
   bool hungUp = false;  // the hang-up narrowed the window
 
   // Called after every change the window shows.
@@ -137,6 +137,7 @@ inline const QString kSet2EquipmentCaption = QStringLiteral("QZ现场设备初�
 inline const QString kDevStyleText = QStringLiteral("QZ现场定时自动测温记录仪");
 inline const QString kSendFailedText = QStringLiteral("命令没有发送到设备，请检查USB适配线的连接，然后重新联机。");
 inline const QString kNoWebPageText = QStringLiteral("短信中心号码查询的网址不是http或https网址：");
-inline const QString kNoDateToolText = QStringLiteral("没有找到本系统的日期和时间设置工具，请用系统自带的方法调整日期和时间。");
+inline const QString kNoDateToolText =
+    QStringLiteral("没有找到本系统的日期和时间设置工具，请用系统自带的方法调整日期和时间。");
 
 }  // namespace qz

@@ -58,7 +58,9 @@ SpecialFunctionInputs SpecialInputsOf(Set2EquipmentModel& dialog) {
   in.start = [&dialog](QString* refusal) -> std::optional<SpecialStart> {
     const std::optional<ParamBlock> block = BuildParamBlock(dialog.SendInputs(), refusal);
     if (!block) return std::nullopt;
-    const auto b = [&](int address) { return static_cast<uint8_t>(block->at(static_cast<size_t>(address - kParamBlockFirst))); };
+    const auto b = [&](int address) {
+      return static_cast<uint8_t>(block->at(static_cast<size_t>(address - kParamBlockFirst)));
+    };
     return SpecialStart{b(4), b(5), b(6), b(7), b(8)};
   };
   in.pcClock = [&dialog] {
@@ -105,8 +107,9 @@ SpecialOutcome RunSpecialFunction(const SpecialFunctionInputs& in, OperationStat
   status.First(kSpecialClockText);
   SpecialClock c;
   const auto takeClock = [&] { c = in.pcClock ? in.pcClock() : SpecialClockNow(); };
-  if (!Tries(kSpecialClockTries, kSpecialRetryPauseSteps,
-             [&] { return RsSetQzClock(c.yy, c.mm, c.ww, c.dd, c.hh, c.nn, c.ss); }, takeClock)) {
+  if (!Tries(
+          kSpecialClockTries, kSpecialRetryPauseSteps,
+          [&] { return RsSetQzClock(c.yy, c.mm, c.ww, c.dd, c.hh, c.nn, c.ss); }, takeClock)) {
     status.End();
     status.Message(kSpecialCommErrorText, kTipTitle);
     return SpecialOutcome::ClockFailed;

@@ -19,28 +19,22 @@ inline const QString kIniApp = QStringLiteral("Qvne_QZ");
 
 QString IniFileName();
 
-QString GetIniSetting(const QString& app, const QString& section, const QString& key,
-                      const QVariant& defaultValue);
-void SaveIniSetting(const QString& app, const QString& section, const QString& key,
-                    const QVariant& value);
+QString GetIniSetting(const QString& app, const QString& section, const QString& key, const QVariant& defaultValue);
+void SaveIniSetting(const QString& app, const QString& section, const QString& key, const QVariant& value);
 
 // The read-or-store step on an explicit file.
-QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue,
-                      const QString& file);
+QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue, const QString& file);
 // Reads without storing anything; nullopt-like empty QString() when absent.
 QString PeekIniString(const QString& section, const QString& key, const QString& file);
 // The keys of a section, in file order (empty when the file or section is missing).
 QStringList IniKeys(const QString& section, const QString& file);
 // One write of a key; false when the file could not be written.
-bool WriteIniString(const QString& section, const QString& key, const QString& value,
-                    const QString& file);
+bool WriteIniString(const QString& section, const QString& key, const QString& value, const QString& file);
 
 // Shorthands for section "设置".
 inline QString Setting(const QString& key, const QVariant& def) {
   return GetIniSetting(kIniApp, kIniSection, key, def);
 }
-inline void SaveSetting(const QString& key, const QVariant& value) {
-  SaveIniSetting(kIniApp, kIniSection, key, value);
-}
+inline void SaveSetting(const QString& key, const QVariant& value) { SaveIniSetting(kIniApp, kIniSection, key, value); }
 
 }  // namespace qz

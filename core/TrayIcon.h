@@ -15,7 +15,7 @@ struct NotifyIconData {
   QWidget* hWnd = nullptr;  // window the icon belongs to
   qint64 uID = 0;           // icon id: the key of the window's icon when it was added
   QIcon hIcon;
-  QString szTip;            // at most 63 bytes in the system's code page
+  QString szTip;  // at most 63 bytes in the system's code page
 };
 
 inline NotifyIconData TrayIcon;

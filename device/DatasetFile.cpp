@@ -116,8 +116,8 @@ QStringList MeasurementColumns(int channelColumns) {
   return c;
 }
 
-std::unique_ptr<DatasetWriter> DatasetWriter::Open(const QString& path, bool emptyFirst,
-                                                   int channelColumns, QString* error) {
+std::unique_ptr<DatasetWriter> DatasetWriter::Open(const QString& path, bool emptyFirst, int channelColumns,
+                                                   QString* error) {
   std::unique_ptr<DatasetWriter> w(new DatasetWriter());
   w->channelColumns_ = std::clamp(channelColumns, 0, kMaxChannels);
   w->db_ = Database::Open(path, Database::Mode::Shared, error);
@@ -153,8 +153,7 @@ bool DatasetWriter::Add(std::span<const QStringView> texts, QString* error) {
     if (error) *error = QStringLiteral("database closed");
     return false;
   }
-  if (!insert_->RunTexts(texts.data(), static_cast<int>(texts.size()), error))
-    return false;
+  if (!insert_->RunTexts(texts.data(), static_cast<int>(texts.size()), error)) return false;
   ++added_;
   return true;
 }

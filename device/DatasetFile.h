@@ -103,8 +103,7 @@ class DatasetWriter {
   // Opens `path` for writing; `emptyFirst` deletes all rows of 测量数据 first (inside the same
   // transaction); `channelColumns` is how many of t1 ... t32 the insert names (32 for read-outs,
   // 16 for SMS datasets). nullptr with a reason in *error when it cannot be opened.
-  static std::unique_ptr<DatasetWriter> Open(const QString& path, bool emptyFirst,
-                                             int channelColumns, QString* error);
+  static std::unique_ptr<DatasetWriter> Open(const QString& path, bool emptyFirst, int channelColumns, QString* error);
   ~DatasetWriter();
   DatasetWriter(const DatasetWriter&) = delete;
   DatasetWriter& operator=(const DatasetWriter&) = delete;

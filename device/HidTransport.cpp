@@ -35,11 +35,13 @@ void HidTransport::DeliverReport(HidDevice device, QByteArray report) {
 }
 
 void HidTransport::PostPlugged(HidDevice device) {
-  QMetaObject::invokeMethod(this, [this, device] { DeliverPlugged(device); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, device] { DeliverPlugged(device); }, Qt::QueuedConnection);
 }
 
 void HidTransport::PostUnplugged(HidDevice device) {
-  QMetaObject::invokeMethod(this, [this, device] { DeliverUnplugged(device); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, device] { DeliverUnplugged(device); }, Qt::QueuedConnection);
 }
 
 void HidTransport::PostReport(HidDevice device, QByteArray report) {

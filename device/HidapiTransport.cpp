@@ -13,8 +13,8 @@ const HidDevice kAdapter{usb::kVendorId, usb::kProductId};
 // The path of the attached adapter, or empty.
 std::string FindAdapter() {
   std::string path;
-  hid_device_info* list = hid_enumerate(static_cast<unsigned short>(usb::kVendorId),
-                                        static_cast<unsigned short>(usb::kProductId));
+  hid_device_info* list =
+      hid_enumerate(static_cast<unsigned short>(usb::kVendorId), static_cast<unsigned short>(usb::kProductId));
   if (list && list->path) path = list->path;
   hid_free_enumeration(list);
   return path;

@@ -37,7 +37,7 @@ class HidapiTransport : public HidTransport {
   std::atomic<int> scans_{0};
   std::mutex stopMutex_;
   std::condition_variable stopped_;  // wakes the reader's pause at Disconnect()
-  std::mutex mutex_;          // guards device_ against closing while a write uses it
+  std::mutex mutex_;                 // guards device_ against closing while a write uses it
   hid_device_* device_ = nullptr;
 };
 

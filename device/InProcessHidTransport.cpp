@@ -64,7 +64,8 @@ void InProcessHidTransport::Enqueue(Event e) {
 void InProcessHidTransport::ScheduleDelivery() {
   if (deliveryPosted_ || queue_.empty()) return;
   deliveryPosted_ = true;
-  QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Deliver(); }, Qt::QueuedConnection);
 }
 
 // Runs inside event pumping. Events not due yet wait for a later pump.

@@ -54,8 +54,8 @@ class InProcessHidTransport : public HidTransport {
 
   Receiver receiver_;
   bool connected_ = false;
-  std::vector<HidDevice> present_;   // as queued by the far end
-  std::vector<HidDevice> live_;      // as delivered (writes reach only these)
+  std::vector<HidDevice> present_;  // as queued by the far end
+  std::vector<HidDevice> live_;     // as delivered (writes reach only these)
   std::deque<Event> queue_;
   bool deliveryPosted_ = false;
 };

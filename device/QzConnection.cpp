@@ -56,14 +56,13 @@ std::optional<QzLastRecordInfo> More_Info(const QString& blockText) {
   for (int k = 0; k < qzmem::kLastRecordBytes; ++k) bytes[static_cast<size_t>(k)] = Num(v[k]);
   const QzLastRecordBlock block = QzLastRecordBlock::FromBytes(bytes);
   QzLastRecordInfo r;
-  r.timeText = block.TimeIsZero() ? QStringLiteral("尚未自动记录过")
-                                  : "20" + Two(v[0]) + "-" + Two(v[1]) + "-" + Two(v[2]) + "," + Two(v[3]) +
-                                        ":" + Two(v[4]) + ":00";
+  r.timeText = block.TimeIsZero()
+                   ? QStringLiteral("尚未自动记录过")
+                   : "20" + Two(v[0]) + "-" + Two(v[1]) + "-" + Two(v[2]) + "," + Two(v[3]) + ":" + Two(v[4]) + ":00";
   r.address = block.Address();
   r.count = block.Count();
   r.storageText = QStringLiteral("最后记录时间：") + r.timeText + "\r\n" + QStringLiteral("最后记录地址：") +
-                  QString::number(r.address) + "\r\n" + QStringLiteral("已经记录次数：") +
-                  QString::number(r.count);
+                  QString::number(r.address) + "\r\n" + QStringLiteral("已经记录次数：") + QString::number(r.count);
   return r;
 }
 
@@ -149,8 +148,7 @@ QzClockRead SeeQzClock(OperationStatus& status) {
     status.End();
     return r;
   }
-  const int Y = Num(v[0]), M = Num(v[1]), W = Num(v[2]), D = Num(v[3]), H = Num(v[4]), N = Num(v[5]),
-            S = Num(v[6]);
+  const int Y = Num(v[0]), M = Num(v[1]), W = Num(v[2]), D = Num(v[3]), H = Num(v[4]), N = Num(v[5]), S = Num(v[6]);
   const QDateTime now = TheClock().Now();
   QString text = QStringLiteral("%1-%2-%3 %4:%5:%6周%7").arg(Y).arg(M).arg(D).arg(H).arg(N).arg(S).arg(W);
   r.deviceClock = ShownText{text, std::nullopt};

@@ -46,8 +46,8 @@ std::optional<QzLastRecordInfo> More_Info(const QString& blockText);
 
 // The memory status (Get储存空间).
 struct QzMemoryStatus {
-  ShownText storage;   // "没有数据。 ", "通讯失败,请重试！", or More_Info's text in blue
-  QString blockText;   // the block read (the storage label's tag); empty when none was stored
+  ShownText storage;  // "没有数据。 ", "通讯失败,请重试！", or More_Info's text in blue
+  QString blockText;  // the block read (the storage label's tag); empty when none was stored
   std::optional<QzLastRecordInfo> lastRecord;  // for the memory download
 };
 // Reads the block at 256 + the pointer of `fatPointerText` when that text holds "自动".
@@ -70,9 +70,9 @@ qint64 MinuteBoundaries(const QDateTime& earlier, const QDateTime& later);
 inline constexpr int kClockToleranceMinutes = 5;
 
 struct QzClockRead {
-  bool ok = false;                      // read and compared
-  std::optional<ShownText> deviceClock; // set when seven values arrived
-  std::optional<QString> pcClock;       // set with it
+  bool ok = false;                       // read and compared
+  std::optional<ShownText> deviceClock;  // set when seven values arrived
+  std::optional<QString> pcClock;        // set with it
 };
 // Command 70 and the comparison with the computer's clock: the device text gets " 误差过大" and
 // red beyond five minute boundaries, else blue; a time that is no valid date gives no verdict and

@@ -15,19 +15,19 @@ namespace qz {
 // Byte addresses of the parameter memory (512 bytes).
 namespace qzmem {
 inline constexpr int kParamBytes = 512;
-inline constexpr int kSerial = 0;          // 0-3: four values 0 to 99
-inline constexpr int kStartYear = 4;       // 4-7: start of timed recording, year mod 100,
-inline constexpr int kStartMonth = 5;      //   month,
-inline constexpr int kStartDay = 6;        //   day,
-inline constexpr int kStartHour = 7;       //   hour (the minute is always 00)
-inline constexpr int kInterval = 8;        // interval code 1..6 (7 continuous)
-inline constexpr int kFatPointer = 9;      // p: the last-record block lies at 256 + p
+inline constexpr int kSerial = 0;      // 0-3: four values 0 to 99
+inline constexpr int kStartYear = 4;   // 4-7: start of timed recording, year mod 100,
+inline constexpr int kStartMonth = 5;  //   month,
+inline constexpr int kStartDay = 6;    //   day,
+inline constexpr int kStartHour = 7;   //   hour (the minute is always 00)
+inline constexpr int kInterval = 8;    // interval code 1..6 (7 continuous)
+inline constexpr int kFatPointer = 9;  // p: the last-record block lies at 256 + p
 inline constexpr int kSmsSending = 10;
-inline constexpr int kSmsCentre = 11;      // 11-29
+inline constexpr int kSmsCentre = 11;  // 11-29
 inline constexpr int kTargetDigits = 30;
-inline constexpr int kTargetNumber = 31;   // 31-49
-inline constexpr int kChannels = 60;       // 1 to 32
-inline constexpr int kChips = 61;          // 2: 131072 bytes of data memory, else 65536
+inline constexpr int kTargetNumber = 31;  // 31-49
+inline constexpr int kChannels = 60;      // 1 to 32
+inline constexpr int kChips = 61;         // 2: 131072 bytes of data memory, else 65536
 inline constexpr int kLastRecordBase = 256;
 inline constexpr int kMaxFatPointer = 240;
 inline constexpr int kLastRecordBytes = 10;

@@ -45,7 +45,8 @@ QStringList QzSdHeaderLines(const QzReadoutFacts& f, const QDateTime& readoutSta
   return {
       QStringLiteral("★〖设备类型〗: Quorvane(R) - 现场定时测温记录仪QZ-SD系列"),
       QStringLiteral("☆〖AD通道数〗：%1").arg(f.channels),
-      QStringLiteral("☆〖设备能力〗：容量:%1,每次:%2,最多:%3次").arg(f.capacity, QString::number(a), QString::number(most)),
+      QStringLiteral("☆〖设备能力〗：容量:%1,每次:%2,最多:%3次")
+          .arg(f.capacity, QString::number(a), QString::number(most)),
       QStringLiteral("☆〖序列编号〗：") + f.serial,
       QStringLiteral("☆〖固件版本〗：") + f.version,
       QStringLiteral("☆〖记录开始〗：") + start.replace(QLatin1Char(','), QLatin1Char(' ')) + QStringLiteral(":00"),
@@ -54,7 +55,8 @@ QStringList QzSdHeaderLines(const QzReadoutFacts& f, const QDateTime& readoutSta
       QStringLiteral("☆〖记录次数〗：%1次，占用空间：%2%").arg(f.records).arg(used),
       QStringLiteral("☆〖剩余空间〗：%1天%2小时").arg(days).arg(hours),
       QStringLiteral("☆〖转存开始〗：") + readoutStart.toString(QStringLiteral("yy-MM-dd hh:mm:ss")),
-      QStringLiteral("☆〖格式解析〗：#序#[年-月-日,时:分]第1路温度值|第2路|....第i路|....|第%1路温度值|").arg(f.channels),
+      QStringLiteral("☆〖格式解析〗：#序#[年-月-日,时:分]第1路温度值|第2路|....第i路|....|第%1路温度值|")
+          .arg(f.channels),
       QString(),
   };
 }

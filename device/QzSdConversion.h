@@ -27,7 +27,7 @@ struct QzReadoutFacts {
   QString interval;        // "10分钟" (or "通讯错误")
   QString capacity;        // "65536" or "131072"
 
-  int RecordBytes() const { return QzRecordBytes(channels); }  // a = 6 + 2N
+  int RecordBytes() const { return QzRecordBytes(channels); }                    // a = 6 + 2N
   qint64 Bytes() const { return static_cast<qint64>(RecordBytes()) * records; }  // b = a × n
   // The numeric value of the capacity text (0 when it holds none).
   qint64 CapacityBytes() const;

@@ -56,8 +56,7 @@ std::optional<double> ReadNumber(QStringView field) {
   if (field.isEmpty()) return std::nullopt;
   for (QChar c : field) {
     const char16_t u = c.unicode();
-    if (!((u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E'))
-      return std::nullopt;
+    if (!((u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E')) return std::nullopt;
   }
   bool ok = false;
   const double v = QLocale::c().toDouble(field, &ok);
@@ -201,8 +200,10 @@ std::optional<SdDateTime> ReadSdDateTime(QStringView text) {
   SdDateTime t;
   int yearDigits = 0;
   if (!ReadDigits(text, &i, 4, &t.year, &yearDigits) || yearDigits == 3) return std::nullopt;
-  if (yearDigits <= 2) t.year += 2000;
-  else if (t.year < 1000) return std::nullopt;
+  if (yearDigits <= 2)
+    t.year += 2000;
+  else if (t.year < 1000)
+    return std::nullopt;
   auto separator = [&]() {
     if (i < n && (text[i] == u'-' || text[i] == u'/' || text[i] == u'.')) {
       ++i;
@@ -329,8 +330,8 @@ SdRecordReader::Step SdRecordReader::Next() {
 }
 
 MeasurementRow SdRecordReader::Row() const {
-  MeasurementRow row{texts_[0].toString(), texts_[1].toString(), texts_[2].toString(), texts_[3].toString(),
-                     texts_[4].toString(), {}};
+  MeasurementRow row{texts_[0].toString(), texts_[1].toString(), texts_[2].toString(),
+                     texts_[3].toString(), texts_[4].toString(), {}};
   for (size_t c = 0; c < row.t.size(); ++c) row.t[c] = texts_[5 + c].toString();
   return row;
 }

@@ -33,7 +33,7 @@ inline const QString kSdStampLabel = QStringLiteral("☆〖转存开始〗：");
 
 struct SdKindInfo {
   SdKind kind = SdKind::None;
-  int line = -1;          // index (from 0) of the line that decided
+  int line = -1;  // index (from 0) of the line that decided
   // Kind 2011: the channel count as read, rounded to a whole number; countFits says whether it
   // fits an unsigned byte (0 to 255). A count that does not fit ends an import before anything
   // is created.
@@ -90,8 +90,7 @@ struct SdRecord {
 
 // Parses a record line (its first character is "#") of a kind with N channels (N above 32 is
 // taken as 32). *why says what was malformed.
-SdLineResult ParseSdRecordLine(SdKind kind, int channels, QStringView line, SdRecord* record,
-                               QString* why = nullptr);
+SdLineResult ParseSdRecordLine(SdKind kind, int channels, QStringView line, SdRecord* record, QString* why = nullptr);
 
 // Walks the record part line by line as the import stores it. The line number k counts from the
 // line after the format line (1 = that line); every line counts, only "#" lines are records.

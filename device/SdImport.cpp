@@ -85,7 +85,11 @@ class Import {
  public:
   Import(const QStringList& lines, SdKind kind, int channels, SdImportView* view, OperationStatus& status,
          const std::optional<SdIncompleteData>& incomplete)
-      : lines_(lines), kind_(kind), channels_(std::clamp(channels, 0, kMaxChannels)), view_(view), status_(status),
+      : lines_(lines),
+        kind_(kind),
+        channels_(std::clamp(channels, 0, kMaxChannels)),
+        view_(view),
+        status_(status),
         incomplete_(incomplete) {}
 
   SdImportResult Run();
@@ -115,8 +119,8 @@ SdImportResult Import::Run() {
   const QString name = SdDatasetName(header.serial, header.stamp, channels_);
   if (!IsSafeSerial(header.serial) || !IsSafeStamp(header.stamp) || !DatasetNameFits(name)) {
     status_.Message(QStringLiteral("文件中的序列编号“%1”或转存开始时间“%2”不能用作数据库文件名，该文件没有导入。")
-                     .arg(header.serial, header.stamp),
-                 kErrorTitle, Buttons::Ok, Icon::Critical);
+                        .arg(header.serial, header.stamp),
+                    kErrorTitle, Buttons::Ok, Icon::Critical);
     r_.outcome = O::UnsafeName;
     return r_;
   }
@@ -129,11 +133,10 @@ SdImportResult Import::Run() {
   if (overwrite_) {
     status_.End();
     // Incomplete data never replace a dataset by a quick Yes: the question says so, No is the default.
-    const Answer answer = incomplete_
-                              ? status_.Message(OverwriteQuestion(target, incomplete_), QStringLiteral("提示："),
-                                                Buttons::YesNo, Icon::Warning, 1)
-                              : status_.Message(OverwriteQuestion(target, incomplete_), QStringLiteral("提示："),
-                                                Buttons::YesNo);
+    const Answer answer =
+        incomplete_ ? status_.Message(OverwriteQuestion(target, incomplete_), QStringLiteral("提示："), Buttons::YesNo,
+                                      Icon::Warning, 1)
+                    : status_.Message(OverwriteQuestion(target, incomplete_), QStringLiteral("提示："), Buttons::YesNo);
     if (answer != Answer::Yes) {
       r_.outcome = O::Declined;
       return r_;
@@ -141,8 +144,7 @@ SdImportResult Import::Run() {
     writePath_ = DatasetWorkPath(name);
     RemoveDatasetWorkFile(writePath_);
     const QString source = QFileInfo::exists(TemplatePath()) ? TemplatePath() : target;
-    if (!Database::CopyFile(source, writePath_))
-      return Fail(0, QStringLiteral("不能在数据文件夹中建立工作文件"));
+    if (!Database::CopyFile(source, writePath_)) return Fail(0, QStringLiteral("不能在数据文件夹中建立工作文件"));
   } else if (!CreateDatasetFromTemplate(target)) {
     r_.outcome = O::NoTemplate;
     return r_;
@@ -261,7 +263,7 @@ bool IsEightDigitName(const QString& fileName) {
 }  // namespace
 
 SdImportResult 处理(const QString& path, SdImportView* view, OperationStatus* statusOrNull,
-                  const std::optional<SdIncompleteData>& incomplete) {
+                    const std::optional<SdIncompleteData>& incomplete) {
   OperationStatus& status = statusOrNull ? *statusOrNull : NoStatus();
   QStringList lines;
   if (!ReadFileLines(path, &lines, status)) return UnreadableResult();
@@ -317,9 +319,8 @@ std::vector<SdVolume> MountedVolumes() {
   std::vector<SdVolume> out;
   for (const QStorageInfo& s : QStorageInfo::mountedVolumes())
     out.push_back({s.rootPath(), IsRemovableDevice(s.device()), s.isValid() && s.isReady()});
-  std::sort(out.begin(), out.end(), [](const SdVolume& a, const SdVolume& b) {
-    return a.root.compare(b.root, Qt::CaseInsensitive) < 0;
-  });
+  std::sort(out.begin(), out.end(),
+            [](const SdVolume& a, const SdVolume& b) { return a.root.compare(b.root, Qt::CaseInsensitive) < 0; });
   return out;
 }
 

@@ -41,29 +41,29 @@ struct SdIncompleteData {
 
 struct SdImportResult {
   enum class Outcome {
-    NotDataFile,       // no kind line: left alone without a message
-    Unreadable,        // the file could not be read: the user was told
-    BadChannelCount,   // kind-2011 count outside 0..255: nothing created, no message
-    NoFormatLine,      // the header never reached its format line: nothing created, no message
-    UnsafeName,        // serial or stamp not usable in a file name (or the name too long): refused with a message
-    Declined,          // an existing dataset and the answer No: nothing changed
-    NoTemplate,        // the template is missing: nothing created, no message
-    Completed,         // the closing message was shown
-    Failed,            // stopped with a message that tells the line and what was stored
+    NotDataFile,      // no kind line: left alone without a message
+    Unreadable,       // the file could not be read: the user was told
+    BadChannelCount,  // kind-2011 count outside 0..255: nothing created, no message
+    NoFormatLine,     // the header never reached its format line: nothing created, no message
+    UnsafeName,       // serial or stamp not usable in a file name (or the name too long): refused with a message
+    Declined,         // an existing dataset and the answer No: nothing changed
+    NoTemplate,       // the template is missing: nothing created, no message
+    Completed,        // the closing message was shown
+    Failed,           // stopped with a message that tells the line and what was stored
   };
   Outcome outcome = Outcome::NotDataFile;
-  QString datasetPath;  // the dataset's path once it was built from the header
-  int recordLines = 0;  // "#" lines read, stored or not (the closing count)
-  int stored = 0;       // rows now in the dataset from this import
-  int notStored = 0;    // record lines counted but not stored (impossible time, too few values)
+  QString datasetPath;         // the dataset's path once it was built from the header
+  int recordLines = 0;         // "#" lines read, stored or not (the closing count)
+  int stored = 0;              // rows now in the dataset from this import
+  int notStored = 0;           // record lines counted but not stored (impossible time, too few values)
   int firstNotStoredLine = 0;  // file line (from 1) of the first of them
-  int stopLine = 0;     // file line (from 1) where a failure stopped the import
-  QString reason;       // what failed
+  int stopLine = 0;            // file line (from 1) where a failure stopped the import
+  QString reason;              // what failed
 };
 
 // Imports the file at `path`: tells its kind and runs CopyAndHdl_2009 or CopyAndHandle.
 SdImportResult 处理(const QString& path, SdImportView* view = nullptr, OperationStatus* status = nullptr,
-                  const std::optional<SdIncompleteData>& incomplete = std::nullopt);
+                    const std::optional<SdIncompleteData>& incomplete = std::nullopt);
 // The import of one file of kind 2010/2011 with N channels (above 32: 32 are imported).
 SdImportResult CopyAndHandle(const QString& path, unsigned char n, SdImportView* view = nullptr,
                              OperationStatus* status = nullptr);

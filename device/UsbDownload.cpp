@@ -101,17 +101,14 @@ QString SaveText(const QzSaveResult& s, int records) {
   switch (s.import.outcome) {
     case O::Completed:
       if (s.converted == records) return kSavedText;
-      return QStringLiteral("数据只保存了%1条记录（设备中有%2条），请重新读取数据后再保存。").arg(s.converted).arg(records);
-    case O::Declined:
-      return QStringLiteral("数据没有保存：已有同名的数据库文件，您选择了不覆盖。");
-    case O::NoTemplate:
-      return kNoTemplateText;
-    case O::Failed:
-      return QStringLiteral("数据没有完全保存：导入数据库时出错（%1）。").arg(s.import.reason);
-    case O::UnsafeName:
-      return QStringLiteral("数据没有保存：序列号或转存时间不能用作数据库文件名。");
-    default:
-      return QStringLiteral("数据没有保存：转换后的文件“%1”不能导入。").arg(s.path);
+      return QStringLiteral("数据只保存了%1条记录（设备中有%2条），请重新读取数据后再保存。")
+          .arg(s.converted)
+          .arg(records);
+    case O::Declined: return QStringLiteral("数据没有保存：已有同名的数据库文件，您选择了不覆盖。");
+    case O::NoTemplate: return kNoTemplateText;
+    case O::Failed: return QStringLiteral("数据没有完全保存：导入数据库时出错（%1）。").arg(s.import.reason);
+    case O::UnsafeName: return QStringLiteral("数据没有保存：序列号或转存时间不能用作数据库文件名。");
+    default: return QStringLiteral("数据没有保存：转换后的文件“%1”不能导入。").arg(s.path);
   }
 }
 
@@ -123,17 +120,19 @@ QString ConvertedFilePath(const QString& serial) { return AppPath() + serial + Q
 
 QString QzPageProgressText(qint64 b, int bank, int page, int count) {
   const qint64 pages = (b + usb::kPageBytes - 1) / usb::kPageBytes;
-  const qint64 total = count + static_cast<qint64>(usb::kPageBytes) * page + static_cast<qint64>(usb::kBankBytes) * bank;
+  const qint64 total =
+      count + static_cast<qint64>(usb::kPageBytes) * page + static_cast<qint64>(usb::kBankBytes) * bank;
   return QStringLiteral("共占用%1片区，正读取[%2]片区的[%3],总第[%4]")
-      .arg(QString::number(pages), PageNumber(bank, page),
-           QStringLiteral("%1").arg(count, 4, 10, QLatin1Char('0')),
+      .arg(QString::number(pages), PageNumber(bank, page), QStringLiteral("%1").arg(count, 4, 10, QLatin1Char('0')),
            QStringLiteral("%1").arg(total, 6, 10, QLatin1Char('0')));
 }
 
 QString QzTimeLeftText(qint64 b, int bank, int page, int count) {
-  const qint64 total = count + static_cast<qint64>(usb::kPageBytes) * page + static_cast<qint64>(usb::kBankBytes) * bank;
+  const qint64 total =
+      count + static_cast<qint64>(usb::kPageBytes) * page + static_cast<qint64>(usb::kBankBytes) * bank;
   // 0.05 s per report of 8 bytes; not clipped at zero.
-  const double seconds = b < usb::kPageBytes ? 0.05 * (usb::kPageBytes - count) / 8 : 0.05 * static_cast<double>(b - total) / 8;
+  const double seconds =
+      b < usb::kPageBytes ? 0.05 * (usb::kPageBytes - count) / 8 : 0.05 * static_cast<double>(b - total) / 8;
   const qint64 r = std::llrint(seconds);
   return QStringLiteral("数据传输过程中请不要操作电脑！估计还有：%1分%2秒").arg(r / 60).arg(r % 60);
 }
@@ -145,7 +144,8 @@ bool QzPageDamaged(const QStringList& values, int recordBytes) {
     if (values.at(k) == QLatin1String("255")) ++erased;
   }
   // Of a whole page: more than 1014 of the 1024 values 255, but not all of them.
-  return erased != n && static_cast<qint64>(erased) * usb::kPageBytes > static_cast<qint64>(usb::kDamagedPageValues) * n;
+  return erased != n &&
+         static_cast<qint64>(erased) * usb::kPageBytes > static_cast<qint64>(usb::kDamagedPageValues) * n;
 }
 
 QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, OperationStatus* statusOrNull) {
@@ -198,7 +198,8 @@ QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, OperationStatus* s
   return Ended(r, O::Failed, QStringLiteral("读取数据失败：记录超出了设备的数据存储器。"));
 }
 
-SdImportResult SaveAsSd(const QString& path, OperationStatus* status, const std::optional<SdIncompleteData>& incomplete) {
+SdImportResult SaveAsSd(const QString& path, OperationStatus* status,
+                        const std::optional<SdIncompleteData>& incomplete) {
   try {
     return 处理(path, nullptr, status, incomplete);
   } catch (...) {

@@ -24,34 +24,34 @@ struct ReaderLimits {
   int waitBeforeMs;
 };
 
-inline constexpr ReaderLimits kVersionRead{0, 61, 100, 0};          // command 10
-inline constexpr ReaderLimits kSettingsRead{250, 171, 100, 0};      // command 60
-inline constexpr ReaderLimits kMemRead{15, 61, 100, 0};             // command 62 (ReadQzMem)
-inline constexpr ReaderLimits kChannelRead{8, 61, 100, 100};        // command 62 at 0, 60
-inline constexpr ReaderLimits kSerialRead{8, 61, 100, 0};           // command 62 at 0, 0 (service)
-inline constexpr ReaderLimits kChannelReadBack{8, 61, 100, 0};      // command 62 at 0, 60 (service)
-inline constexpr ReaderLimits kClockRead{8, 61, 100, 0};            // command 70
-inline constexpr ReaderLimits kPageRead{1024, 9, 55, 0};            // command 24 (nominal steps)
+inline constexpr ReaderLimits kVersionRead{0, 61, 100, 0};      // command 10
+inline constexpr ReaderLimits kSettingsRead{250, 171, 100, 0};  // command 60
+inline constexpr ReaderLimits kMemRead{15, 61, 100, 0};         // command 62 (ReadQzMem)
+inline constexpr ReaderLimits kChannelRead{8, 61, 100, 100};    // command 62 at 0, 60
+inline constexpr ReaderLimits kSerialRead{8, 61, 100, 0};       // command 62 at 0, 0 (service)
+inline constexpr ReaderLimits kChannelReadBack{8, 61, 100, 0};  // command 62 at 0, 60 (service)
+inline constexpr ReaderLimits kClockRead{8, 61, 100, 0};        // command 70
+inline constexpr ReaderLimits kPageRead{1024, 9, 55, 0};        // command 24 (nominal steps)
 
 // Writes and switches.
-inline constexpr int kEraseWaitMs = 2000;        // after command 63
-inline constexpr int kClockSetWaitSecs = 1;      // after command 71 and after its data report
-inline constexpr int kConfigWriteGapMs = 10;     // configuration: request, gap, data report,
-inline constexpr int kConfigWriteAfterMs = 200;  //   then this wait
-inline constexpr int kServiceFillAfterMs = 200;  // service fills: request, data report, this wait
-inline constexpr int kChannelWriteGapMs = 1;     // channel write: request, gap, data report,
-inline constexpr int kChannelWriteAfterSecs = 1; //   then this wait before reading back
+inline constexpr int kEraseWaitMs = 2000;         // after command 63
+inline constexpr int kClockSetWaitSecs = 1;       // after command 71 and after its data report
+inline constexpr int kConfigWriteGapMs = 10;      // configuration: request, gap, data report,
+inline constexpr int kConfigWriteAfterMs = 200;   //   then this wait
+inline constexpr int kServiceFillAfterMs = 200;   // service fills: request, data report, this wait
+inline constexpr int kChannelWriteGapMs = 1;      // channel write: request, gap, data report,
+inline constexpr int kChannelWriteAfterSecs = 1;  //   then this wait before reading back
 
 // Data memory and the page read.
 inline constexpr int kBankBytes = 65536;
 inline constexpr int kPageBytes = 1024;
 inline constexpr int kPagesPerBank = 64;
-inline constexpr int kPageReports = 129;            // header and 128 data reports
-inline constexpr int kReportPaceMs = 50;            // the logger's pace, one report every 50 ms
+inline constexpr int kPageReports = 129;  // header and 128 data reports
+inline constexpr int kReportPaceMs = 50;  // the logger's pace, one report every 50 ms
 inline constexpr int kPageLimitMs = 2000 + kReportPaceMs * kPageReports;
-inline constexpr int kPageStallMs = 1000;           // no byte for this long: the page stalled
-inline constexpr int kDamagedPageValues = 1014;     // more values 255 than this (but not 1024): damaged
-inline constexpr int kDamagedPageRestartSecs = 5;   // wait after the restart before asking again
+inline constexpr int kPageStallMs = 1000;          // no byte for this long: the page stalled
+inline constexpr int kDamagedPageValues = 1014;    // more values 255 than this (but not 1024): damaged
+inline constexpr int kDamagedPageRestartSecs = 5;  // wait after the restart before asking again
 // A page is asked for again at most this many times (stalled, incomplete, damaged or not sent);
 // past it the download ends with a failure.
 inline constexpr int kPageRetries = 5;

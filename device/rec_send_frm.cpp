@@ -57,8 +57,8 @@ void rec_send_frm::Finish() {
   TheClock().SleepMs(rs::kAfterCloseMs);
 }
 
-void rec_send_frm::Send_Rec(int Sd_Numbs, const QByteArray& OutData, const QString&, int Rcv_Numbs,
-                            QByteArray& indata, const QString&) {
+void rec_send_frm::Send_Rec(int Sd_Numbs, const QByteArray& OutData, const QString&, int Rcv_Numbs, QByteArray& indata,
+                            const QString&) {
   indata.clear();
   inExchange_ = true;
   struct Done {

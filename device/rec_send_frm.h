@@ -19,11 +19,11 @@ inline const QString kSerialLinkLine = QStringLiteral("14400,N,8,1");
 
 // Limits of one exchange (on the program's clock).
 namespace rs {
-inline constexpr int kBusyPauseMs = 10;      // while the port is still open from an earlier exchange
-inline constexpr int kBusyPauses = 51;       //   ... given up after this many pauses
-inline constexpr int kByteGapMs = 20;        // after each byte written
+inline constexpr int kBusyPauseMs = 10;        // while the port is still open from an earlier exchange
+inline constexpr int kBusyPauses = 51;         //   ... given up after this many pauses
+inline constexpr int kByteGapMs = 20;          // after each byte written
 inline constexpr int kSilenceLimitMs = 10000;  // no further byte for this long ends the receiving
-inline constexpr int kAfterReceiveMs = 100;  // before the last read
+inline constexpr int kAfterReceiveMs = 100;    // before the last read
 inline constexpr int kAfterCloseMs = 100;
 }  // namespace rs
 
@@ -38,8 +38,8 @@ class rec_send_frm : public QObject {
   // Receiving ends when more than `Rcv_Numbs` bytes came, when the answer header EF EE ED and the
   // `Rcv_Numbs` bytes from it on are there, or after 10 s without a new byte. `msg0`/`msg1` are
   // not used. The port is closed afterwards, whatever happened.
-  void Send_Rec(int Sd_Numbs, const QByteArray& OutData, const QString& msg0, int Rcv_Numbs,
-                QByteArray& indata, const QString& msg1);
+  void Send_Rec(int Sd_Numbs, const QByteArray& OutData, const QString& msg0, int Rcv_Numbs, QByteArray& indata,
+                const QString& msg1);
 
   SerialPort& MSComm1() { return port_; }
   // True while Send_Rec runs.

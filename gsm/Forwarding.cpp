@@ -77,9 +77,9 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
   const qint64 lastIdBefore = lastId;
   for (const QString& serial : serials) {
     // The logger's latest record: the latest time key, then the newest copy of it.
-    std::unique_ptr<RowSet> row = db->Query(
-        QStringLiteral("SELECT * FROM [测量数据] WHERE [主地址] = ? ORDER BY [MyId] DESC, [Id] DESC LIMIT 1"),
-        {serial});
+    std::unique_ptr<RowSet> row =
+        db->Query(QStringLiteral("SELECT * FROM [测量数据] WHERE [主地址] = ? ORDER BY [MyId] DESC, [Id] DESC LIMIT 1"),
+                  {serial});
     if (!row || row->Eof()) continue;
     const qint64 id = row->Value(QStringLiteral("Id")).toLongLong();
     lastId = std::max(lastId, id);

@@ -13,17 +13,17 @@ using SmsSender = std::function<bool(const QString& number, const QString& text)
 
 // Why a run ended before looking at the log, or that it walked it.
 enum class ForwardingEnd {
-  Off,          // no number, forwarding switched off, or a zero interval
-  BadNumber,    // the number is not "+" and digits (the dialog's placeholder text among them)
-  NotDue,       // fewer minutes than the interval since the last run that sent something
-  NoLog,        // "Log.mdb" is missing or cannot be read
-  Walked,       // every logger was looked at
+  Off,        // no number, forwarding switched off, or a zero interval
+  BadNumber,  // the number is not "+" and digits (the dialog's placeholder text among them)
+  NotDue,     // fewer minutes than the interval since the last run that sent something
+  NoLog,      // "Log.mdb" is missing or cannot be read
+  Walked,     // every logger was looked at
 };
 
 struct ForwardingOutcome {
   ForwardingEnd end = ForwardingEnd::Off;
-  int sent = 0;     // messages the modem took
-  int failed = 0;   // sends that failed; their rows keep the count 0 and go again next run
+  int sent = 0;    // messages the modem took
+  int failed = 0;  // sends that failed; their rows keep the count 0 and go again next run
 };
 
 // One run, as a timed reception pass makes it after its reception step. Settings in section

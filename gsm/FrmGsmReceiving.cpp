@@ -58,8 +58,7 @@ class PassScope {
 
 }  // namespace
 
-FrmGsmReceiving::FrmGsmReceiving(GsmReceptionNotices* notices)
-    : notices_(notices ? notices : &Quiet()) {
+FrmGsmReceiving::FrmGsmReceiving(GsmReceptionNotices* notices) : notices_(notices ? notices : &Quiet()) {
   setObjectName(QStringLiteral("FrmGsmReceiving"));
   Timer1 = new QTimer(this);
   Timer1->setInterval(gsmrx::kTimerFirstMs);
@@ -133,8 +132,8 @@ bool FrmGsmReceiving::tChkGsmPort(int portNumber, QString* why) {
 GsmPassResult FrmGsmReceiving::ReceiveSms() {
   GsmPassResult result;
   PlayBeep();
-  const int portNumber =
-      static_cast<int>(static_cast<qint16>(LeadingWholeNumber(Setting(QStringLiteral("GSM_Port"), QStringLiteral("1")))));
+  const int portNumber = static_cast<int>(
+      static_cast<qint16>(LeadingWholeNumber(Setting(QStringLiteral("GSM_Port"), QStringLiteral("1")))));
 
   bool answered = false;
   QString why;

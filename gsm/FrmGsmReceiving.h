@@ -36,11 +36,11 @@ class GsmReceptionNotices {
 
 // The limits of a pass, in one place.
 namespace gsmrx {
-inline constexpr int kTimerFirstMs = 100;       // first tick after loading
-inline constexpr int kTimerMs = 30000;          // every later tick
+inline constexpr int kTimerFirstMs = 100;  // first tick after loading
+inline constexpr int kTimerMs = 30000;     // every later tick
 inline constexpr int kProbeTries = 4;
-inline constexpr int kListingSilenceMs = 500;   // a listing without its final line ends after this
-inline constexpr int kListingLimitMs = 30000;   // however long it keeps coming
+inline constexpr int kListingSilenceMs = 500;  // a listing without its final line ends after this
+inline constexpr int kListingLimitMs = 30000;  // however long it keeps coming
 inline constexpr int kListingPollMs = 50;
 }  // namespace gsmrx
 
@@ -55,9 +55,9 @@ struct GsmPassResult {
     Handled,        // a listing was handled
   };
   End end = ModemSilent;
-  QByteArray listing;     // the raw listing as the modem returned it
-  SmsHandling handling;   // what was stored and deleted
-  int incomplete = 0;     // entries left in the modem because their text may have been cut
+  QByteArray listing;    // the raw listing as the modem returned it
+  SmsHandling handling;  // what was stored and deleted
+  int incomplete = 0;    // entries left in the modem because their text may have been cut
 };
 
 class FrmGsmReceiving : public QObject {

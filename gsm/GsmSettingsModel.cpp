@@ -131,10 +131,10 @@ void GsmSettingsModel::Load_Ini() {
 
   FwGsmCode = Setting(kFwCodeKey, kFwCodeDefault);
 
-  Combo_FwGsmList = {QStringLiteral("1分钟"),          QStringLiteral("5分钟"),          QStringLiteral("10分钟"),
-                     QStringLiteral("30分钟"),         QStringLiteral("60分钟(1时)"),    QStringLiteral("120分钟(2时)"),
-                     QStringLiteral("240分钟(4时)"),   QStringLiteral("360分钟(6时)"),   QStringLiteral("480分钟(8时)"),
-                     QStringLiteral("720分钟(12时)"),  QStringLiteral("1440分钟(1天)"),  QStringLiteral("2880分钟(2天)")};
+  Combo_FwGsmList = {QStringLiteral("1分钟"),         QStringLiteral("5分钟"),         QStringLiteral("10分钟"),
+                     QStringLiteral("30分钟"),        QStringLiteral("60分钟(1时)"),   QStringLiteral("120分钟(2时)"),
+                     QStringLiteral("240分钟(4时)"),  QStringLiteral("360分钟(6时)"),  QStringLiteral("480分钟(8时)"),
+                     QStringLiteral("720分钟(12时)"), QStringLiteral("1440分钟(1天)"), QStringLiteral("2880分钟(2天)")};
   Combo_FwGsm = Setting(kFwTimedistKey, QStringLiteral("1"));
   if (LeadingNumber(Combo_FwGsm) == 0) Combo_FwGsm = QStringLiteral("1");
 
@@ -347,8 +347,9 @@ void GsmSettingsModel::MymySaveSettg() {
 }
 
 QString GsmSettingsModel::NumberHint() {
-  return QStringLiteral("发送目标为手机号码时,请使用11位,例如：13912345678,"
-                        "发送目标为小灵通号时,请使用 106 加区号 加小灵通号,例如:1060105551234");
+  return QStringLiteral(
+      "发送目标为手机号码时,请使用11位,例如：13912345678,"
+      "发送目标为小灵通号时,请使用 106 加区号 加小灵通号,例如:1060105551234");
 }
 
 QString GsmSettingsModel::TestSmsText(const QDateTime& now) {

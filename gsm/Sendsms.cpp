@@ -10,7 +10,6 @@
 
 #include <QRegularExpression>
 
-
 namespace qz {
 namespace {
 

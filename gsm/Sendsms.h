@@ -43,7 +43,7 @@ int GsmPortSetting();
 SmsSendResult SendSms(const QString& phone, const QString& text);
 
 // The limits of the dialogue.
-inline constexpr int kSmsPromptPolls = 4;        // polls of 2 s for the "> " prompt
-inline constexpr int kSmsAnswerLimitSecs = 60;   // from Ctrl-Z to the modem's final answer
+inline constexpr int kSmsPromptPolls = 4;       // polls of 2 s for the "> " prompt
+inline constexpr int kSmsAnswerLimitSecs = 60;  // from Ctrl-Z to the modem's final answer
 
 }  // namespace qz

@@ -34,9 +34,7 @@ std::vector<qsizetype> EntryStarts(QStringView listing) {
 
 QString WithoutQuotes(QString s) { return s.remove(u'"'); }
 
-bool IsAsciiAlnum(QChar c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
+bool IsAsciiAlnum(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 bool AllDigits(QStringView s) {
   for (QChar c : s)
@@ -136,9 +134,7 @@ QString SignalQualityText(QStringView reply) {
 }
 
 QString ForwardText(const ForwardRow& row) {
-  auto value = [](const QString& v) {
-    return LeadingNumber(v) > 200 ? QStringLiteral("E1") : v;
-  };
+  auto value = [](const QString& v) { return LeadingNumber(v) > 200 ? QStringLiteral("E1") : v; };
   QString text = row.date + u',' + row.time + QStringLiteral(",SN") + row.station + u':' + value(row.t[0]);
   for (size_t k = 1; k < row.t.size(); ++k) text += u',' + value(row.t[k]);
   return text + QStringLiteral(",(Fw By PC).");

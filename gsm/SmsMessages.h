@@ -20,11 +20,11 @@ inline const QString kCmglTag = QStringLiteral("+CMGL:");
 
 // One entry of a listing.
 struct SmsEntry {
-  int index = 0;    // numeric value of the header's first field
-  QString status;   // second field (kept, not used)
-  QString sender;   // third field, double quotes removed
-  QString time;     // the header after the first character of its fifth field, quotes removed
-  QString body;     // the entry's second line with every "=" replaced by "#"
+  int index = 0;   // numeric value of the header's first field
+  QString status;  // second field (kept, not used)
+  QString sender;  // third field, double quotes removed
+  QString time;    // the header after the first character of its fifth field, quotes removed
+  QString body;    // the entry's second line with every "=" replaced by "#"
 };
 
 struct SmsListing {
@@ -50,19 +50,19 @@ bool IsDataMessage(QStringView body);
 
 // The values a data message stores: one row of 测量数据 with t1 to t16.
 struct SmsDataRow {
-  QString serial;                // word 2 less its two-character prefix
-  QString myId;                  // yyyymmddhhnn + "00"
-  QString date;                  // yyyy-mm-dd, the characters as sent
-  QString time;                  // hh:nn:00
-  std::array<QString, 16> t;     // t16 empty when the message had 15 items
+  QString serial;             // word 2 less its two-character prefix
+  QString myId;               // yyyymmddhhnn + "00"
+  QString date;               // yyyy-mm-dd, the characters as sent
+  QString time;               // hh:nn:00
+  std::array<QString, 16> t;  // t16 empty when the message had 15 items
 };
 
 enum class SmsDataResult {
-  Stored,      // the row below is to be stored
-  FewWords,    // fewer than four words
-  BadSerial,   // empty, or other characters than ASCII letters and digits
-  FewItems,    // fewer than 15 channel items
-  BadTime,     // date or time not 14 digits
+  Stored,     // the row below is to be stored
+  FewWords,   // fewer than four words
+  BadSerial,  // empty, or other characters than ASCII letters and digits
+  FewItems,   // fewer than 15 channel items
+  BadTime,    // date or time not 14 digits
 };
 
 // Reads a data message body: "yyyy-mm-dd hh:nn XXserial l1#v1,l2#v2,...". Words are split at

@@ -10,11 +10,11 @@ namespace qz {
 inline QString NewSmsText;
 inline int NewSmsCount = 0;
 
-inline constexpr int kPopupStepTw = 200;       // each rising or sinking step
-inline constexpr int kPopupStepMs = 200;       // time between steps
-inline constexpr int kPopupRestSecs = 5;       // rest at the top
-inline constexpr int kPopupSoundDelayMs = 100; // the arrival sound after loading
-inline constexpr int kPopupRightGapTw = 200;   // gap to the screen's right edge
+inline constexpr int kPopupStepTw = 200;        // each rising or sinking step
+inline constexpr int kPopupStepMs = 200;        // time between steps
+inline constexpr int kPopupRestSecs = 5;        // rest at the top
+inline constexpr int kPopupSoundDelayMs = 100;  // the arrival sound after loading
+inline constexpr int kPopupRightGapTw = 200;    // gap to the screen's right edge
 
 // The texts the pop-up shows: the messages ("无内容" when there are none, which also becomes the
 // program-wide text) and the count ("3条").

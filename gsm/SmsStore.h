@@ -22,10 +22,10 @@ struct SmsDatasetChoice {
 SmsDatasetChoice ChooseSmsDataset(const QString& dataFolder, const QString& serial);
 
 enum class SmsStoreResult {
-  Stored,        // dataset row written (and the log copy, when "Log.mdb" exists)
-  LogOnly,       // no dataset matched the serial; only the log copy was made
-  NotStored,     // the message is no storable data message (its parse result says why)
-  Failed,        // a database refused: nothing of this message is kept, it stays in the modem
+  Stored,     // dataset row written (and the log copy, when "Log.mdb" exists)
+  LogOnly,    // no dataset matched the serial; only the log copy was made
+  NotStored,  // the message is no storable data message (its parse result says why)
+  Failed,     // a database refused: nothing of this message is kept, it stays in the modem
 };
 
 struct SmsStoreOutcome {
@@ -42,10 +42,10 @@ bool Save2FwGsmDat(const SmsDataRow& row, QString* error);
 // One handled listing: what was stored, the pop-up's text and count, and which entries may now be
 // deleted from the modem (in the order the commands go out: the last listed entry first).
 struct SmsHandling {
-  int dataMessages = 0;    // entries holding "#" (counted whether they could be stored or not)
-  QString newSmsText;      // sender, time and text of every handled entry
+  int dataMessages = 0;        // entries holding "#" (counted whether they could be stored or not)
+  QString newSmsText;          // sender, time and text of every handled entry
   std::vector<int> deletable;  // modem indexes
-  int kept = 0;            // entries left in the modem because storing them failed
+  int kept = 0;                // entries left in the modem because storing them failed
 };
 // Stores every data message of the listing (last entry first): the rows of each dataset in one
 // transaction, their log copies in one more, so a long listing costs a few commits.

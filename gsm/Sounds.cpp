@@ -22,8 +22,10 @@ class DesktopSoundPlayer : public SoundPlayer {
       if (!effect->isPlaying()) effect->deleteLater();
     });
     QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
-      if (effect->status() == QSoundEffect::Error) effect->deleteLater();
-      else if (effect->status() == QSoundEffect::Ready) effect->play();
+      if (effect->status() == QSoundEffect::Error)
+        effect->deleteLater();
+      else if (effect->status() == QSoundEffect::Ready)
+        effect->play();
     });
     effect->setSource(QUrl::fromLocalFile(path));
     return true;

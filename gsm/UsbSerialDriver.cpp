@@ -23,8 +23,7 @@ bool AnyLine(const QString& path, const std::function<bool(const QByteArray&)>& 
 }  // namespace
 
 UsbSerialDriverPaths SystemDriverPaths() {
-  return {QStringLiteral("/sys/bus/usb-serial/drivers"),
-          QStringLiteral("/lib/modules/") + QSysInfo::kernelVersion()};
+  return {QStringLiteral("/sys/bus/usb-serial/drivers"), QStringLiteral("/lib/modules/") + QSysInfo::kernelVersion()};
 }
 
 bool HasUsbSerialDriver(const QString& driver, const UsbSerialDriverPaths& paths) {
@@ -36,9 +35,8 @@ bool HasUsbSerialDriver(const QString& driver, const UsbSerialDriverPaths& paths
 
   // "kernel/drivers/usb/serial/pl2303.ko"
   const QByteArray builtinFile = name + ".ko";
-  if (AnyLine(paths.modulesFolder + QStringLiteral("/modules.builtin"), [&](const QByteArray& line) {
-        return line == builtinFile || line.endsWith('/' + builtinFile);
-      }))
+  if (AnyLine(paths.modulesFolder + QStringLiteral("/modules.builtin"),
+              [&](const QByteArray& line) { return line == builtinFile || line.endsWith('/' + builtinFile); }))
     return true;
 
   // "alias usb:v067Bp2303d*dc*dsc*dp*ic*isc*ip*in* pl2303": the module is the last field.

@@ -73,12 +73,8 @@ bool Bind(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, QString* er
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::UInt:
-        case QMetaType::Bool:
-          rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
-          break;
-        case QMetaType::Double:
-          rc = sqlite3_bind_double(st, i + 1, v.toDouble());
-          break;
+        case QMetaType::Bool: rc = sqlite3_bind_int64(st, i + 1, v.toLongLong()); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(st, i + 1, v.toDouble()); break;
         case QMetaType::QByteArray: {
           const QByteArray b = v.toByteArray();
           rc = sqlite3_bind_blob(st, i + 1, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
@@ -118,8 +114,8 @@ sqlite3* OpenRaw(const QString& path, int flags, QString* error) {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_handler(db, BusyWait, nullptr);
-  sqlite3_create_function_v2(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ValFunction,
-                             nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ValFunction, nullptr, nullptr,
+                             nullptr);
   return db;
 }
 
@@ -149,7 +145,8 @@ QString DatabaseFailureText(int code, const QString& engineText) {
     case SQLITE_FULL: return QStringLiteral("磁盘已满");
     case SQLITE_NOMEM: return QStringLiteral("内存不足");
     case SQLITE_ERROR:
-      if (engineText.startsWith(QLatin1String("no such table")) || engineText.startsWith(QLatin1String("no such column")))
+      if (engineText.startsWith(QLatin1String("no such table")) ||
+          engineText.startsWith(QLatin1String("no such column")))
         return QStringLiteral("文件中没有所需的数据表");
       break;
     default: break;
@@ -288,8 +285,8 @@ bool Database::CreateFromScript(const QString& path, const QString& script, QStr
   }
   sqlite3* db = OpenRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
   if (!db) return false;
-  const bool ok = ExecSimple(db, "PRAGMA journal_mode=DELETE", error) &&
-                  ExecSimple(db, script.toUtf8().constData(), error);
+  const bool ok =
+      ExecSimple(db, "PRAGMA journal_mode=DELETE", error) && ExecSimple(db, script.toUtf8().constData(), error);
   sqlite3_close(db);
   if (!ok) QFile::remove(path);
   return ok;
@@ -385,7 +382,8 @@ bool Statement::RunTexts(const QStringView* texts, int count, QString* error) {
   sqlite3_reset(st_);
   sqlite3_clear_bindings(st_);
   if (sqlite3_bind_parameter_count(st_) != count) {
-    if (error) *error = QStringLiteral("statement takes %1 values, %2 given").arg(sqlite3_bind_parameter_count(st_)).arg(count);
+    if (error)
+      *error = QStringLiteral("statement takes %1 values, %2 given").arg(sqlite3_bind_parameter_count(st_)).arg(count);
     return false;
   }
   // The UTF-8 of all texts in one reused buffer, bound in place.
@@ -410,9 +408,9 @@ bool Statement::RunTexts(const QStringView* texts, int count, QString* error) {
   size_t start = 0;
   for (int i = 0; i < count; ++i) {
     const size_t end = ends_[static_cast<size_t>(i)];
-    const int rc = texts[i].isNull()
-                       ? sqlite3_bind_null(st_, i + 1)
-                       : sqlite3_bind_text(st_, i + 1, utf8_.data() + start, static_cast<int>(end - start), SQLITE_STATIC);
+    const int rc = texts[i].isNull() ? sqlite3_bind_null(st_, i + 1)
+                                     : sqlite3_bind_text(st_, i + 1, utf8_.data() + start,
+                                                         static_cast<int>(end - start), SQLITE_STATIC);
     start = end;
     if (rc != SQLITE_OK) {
       if (error) *error = Err(db_);

@@ -65,8 +65,7 @@ class Database {
   // Runs one statement that returns no rows.
   bool Execute(const QString& sql, const QVariantList& params = {}, QString* error = nullptr);
   // Opens a row set on a select statement; nullptr (with *error) when it cannot be prepared.
-  std::unique_ptr<RowSet> Query(const QString& sql, const QVariantList& params = {},
-                                QString* error = nullptr);
+  std::unique_ptr<RowSet> Query(const QString& sql, const QVariantList& params = {}, QString* error = nullptr);
   // A prepared statement for many executions (bulk inserts).
   std::unique_ptr<Statement> Prepare(const QString& sql, QString* error = nullptr);
 

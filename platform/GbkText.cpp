@@ -91,8 +91,8 @@ QByteArray EncodeGbk(const QString& text) {
       if (errno == E2BIG) continue;
       // A character GBK cannot hold (or a lone surrogate): write "?" and skip the whole character.
       out.append('?');
-      const char16_t u = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
-                                               (static_cast<unsigned char>(in[1]) << 8));
+      const char16_t u =
+          static_cast<char16_t>(static_cast<unsigned char>(in[0]) | (static_cast<unsigned char>(in[1]) << 8));
       size_t skip = 2;
       if (u >= 0xD800 && u <= 0xDBFF && inLeft >= 4) skip = 4;
       if (skip > inLeft) skip = inLeft;
@@ -143,9 +143,7 @@ bool WriteGbkLines(const QString& path, const QStringList& lines) {
   return WriteGbkText(path, all);
 }
 
-bool WriteGbkText(const QString& path, const QString& text) {
-  return WriteFileAtomically(path, EncodeGbk(text));
-}
+bool WriteGbkText(const QString& path, const QString& text) { return WriteFileAtomically(path, EncodeGbk(text)); }
 
 QString CutToGbkBytes(const QString& text, int maxBytes) {
   if (EncodeGbk(text).size() <= maxBytes) return text;

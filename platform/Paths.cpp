@@ -94,16 +94,14 @@ QString JoinPath(std::initializer_list<QString> parts) {
 }
 
 bool MatchesWildcard(const QString& name, const QString& pattern) {
-  const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
-                                  pattern, QRegularExpression::UnanchoredWildcardConversion),
-                              QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpression re(
+      QRegularExpression::wildcardToRegularExpression(pattern, QRegularExpression::UnanchoredWildcardConversion),
+      QRegularExpression::CaseInsensitiveOption);
   const auto m = re.match(name);
   return m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == name.size();
 }
 
-QStringList ListFiles(const QString& folder, const QString& pattern) {
-  return List(folder, pattern, QDir::Files);
-}
+QStringList ListFiles(const QString& folder, const QString& pattern) { return List(folder, pattern, QDir::Files); }
 
 QString FindFileIgnoringCase(const QString& folder, const QString& name) {
   const QStringList hits = ListFiles(folder, name);

@@ -127,9 +127,12 @@ std::optional<LineSettings> ParseLineSettings(const QString& text) {
   s.dataBits = f[2].trimmed().toInt(&ok);
   if (!ok || s.dataBits < 5 || s.dataBits > 8) return std::nullopt;
   const QString stop = f[3].trimmed();
-  if (stop == QLatin1String("1")) s.stopBits = 1;
-  else if (stop == QLatin1String("2")) s.stopBits = 2;
-  else return std::nullopt;
+  if (stop == QLatin1String("1"))
+    s.stopBits = 1;
+  else if (stop == QLatin1String("2"))
+    s.stopBits = 2;
+  else
+    return std::nullopt;
   return s;
 }
 
@@ -174,10 +177,10 @@ bool SerialPort::ApplyLine() {
     cfsetospeed(&t, standard);
   }
   if (tcsetattr(fd_, TCSANOW, &t) != 0)
-    return Fail(SerialError::InvalidSettings, QStringLiteral("端口参数无效：%1（%2）").arg(settingsText_, Errno(errno)));
-  if (!standard && !serial::SetAnySpeed(fd_, line_.baud))
     return Fail(SerialError::InvalidSettings,
-                QStringLiteral("端口不支持速率 %1：%2").arg(line_.baud).arg(device_));
+                QStringLiteral("端口参数无效：%1（%2）").arg(settingsText_, Errno(errno)));
+  if (!standard && !serial::SetAnySpeed(fd_, line_.baud))
+    return Fail(SerialError::InvalidSettings, QStringLiteral("端口不支持速率 %1：%2").arg(line_.baud).arg(device_));
   return true;
 }
 

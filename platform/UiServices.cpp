@@ -15,7 +15,8 @@ namespace {
 class ConsoleUiServices : public UiServices {
  public:
   Answer MessageBox(const MessageBoxRequest& r) override {
-    std::fprintf(stderr, "%s\n", (r.title.isEmpty() ? r.text : r.title + QStringLiteral(" ") + r.text).toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n",
+                 (r.title.isEmpty() ? r.text : r.title + QStringLiteral(" ") + r.text).toLocal8Bit().constData());
     switch (r.buttons) {
       case Buttons::Ok: return Answer::Ok;
       case Buttons::YesNo: return Answer::No;
@@ -27,8 +28,7 @@ class ConsoleUiServices : public UiServices {
   QString SaveFileName(const QString&, const QString&, const QString&, bool) override { return {}; }
   bool PrintDialog(QPrinter&, const QString&) override { return false; }
   bool OpenDocument(const QString& target) override {
-    const QUrl url = QFileInfo::exists(target) || target.startsWith('/') ? QUrl::fromLocalFile(target)
-                                                                        : QUrl(target);
+    const QUrl url = QFileInfo::exists(target) || target.startsWith('/') ? QUrl::fromLocalFile(target) : QUrl(target);
     return QDesktopServices::openUrl(url);
   }
   bool StartProgram(const QString& program, const QStringList& args, const QString& folder) override {

@@ -26,10 +26,10 @@ const QColor kLegendTitle(0, 0, 192);
 // The sensor colours: sixteen colours that stand out on the white sheet and that no line of the
 // sheet itself uses (not its background, frame, grid, hour lines or red marks).
 const std::array<QColor, 16> kSensorColors = {
-    QColor(0, 0, 128),   QColor(0, 128, 0),     QColor(0, 128, 128), QColor(128, 0, 0),
-    QColor(128, 0, 128), QColor(128, 128, 0),   QColor(255, 128, 0), QColor(96, 96, 96),
-    QColor(0, 112, 192), QColor(0, 176, 0),     QColor(0, 160, 160), QColor(192, 0, 96),
-    QColor(255, 0, 255), QColor(176, 144, 0),   QColor(112, 64, 16), QColor(128, 96, 255),
+    QColor(0, 0, 128),   QColor(0, 128, 0),   QColor(0, 128, 128), QColor(128, 0, 0),
+    QColor(128, 0, 128), QColor(128, 128, 0), QColor(255, 128, 0), QColor(96, 96, 96),
+    QColor(0, 112, 192), QColor(0, 176, 0),   QColor(0, 160, 160), QColor(192, 0, 96),
+    QColor(255, 0, 255), QColor(176, 144, 0), QColor(112, 64, 16), QColor(128, 96, 255),
 };
 
 // Slot values that mean "no value in this slot".
@@ -51,7 +51,7 @@ int LegendDesignHeight(int chCount) {
 constexpr int kLegendTop = 2250;
 constexpr int kLegendRowBase = 2450;  // row n's text top is this plus n row pitches
 constexpr int kLegendDesignPitch = 200;
-constexpr int kLegendRowGap = 40;     // between one row's text and the next, when there is room
+constexpr int kLegendRowGap = 40;  // between one row's text and the next, when there is room
 constexpr int kLegendBottomMargin = 60;
 constexpr int kLegendShadow = 100;
 
@@ -85,7 +85,8 @@ int ColumnIndex(const QStringList& columns, const QString& name) {
 // The leading number of a channel cell (the rule of val()). Plain decimal text, by far the most
 // common cell, is read directly; anything else goes through the full rule.
 double CellValue(const QString& text) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   constexpr int kExactDigits = 15;  // below 2^53: the quotient is rounded once, like the full rule
   const QChar* p = text.constData();
   const qsizetype n = text.size();
@@ -187,8 +188,8 @@ QString CurveNumberText(qint64 n) {
   return (n < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(n < 0 ? -n : n) + QLatin1Char(' ');
 }
 
-qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 leftUnits, qint32 topY, qint16& days, CurveSurface& pic,
-                    bool withLegend, qint16& hourW, QDateTime& startDate, quint8& chCount,
+qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 leftUnits, qint32 topY, qint16& days,
+                    CurveSurface& pic, bool withLegend, qint16& hourW, QDateTime& startDate, quint8& chCount,
                     const CurveStatus& status) {
   // 1. Preparation.
   const bool pictureBox = pic.IsPictureBox();
@@ -213,9 +214,9 @@ qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 left
   // 2. The first record after the start.
   QDateTime t0;
   {
-    OpenedDataset ds = QueryDataset(source,
-                                    QStringLiteral("select [MyId] from [测量数据] where [接收日期] > ? order by val(MyId)"),
-                                    {startDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, status);
+    OpenedDataset ds =
+        QueryDataset(source, QStringLiteral("select [MyId] from [测量数据] where [接收日期] > ? order by val(MyId)"),
+                     {startDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, status);
     if (!ds.rows) return result;
     const int idColumn = ColumnIndex(ds.rows->Columns(), QStringLiteral("MyId"));
     for (; !ds.rows->Eof(); ds.rows->MoveNext()) {
@@ -254,10 +255,10 @@ qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 left
   // 6. Hour lines, ticks, date and hour labels.
   const int charH = pic.TextHeight(QStringLiteral("字"));
   const qint64 yT = T + 780;
-  const QString dateFormat = H >= 150 ? QStringLiteral("yyyy年mm月dd日")
+  const QString dateFormat = H >= 150   ? QStringLiteral("yyyy年mm月dd日")
                              : H >= 100 ? QStringLiteral("yy年mm月dd日")
                                         : QStringLiteral("mm.dd");
-  const QString dateQtFormat = H >= 150 ? QStringLiteral("yyyy年MM月dd日")
+  const QString dateQtFormat = H >= 150   ? QStringLiteral("yyyy年MM月dd日")
                                : H >= 100 ? QStringLiteral("yy年MM月dd日")
                                           : QStringLiteral("MM.dd");
   const int dateHalf = pic.TextWidth(dateFormat) / 2;
@@ -332,14 +333,16 @@ qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 left
   return result;
 }
 
-void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0, qint64 slotWidth,
-                   int twipsPerDegree, quint8 chCount, const CurveStatus& status) {
+void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0,
+                   qint64 slotWidth, int twipsPerDegree, quint8 chCount, const CurveStatus& status) {
   // 1. The slot table: sensors 1 to 32, slots 0 to days x 48; slot 0 starts at 0, the others empty.
   const int sensors = std::min<int>(chCount, kCurveMaxSensors);
   const qint64 lastSlotOfTable = qint64{std::max<qint16>(days, 0)} * kCurveSlotsPerDay;
   const size_t width = static_cast<size_t>(lastSlotOfTable + 1);
   std::vector<qint16> table(static_cast<size_t>(kCurveMaxSensors) * width, kNoValue);
-  auto cell = [&](int k, qint64 slot) -> qint16& { return table[static_cast<size_t>(k - 1) * width + static_cast<size_t>(slot)]; };
+  auto cell = [&](int k, qint64 slot) -> qint16& {
+    return table[static_cast<size_t>(k - 1) * width + static_cast<size_t>(slot)];
+  };
   for (int k = 1; k <= kCurveMaxSensors; ++k) cell(k, 0) = 0;
 
   // 2. Every record, no date filter.

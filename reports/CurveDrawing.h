@@ -31,8 +31,8 @@ inline const QString kCurveNoDataText = QStringLiteral("该站点在设定的时
 inline const QString kCurveHasDataText = QStringLiteral("该站点在设定的时间段内有数据存在！");
 
 // The sheet's fixed geometry (twips).
-inline constexpr int kCurveUnitTwips = 200;      // unit of the left margin
-inline constexpr int kCurveZeroOffset = 5050;    // y of 0 degrees below the top
+inline constexpr int kCurveUnitTwips = 200;    // unit of the left margin
+inline constexpr int kCurveZeroOffset = 5050;  // y of 0 degrees below the top
 inline constexpr int kCurveTwipsPerDegree = 40;
 inline constexpr int kCurveSlotMinutes = 30;
 inline constexpr int kCurveSlotsPerDay = 48;
@@ -43,14 +43,14 @@ inline constexpr int kCurvePictureHeight = 6135;  // the curve window's picture,
 // `startDate` becomes one month before now, `chCount` above 32 becomes 32 (and 0 becomes 8 when
 // the legend is drawn); the caller sees the changed values. Returns the width given to a picture
 // box (twips), or 0 for any other surface.
-qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 leftUnits, qint32 topY, qint16& days, CurveSurface& pic,
-                    bool withLegend, qint16& hourW, QDateTime& startDate, quint8& chCount,
+qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 leftUnits, qint32 topY, qint16& days,
+                    CurveSurface& pic, bool withLegend, qint16& hourW, QDateTime& startDate, quint8& chCount,
                     const CurveStatus& status = {});
 
 // Files every record of the dataset (no date filter) into the half-hour slots after t0 and draws
 // one curve per sensor from slot 1 up to the newest record's slot, with a red line at the latter.
-void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0, qint64 slotWidth,
-                   int twipsPerDegree, quint8 chCount, const CurveStatus& status = {});
+void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0,
+                   qint64 slotWidth, int twipsPerDegree, quint8 chCount, const CurveStatus& status = {});
 
 // The time of a record: characters 1 to 12 of MyId as yyyymmddhhnn, seconds 00; nothing when they
 // are not a valid date and time.

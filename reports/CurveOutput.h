@@ -1,7 +1,8 @@
 #pragma once
 // What the curve window does with its picture besides drawing it, kept apart from the widgets:
 // the numbers typed into its lists, panning by scroll bar and by dragging, printing in strips and
-// saving as a BMP file (the printing itself is reports/ui/CurvePrint.h). All sizes are twips of the picture (15 per pixel).
+// saving as a BMP file (the printing itself is reports/ui/CurvePrint.h). All sizes are twips of the picture (15 per
+// pixel).
 #include <QImage>
 #include <QRectF>
 #include <QString>

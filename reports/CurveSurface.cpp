@@ -29,7 +29,6 @@ constexpr int kMaxPicturePixels = 1 << 17;
 // Blank pixels around a rendered text, for glyphs that overhang.
 constexpr int kMaskPad = 3;
 
-
 // The pixels of a line from (ax, ay) to (bx, by), both ends included.
 template <typename PlotFn>
 void Bresenham(long long ax, long long ay, long long bx, long long by, PlotFn plot) {
@@ -136,7 +135,8 @@ uchar PictureSurface::IndexOf(const QColor& c) {
   qsizetype best = 0;
   int bestDistance = std::numeric_limits<int>::max();
   for (qsizetype i = 0; i < colors_.size(); ++i) {
-    const int dr = qRed(colors_[i]) - qRed(rgb), dg = qGreen(colors_[i]) - qGreen(rgb), db = qBlue(colors_[i]) - qBlue(rgb);
+    const int dr = qRed(colors_[i]) - qRed(rgb), dg = qGreen(colors_[i]) - qGreen(rgb),
+              db = qBlue(colors_[i]) - qBlue(rgb);
     const int d = dr * dr + dg * dg + db * db;
     if (d < bestDistance) bestDistance = d, best = i;
   }
@@ -168,8 +168,7 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2, const QCol
   const long long margin = penWidth_;
   const long long minX = -margin, maxX = w_ + margin;
   const long long minY = -margin, maxY = h_ + margin;
-  if (std::max(ax, bx) < minX || std::min(ax, bx) > maxX || std::max(ay, by) < minY || std::min(ay, by) > maxY)
-    return;
+  if (std::max(ax, bx) < minX || std::min(ax, bx) > maxX || std::max(ay, by) < minY || std::min(ay, by) > maxY) return;
   const uchar c = IndexOf(color);
   blank_ = false;
   const long long lo = -(penWidth_ - 1) / 2, hi = lo + penWidth_ - 1;
@@ -186,7 +185,8 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2, const QCol
       for (long long x = x1; x <= x2; ++x) bits_[y * stride_ + x] = c;
     return;
   }
-  if (std::min(ax, bx) + lo >= 0 && std::max(ax, bx) + hi < w_ && std::min(ay, by) + lo >= 0 && std::max(ay, by) + hi < h_) {
+  if (std::min(ax, bx) + lo >= 0 && std::max(ax, bx) + hi < w_ && std::min(ay, by) + lo >= 0 &&
+      std::max(ay, by) + hi < h_) {
     // Wholly inside: no bounds checks.
     Bresenham(ax, ay, bx, by, [&](long long x, long long y) {
       uchar* at = bits_ + (y + lo) * stride_ + (x + lo);

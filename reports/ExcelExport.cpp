@@ -23,23 +23,20 @@ WorkbookResult CurMdb2Excel(OperationStatus& status) {
   status.End();
 
   switch (result.status) {
-    case WorkbookResult::NoData:
-      status.Message(kNoDataText, QString(), Buttons::Ok);
-      return result;
+    case WorkbookResult::NoData: status.Message(kNoDataText, QString(), Buttons::Ok); return result;
     case WorkbookResult::Unreadable:
       status.Message(result.failure, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
       return result;
     case WorkbookResult::WriteFailed:
       status.Message(QStringLiteral("无法写入Excel表格文件：") + path, QStringLiteral("错误发生："), Buttons::Ok,
-                   Icon::Critical);
+                     Icon::Critical);
       return result;
-    case WorkbookResult::Written:
-      break;
+    case WorkbookResult::Written: break;
   }
   if (!Ui().OpenDocument(result.path))
     status.Message(QStringLiteral("Excel表格已保存为：") + result.path +
-                     QStringLiteral("\n没有找到能打开它的表格程序。"),
-                 QStringLiteral("提示"), Buttons::Ok, Icon::Information);
+                       QStringLiteral("\n没有找到能打开它的表格程序。"),
+                   QStringLiteral("提示"), Buttons::Ok, Icon::Information);
   return result;
 }
 

@@ -43,41 +43,39 @@ QString FillTokens(const QString& text, const QHash<QString, QString>& values) {
 }  // namespace
 
 QString HtmlTableHead(int channels) {
-  QString h =
-      QStringLiteral(
-          "<div align='center'><table id='table0' width='90%' border='1' cellpadding='0' "
-          "bordercolor='#0099FF' style='border-collapse: collapse'>  <tr bgcolor='#006699'>     "
-          "<td width='22' height='22' rowspan='2'> ") +
-      QStringLiteral(
-          "<p align='center'><font color='#FFFFFF' size='2'>序</font></td>      <td width='134' "
-          "height='22' rowspan='2'> <div align='center'>     <font color='#FFFFFF' "
-          "size='2'>测量日期时间</font></div></td>  ") +
-      QStringLiteral(
-          "<td width='57' height='22' rowspan='2'> <div align='center'>       <font "
-          "color='#FFFFFF' size='2'>设备序列号</font></div></td>    <td width='650' colspan='") +
-      QString::number(channels) +
-      QStringLiteral("'> <font color='#FFFFFF' size='2'>各传感器温度值：</font></td> ") +
-      QStringLiteral(
-          "<TD rowspan='2' >  <p align='center'><font color='#FFFFFF' size='2'>备注</font></TD>     "
-          "</tr>  <tr>");
+  QString h = QStringLiteral(
+                  "<div align='center'><table id='table0' width='90%' border='1' cellpadding='0' "
+                  "bordercolor='#0099FF' style='border-collapse: collapse'>  <tr bgcolor='#006699'>     "
+                  "<td width='22' height='22' rowspan='2'> ") +
+              QStringLiteral(
+                  "<p align='center'><font color='#FFFFFF' size='2'>序</font></td>      <td width='134' "
+                  "height='22' rowspan='2'> <div align='center'>     <font color='#FFFFFF' "
+                  "size='2'>测量日期时间</font></div></td>  ") +
+              QStringLiteral(
+                  "<td width='57' height='22' rowspan='2'> <div align='center'>       <font "
+                  "color='#FFFFFF' size='2'>设备序列号</font></div></td>    <td width='650' colspan='") +
+              QString::number(channels) +
+              QStringLiteral("'> <font color='#FFFFFF' size='2'>各传感器温度值：</font></td> ") +
+              QStringLiteral(
+                  "<TD rowspan='2' >  <p align='center'><font color='#FFFFFF' size='2'>备注</font></TD>     "
+                  "</tr>  <tr>");
   for (int k = 1; k <= channels; ++k)
-    h += QStringLiteral(
-             "<td width='33' bgcolor='#006699'><palign='center'><font color='#FFFFFF'size='2'>") +
+    h += QStringLiteral("<td width='33' bgcolor='#006699'><palign='center'><font color='#FFFFFF'size='2'>") +
          TwoDigits(k) + QStringLiteral("#</font></td>");
   h += QStringLiteral("</tr>");
   return h;
 }
 
 QString HtmlRowTemplate(int channels) {
-  QString t = QStringLiteral("<tr onmouseover=") + kQuote + QStringLiteral("this.bgColor='#D0F3FF';") +
-              kQuote + QStringLiteral(" onmouseout=") + kQuote + QStringLiteral("this.bgColor='#FFFFFF';") +
-              kQuote + QStringLiteral(">");
-  t += QStringLiteral("<td height='23'><div align='center'><font size='2'>[xuhao]") +
-       QStringLiteral("</font></div>") + QStringLiteral("</td>");
+  QString t = QStringLiteral("<tr onmouseover=") + kQuote + QStringLiteral("this.bgColor='#D0F3FF';") + kQuote +
+              QStringLiteral(" onmouseout=") + kQuote + QStringLiteral("this.bgColor='#FFFFFF';") + kQuote +
+              QStringLiteral(">");
+  t += QStringLiteral("<td height='23'><div align='center'><font size='2'>[xuhao]") + QStringLiteral("</font></div>") +
+       QStringLiteral("</td>");
   t += QStringLiteral("<td height='23'><div align='center'><font size='2'>[yyyy-mm-dd]") +
        QStringLiteral("[hh:nn:ss]</a>") + QStringLiteral("</font>") + QStringLiteral("</div></td>");
-  t += QStringLiteral("<td height='23'><div align='center'> <font size='2'>[sn000000]") +
-       QStringLiteral("</font>") + QStringLiteral("</div></td>");
+  t += QStringLiteral("<td height='23'><div align='center'> <font size='2'>[sn000000]") + QStringLiteral("</font>") +
+       QStringLiteral("</div></td>");
   for (int k = 1; k <= channels; ++k)
     t += QStringLiteral("<td align='center'><div align='center'><font size='2'>[ad") + TwoDigits(k) +
          QStringLiteral("]");
@@ -117,8 +115,8 @@ QString HtmlViewMarkup(const QString& body) {
 }
 
 QString HtmlPageLine(qint64 page, const QString& pageTotalText) {
-  return QStringLiteral("<p align='center'>第") + QString::number(page) + QStringLiteral("页,共") +
-         pageTotalText + QStringLiteral("页</p>");
+  return QStringLiteral("<p align='center'>第") + QString::number(page) + QStringLiteral("页,共") + pageTotalText +
+         QStringLiteral("页</p>");
 }
 
 qint64 WholeNumberOf(const QString& text) {
@@ -195,10 +193,10 @@ HtmlPage BuildHtmlPage(const ReportDataset& dataset, qint64 page, qint64 rowsPer
       if (position == out.total - 1) out.endDate = ReportDateText(myId);
       ReadReportCells(reader, dataset.channels, kReportFaultText, &cells);
       ++rowNumber;
-      out.body += QStringLiteral("<font size='2'>") +
-                  HtmlRow(rowTemplate, rowNumber, myId, ReportSerialValue(reader.SerialText()), cells,
-                          dataset.channels) +
-                  QStringLiteral("</font>");
+      out.body +=
+          QStringLiteral("<font size='2'>") +
+          HtmlRow(rowTemplate, rowNumber, myId, ReportSerialValue(reader.SerialText()), cells, dataset.channels) +
+          QStringLiteral("</font>");
     }
   }
   reader.Close();

@@ -59,12 +59,12 @@ qint64 HtmlPageTotal(qint64 total, qint64 rowsPerPage);
 
 struct HtmlPage {
   bool hasData = false;
-  QString failure;      // the dataset could not be read ("数据文件…无法读取：…"): only the head shows
+  QString failure;  // the dataset could not be read ("数据文件…无法读取：…"): only the head shows
   qint64 total = 0;
-  qint64 page = 1;      // the page shown (kept within the pages that exist)
-  QString body;         // the whole body markup
-  QString startDate;    // "yyyy-mm-dd" of the first record when it is on this page
-  QString endDate;      // of the last record when it is on this page
+  qint64 page = 1;    // the page shown (kept within the pages that exist)
+  QString body;       // the whole body markup
+  QString startDate;  // "yyyy-mm-dd" of the first record when it is on this page
+  QString endDate;    // of the last record when it is on this page
 };
 
 // Builds one page of `dataset`. `onTotal` runs once the record total is known (the window shows

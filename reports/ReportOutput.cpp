@@ -26,8 +26,7 @@ QString SaveAndOpenReport(const QString& title, const QString& filter, const QSt
   if (path.isEmpty()) return {};
   if (QFileInfo(path).suffix().isEmpty()) path += defaultExtension;
   if (!WriteFileAtomically(path, bytes)) {
-    Ui().Message(QStringLiteral("无法写入文件：") + path, QStringLiteral("错误发生："), Buttons::Ok,
-                 Icon::Critical);
+    Ui().Message(QStringLiteral("无法写入文件：") + path, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
     return {};
   }
   Ui().OpenDocument(path);

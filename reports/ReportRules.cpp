@@ -19,21 +19,15 @@ bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
-int ReportChannelCount(const QString& fileName) {
-  return std::clamp(ChannelCountFromFile(fileName), 0, kMaxChannels);
-}
+int ReportChannelCount(const QString& fileName) { return std::clamp(ChannelCountFromFile(fileName), 0, kMaxChannels); }
 
 QString ReportChannelCountText(const QString& fileName) { return ChannelCountTextFromFile(fileName); }
 
 QString ReportDeviceName(const QString& fileName) { return DeviceNameFromFile(fileName); }
 
-QString ReportDateText(const QString& myId) {
-  return myId.mid(0, 4) + u'-' + myId.mid(4, 2) + u'-' + myId.mid(6, 2);
-}
+QString ReportDateText(const QString& myId) { return myId.mid(0, 4) + u'-' + myId.mid(4, 2) + u'-' + myId.mid(6, 2); }
 
-QString ReportClockText(const QString& myId) {
-  return myId.mid(8, 2) + u':' + myId.mid(10, 2) + QStringLiteral(":00");
-}
+QString ReportClockText(const QString& myId) { return myId.mid(8, 2) + u':' + myId.mid(10, 2) + QStringLiteral(":00"); }
 
 QString ReportTimeText(const QString& myId) { return ReportDateText(myId) + u' ' + ReportClockText(myId); }
 
@@ -233,7 +227,7 @@ double ReportSerialValue(const QString& text) { return LeadingNumber(text); }
 namespace {
 // Integral serials within this bound are written digit for digit.
 constexpr double kExactIntegerLimit = 9e15;
-}
+}  // namespace
 
 QString SerialEightDigits(double serial) {
   const double r = std::round(serial);

@@ -83,11 +83,11 @@ QString FormatDecimal(const DecimalText& value, int minWhole, int decimals);
 
 // Where the reports find the selected dataset and what its name tells.
 struct ReportDataset {
-  QString fileName;     // CurMdbName
-  QString path;         // CurMdbPath: the data folder + the file name
-  QString deviceName;   // first 11 characters
-  QString countText;    // the two channel-count characters
-  int channels = 0;     // N, 0..32
+  QString fileName;    // CurMdbName
+  QString path;        // CurMdbPath: the data folder + the file name
+  QString deviceName;  // first 11 characters
+  QString countText;   // the two channel-count characters
+  int channels = 0;    // N, 0..32
 };
 
 // What a report of the dataset `fileName` needs from the name (the file need not exist).

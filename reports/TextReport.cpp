@@ -15,8 +15,8 @@ namespace qz {
 namespace {
 
 const QString kHeadingStart = QStringLiteral("——测量日期和时间——设备序列号-传感器1-");
-const QString kPaperHeading8 = QStringLiteral(
-    "——测量日期和时间——设备序列号—传感器1-传感器2- 传感器3-传感器4-传感器5-传感器6-传感器7- 传感器8-");
+const QString kPaperHeading8 =
+    QStringLiteral("——测量日期和时间——设备序列号—传感器1-传感器2- 传感器3-传感器4-传感器5-传感器6-传感器7- 传感器8-");
 const QString kPaperHeading15 = QStringLiteral(
     "——测量日期和时间——设备序列号—传感器1-传感器2- 传感器3-传感器4-传感器5-传感器6-传感器7- "
     "传感器8-传感器9-传感器10- 传感器11-传感器12-传感器13- 传感器14-传感器15-");
@@ -147,8 +147,7 @@ QStringList TextReportBodyLines(const QString& areaText) {
   return lines;
 }
 
-QVector<TextReportPage> TextReportPages(const QString& areaText, const QString& shownCount,
-                                        const QString& deviceName) {
+QVector<TextReportPage> TextReportPages(const QString& areaText, const QString& shownCount, const QString& deviceName) {
   const QStringList body = TextReportBodyLines(areaText);
   const QString heading = TextReportPaperHeading(shownCount);
   const QString title = TextReportTitle(deviceName);

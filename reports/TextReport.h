@@ -32,7 +32,7 @@ struct TextReportResult {
   QString failure;       // the dataset could not be read ("数据文件…无法读取：…"); empty when it was
   bool written = false;  // the working file was written completely
   qint64 count = 0;
-  QString firstTime;     // time texts of the first and last record
+  QString firstTime;  // time texts of the first and last record
   QString lastTime;
 };
 
@@ -71,8 +71,7 @@ struct TextReportPage {
 // starting no further line.
 QStringList TextReportBodyLines(const QString& areaText);
 // All pages of the report; the first page is there even when there is no report line.
-QVector<TextReportPage> TextReportPages(const QString& areaText, const QString& shownCount,
-                                        const QString& deviceName);
+QVector<TextReportPage> TextReportPages(const QString& areaText, const QString& shownCount, const QString& deviceName);
 
 // ---- Saving
 

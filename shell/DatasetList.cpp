@@ -42,8 +42,8 @@ QString HourStamp(const QString& name, int from) {
 QString ShortYearStamp(const QString& name, int from) {
   const QString s = Digits(name, from, 10);
   if (s.isEmpty()) return {};
-  return TimeText(2000 + s.mid(0, 2).toInt(), s.mid(2, 2).toInt(), s.mid(4, 2).toInt(),
-                  s.mid(6, 2).toInt(), s.mid(8, 2).toInt());
+  return TimeText(2000 + s.mid(0, 2).toInt(), s.mid(2, 2).toInt(), s.mid(4, 2).toInt(), s.mid(6, 2).toInt(),
+                  s.mid(8, 2).toInt());
 }
 
 // Twelve digits yyyymmddhhnn (the older direct download) from position `from`.
@@ -62,9 +62,9 @@ QDateTime ToMinute(const QDateTime& t) {
 }  // namespace
 
 const std::array<QString, kListColumns>& ListHeaders() {
-  static const std::array<QString, kListColumns> h = {
-      QStringLiteral("设备名称"), QStringLiteral("开始记录时间"), QStringLiteral("数据上传/转存时间"),
-      QStringLiteral("来源"), QStringLiteral("数据刷新")};
+  static const std::array<QString, kListColumns> h = {QStringLiteral("设备名称"), QStringLiteral("开始记录时间"),
+                                                      QStringLiteral("数据上传/转存时间"), QStringLiteral("来源"),
+                                                      QStringLiteral("数据刷新")};
   return h;
 }
 
@@ -127,8 +127,8 @@ bool RewriteFileList(const std::vector<DatasetRow>& rows) {
   auto db = Database::Open(TemplatePath(), Database::Mode::Shared);
   if (!db || !db->Begin()) return false;
   bool ok = db->Execute(QStringLiteral("DELETE FROM [filelist]"));
-  auto insert = ok ? db->Prepare(QStringLiteral("INSERT INTO [filelist] ([filename], [LmodifyTime]) VALUES (?, ?)"))
-                   : nullptr;
+  auto insert =
+      ok ? db->Prepare(QStringLiteral("INSERT INTO [filelist] ([filename], [LmodifyTime]) VALUES (?, ?)")) : nullptr;
   ok = ok && insert;
   for (const DatasetRow& r : rows) {
     if (!ok) break;

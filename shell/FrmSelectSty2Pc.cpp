@@ -11,13 +11,15 @@
 namespace qz {
 
 FrmSelectSty2Pc::FrmSelectSty2Pc(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmSelectSty2Pc"));
   setWindowTitle(QStringLiteral("请选择QZ内数据上传到PC的方式："));
   setFixedSize(Tw(7200), Tw(3000));
 
-  Label1 = new QLabel(QStringLiteral("“Quorvane(R)”开发组，提供了多种将QZ设备内的数据转存(或传输)到PC中的方法，供您选择："), this);
+  Label1 =
+      new QLabel(QStringLiteral("“Quorvane(R)”开发组，提供了多种将QZ设备内的数据转存(或传输)到PC中的方法，供您选择："),
+                 this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setTextFormat(Qt::PlainText);
   Label1->setWordWrap(true);

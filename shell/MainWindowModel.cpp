@@ -26,7 +26,7 @@ ClockTexts ClockStripTexts(const QDateTime& now) {
   const QTime t = now.time();
   const int weekday = d.dayOfWeek();  // Monday = 1
   ClockTexts c;
-  c.values = {QString::number(t.second()), QString::number(t.minute()), QString::number(t.hour()),
+  c.values = {QString::number(t.second()), QString::number(t.minute()),        QString::number(t.hour()),
               QString::number(d.day()),    QString(kWeekdays.at(weekday - 1)), QString::number(d.month()),
               QString::number(d.year())};
   c.weekend = weekday >= 6;

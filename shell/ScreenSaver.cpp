@@ -15,8 +15,8 @@ class DbusScreenSaver : public ScreenSaverSwitch {
  public:
   void SwitchOff() override {
     if (cookie_ != 0) return;
-    QDBusMessage reply = Call(QStringLiteral("Inhibit"),
-                              {QCoreApplication::applicationName(), QStringLiteral("Calvorin is running")});
+    QDBusMessage reply =
+        Call(QStringLiteral("Inhibit"), {QCoreApplication::applicationName(), QStringLiteral("Calvorin is running")});
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
       cookie_ = reply.arguments().first().toUInt();
   }

@@ -8,8 +8,7 @@ namespace qz {
 
 QSize frmLogin::DesignSize() { return {Tw(3750), Tw(1680)}; }
 
-frmLogin::frmLogin(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+frmLogin::frmLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("frmLogin"));
   setWindowTitle(QStringLiteral("登录"));
   setModal(true);

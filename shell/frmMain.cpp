@@ -136,16 +136,19 @@ void frmMain::BuildControls() {
   const struct {
     const char* text;
     bool bullet;
-  } summary[] = {{"本软件支持以下设备：", false}, {"现场定时自动测温记录仪：", true}, {"⊙ QZ08-USB", false},
-                 {"⊙ QZ16-USB", false},          {"⊙ QZ32-USB", false},          {"数据转存方式：", true},
-                 {"◇ minSD卡支持", false},        {"ＧＳＭ短信收发器：", true},      {"◇ GSM-MODEM", false}};
+  } summary[] = {{"本软件支持以下设备：", false}, {"现场定时自动测温记录仪：", true},
+                 {"⊙ QZ08-USB", false},           {"⊙ QZ16-USB", false},
+                 {"⊙ QZ32-USB", false},           {"数据转存方式：", true},
+                 {"◇ minSD卡支持", false},        {"ＧＳＭ短信收发器：", true},
+                 {"◇ GSM-MODEM", false}};
   int y = 240;
   int n = 0;
   for (const auto& s : summary) {
     const int indent = s.bullet ? 360 : (y == 240 ? 120 : 600);
     MakeLabel(Picture2, QStringLiteral("Picture2_Label%1").arg(n++), QString::fromUtf8(s.text), indent, y, 3000, 300);
     if (s.bullet) {
-      QLabel* dot = MakeLabel(Picture2, QStringLiteral("Picture2_Bullet%1").arg(n), QStringLiteral("●"), 120, y, 240, 300);
+      QLabel* dot =
+          MakeLabel(Picture2, QStringLiteral("Picture2_Bullet%1").arg(n), QStringLiteral("●"), 120, y, 240, 300);
       SetColor(dot, QPalette::WindowText, kRed);
     }
     y += 380;
@@ -248,7 +251,8 @@ void frmMain::BuildControls() {
   // The maker's contact lines.
   const char* contact[3] = {"技术支持电话：见产品说明书", "传真：见产品说明书", "E-mail：见产品说明书"};
   for (int i = 0; i < 3; ++i)
-    Label2_[i] = MakeLabel(form, QStringLiteral("Label2_%1").arg(i), QString::fromUtf8(contact[i]), 8760, 6480 + 330 * i, 4200, 300);
+    Label2_[i] = MakeLabel(form, QStringLiteral("Label2_%1").arg(i), QString::fromUtf8(contact[i]), 8760,
+                           6480 + 330 * i, 4200, 300);
 
   Image_icon = MakeLabel(form, QStringLiteral("Image_icon"), QString(), 3600, 120, 480, 480);
   Image_icon->setPixmap(normalIcon_.pixmap(Tw(480), Tw(480)));
@@ -287,7 +291,8 @@ void frmMain::BuildMenus() {
   MenuExit = Item(MenuFile, QStringLiteral("MenuExit"), QStringLiteral("退出(&E)"));
 
   Menu_Settings = SubMenu(bar, QStringLiteral("Menu_Settings"), QStringLiteral("QZ现场定时测温记录仪设备(&S)"));
-  Menu_Set2Equipment = Item(Menu_Settings, QStringLiteral("Menu_Set2Equipment"), QStringLiteral("QZ现场设备参数配置(&E)"));
+  Menu_Set2Equipment =
+      Item(Menu_Settings, QStringLiteral("Menu_Set2Equipment"), QStringLiteral("QZ现场设备参数配置(&E)"));
   Menu_Settings->addSeparator();
   Menu_ReceiveData = Item(Menu_Settings, QStringLiteral("Menu_ReceiveData"), QStringLiteral("QZ现场设备数据获取(&R)"));
   sepBeforeService_ = Menu_Settings->addSeparator();
@@ -315,7 +320,8 @@ void frmMain::BuildMenus() {
 
   mnuHelp = SubMenu(bar, QStringLiteral("mnuHelp"), QStringLiteral("帮助(&H)"));
   mnuHelpContents = Item(mnuHelp, QStringLiteral("mnuHelpContents"), QStringLiteral("目录(&C)"));
-  mnuHelpSearchForHelpOn = Item(mnuHelp, QStringLiteral("mnuHelpSearchForHelpOn"), QStringLiteral("搜索帮助主题(&S)..."));
+  mnuHelpSearchForHelpOn =
+      Item(mnuHelp, QStringLiteral("mnuHelpSearchForHelpOn"), QStringLiteral("搜索帮助主题(&S)..."));
   mnuHelp->addSeparator();
   mnuHelpBar1 = Item(mnuHelp, QStringLiteral("mnuHelpBar1"), QStringLiteral("网上在线帮助主题(&N)..."));
   mnuHelpOnLine = Item(mnuHelp, QStringLiteral("mnuHelpOnLine"), QStringLiteral("在线协助(&A)"));
@@ -336,7 +342,8 @@ void frmMain::BuildMenus() {
   RbM_温度曲线 = Item(Right_button_Menu, QStringLiteral("RbM_温度曲线"), QStringLiteral("温度曲线(&D)"));
   Right_button_Menu->addSeparator();
   menu_copyMdb = Item(Right_button_Menu, QStringLiteral("menu_copyMdb"), QStringLiteral("将数据复制到..."));
-  menu_SendMdbEmail = Item(Right_button_Menu, QStringLiteral("menu_SendMdbEmail"), QStringLiteral("将数据通过Email发送给..."));
+  menu_SendMdbEmail =
+      Item(Right_button_Menu, QStringLiteral("menu_SendMdbEmail"), QStringLiteral("将数据通过Email发送给..."));
   Right_button_Menu->addSeparator();
   Menu_del_This = Item(Right_button_Menu, QStringLiteral("Menu_del_This"), QStringLiteral("删除本项数据"));
   Right_button_Menu->addSeparator();

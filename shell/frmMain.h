@@ -89,8 +89,8 @@ class frmMain : public QMainWindow, public MainWindowPort {
     // closes. `tipHeight` gives the balloon's height in twips for the placement.
     std::function<void(const QString& text, int left, int top, bool modal)> showTip;
     std::function<int()> tipHeight;
-    std::function<bool()> trayAvailable;       // the desktop has a notification area
-    std::function<void()> endProgram;          // the last step of the shut-down
+    std::function<bool()> trayAvailable;  // the desktop has a notification area
+    std::function<void()> endProgram;     // the last step of the shut-down
   } links;
 
   // Controls, each named by its control name (the object name tests find it by).

@@ -35,8 +35,7 @@ QString frmSplash::VersionText() {
   return QStringLiteral("版本： %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion());
 }
 
-frmSplash::frmSplash(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("frmSplash"));
   setFixedSize(Tw(10665), Tw(7095));
 
@@ -84,8 +83,10 @@ void frmSplash::paintEvent(QPaintEvent*) {
       const double t = static_cast<double>(x) / width() * 6.0;
       const double rise = t * std::exp(1.0 - t) * peak;
       const double y = height() * (0.92 - rise) + 3.0 * std::sin(t * 9.0 + c);
-      if (x == 0) path.moveTo(x, y);
-      else path.lineTo(x, y);
+      if (x == 0)
+        path.moveTo(x, y);
+      else
+        path.lineTo(x, y);
     }
     p.setPen(QPen(curveColours[c], 2.5));
     p.drawPath(path);

@@ -43,12 +43,8 @@ bool InProcessLogger::Receive(HidDevice device, const QByteArray& report) {
         transport_.Send(kAdapter, QByteArray(reinterpret_cast<const char*>(a.report.data()), usb::kReportSize),
                         now + a.atMs);
         break;
-      case Action::Unplug:
-        transport_.Unplug(kAdapter, now + a.atMs);
-        break;
-      case Action::Plug:
-        transport_.Plug(kAdapter, now + a.atMs);
-        break;
+      case Action::Unplug: transport_.Unplug(kAdapter, now + a.atMs); break;
+      case Action::Plug: transport_.Plug(kAdapter, now + a.atMs); break;
     }
   }
   return true;

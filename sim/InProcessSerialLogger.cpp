@@ -27,9 +27,7 @@ std::vector<TimedBytes> LoggerSerialWire::OnInput(const QByteArray& bytes, qint6
   return out;
 }
 
-InProcessSerialLogger::InProcessSerialLogger(LoggerModel* model) : wire_(model ? *model : own_) {
-  AttachWire(&wire_);
-}
+InProcessSerialLogger::InProcessSerialLogger(LoggerModel* model) : wire_(model ? *model : own_) { AttachWire(&wire_); }
 
 InProcessSerialLogger::~InProcessSerialLogger() { DetachWire(&wire_); }
 

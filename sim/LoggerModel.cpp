@@ -139,8 +139,10 @@ const std::vector<LoggerModel::NamedFailure>& LoggerModel::FailureNames() {
       {"stall-once", Failure::StallOnce, "the next reply longer than k reports stops after k"},
       {"stall-always", Failure::StallAlways, "every reply longer than k reports stops after k"},
       {"damaged-page", Failure::DamagedPageOnce, "the next page arrives with 1020 values 255"},
-      {"late-extra", Failure::LateExtraReport, "before the next reply, the last report of the previous one comes again"},
-      {"unplug-mid-page", Failure::UnplugMidPage, "the next page read stops after k reports and the adapter is pulled out for a while"},
+      {"late-extra", Failure::LateExtraReport,
+       "before the next reply, the last report of the previous one comes again"},
+      {"unplug-mid-page", Failure::UnplugMidPage,
+       "the next page read stops after k reports and the adapter is pulled out for a while"},
       {"other-device", Failure::OtherDevice, "a device with another vendor/product ID plugs in (in-process only)"},
       {"impossible-month", Failure::ImpossibleMonth, "the clock reads month 13"},
       {"pause-page", Failure::PausePageOnce, "the next page read pauses after k reports, then goes on"},
@@ -185,24 +187,16 @@ std::vector<Action> LoggerModel::Receive(const Report& in) {
   }
   if (in[0] != qzcmd::kRequestMark1 || in[1] != qzcmd::kRequestMark2) return {};
   switch (in[2]) {
-    case qzcmd::kWriteMem:
-      pendingWrite_ = PendingWrite{qzcmd::kWriteMem, in[3] * 256 + in[4]};
-      return {};
-    case qzcmd::kSetClock:
-      pendingWrite_ = PendingWrite{qzcmd::kSetClock, 0};
-      return {};
+    case qzcmd::kWriteMem: pendingWrite_ = PendingWrite{qzcmd::kWriteMem, in[3] * 256 + in[4]}; return {};
+    case qzcmd::kSetClock: pendingWrite_ = PendingWrite{qzcmd::kSetClock, 0}; return {};
     case qzcmd::kErase: {
       std::fill(data_.begin(), data_.end(), 0xFF);
       SetLastRecordBlock({});
       return {};
     }
-    case qzcmd::kRestart:
-      return {};
-    case qzcmd::kPowerDown:
-      powered_ = false;
-      return {};
-    default:
-      break;
+    case qzcmd::kRestart: return {};
+    case qzcmd::kPowerDown: powered_ = false; return {};
+    default: break;
   }
   std::vector<Report> reports = Reply(in);
   if (reports.empty()) return {};
@@ -211,12 +205,8 @@ std::vector<Action> LoggerModel::Receive(const Report& in) {
   int unplugAfter = -1;
   int pauseAfter = -1;
   switch (failure_) {
-    case Failure::Silent:
-      reports.clear();
-      break;
-    case Failure::HeaderOnly:
-      reports.resize(1);
-      break;
+    case Failure::Silent: reports.clear(); break;
+    case Failure::HeaderOnly: reports.resize(1); break;
     case Failure::StallOnce:
     case Failure::StallAlways:
       if (static_cast<int>(reports.size()) > failureReports_) {
@@ -254,8 +244,7 @@ std::vector<Action> LoggerModel::Receive(const Report& in) {
         failure_ = Failure::None;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   lastReplyReport_ = last;
   return Pace(std::move(reports), unplugAfter, pauseAfter);
@@ -267,9 +256,7 @@ std::vector<Report> LoggerModel::Reply(const Report& in) {
   int count = in[7];
   QByteArray data;
   switch (command) {
-    case qzcmd::kVersion:
-      std::copy(version_.begin(), version_.end(), header.begin() + 3);
-      break;
+    case qzcmd::kVersion: std::copy(version_.begin(), version_.end(), header.begin() + 3); break;
     case qzcmd::kReadSettings:
     case qzcmd::kReadMem: {
       const int address = command == qzcmd::kReadMem ? in[3] * 256 + in[4] : 0;
@@ -280,8 +267,9 @@ std::vector<Report> LoggerModel::Reply(const Report& in) {
     case qzcmd::kReadClock: {
       const QDateTime t = LoggerTime();
       const int month = failure_ == Failure::ImpossibleMonth ? 13 : t.date().month();
-      const uint8_t clock[8] = {B(t.date().year() % 100), B(month),           B(t.date().dayOfWeek()),
-                                B(t.date().day()),        B(t.time().hour()), B(t.time().minute()),
+      const uint8_t clock[8] = {B(t.date().year() % 100), B(month),
+                                B(t.date().dayOfWeek()),  B(t.date().day()),
+                                B(t.time().hour()),       B(t.time().minute()),
                                 B(t.time().second()),     0};
       data = QByteArray(reinterpret_cast<const char*>(clock), 8);
       break;
@@ -293,8 +281,7 @@ std::vector<Report> LoggerModel::Reply(const Report& in) {
       data = DataBytes(address, 8 * std::max(count - 1, 0));
       break;
     }
-    default:
-      return {};
+    default: return {};
   }
   if (count < 1) return {};
   std::vector<Report> reports{header};

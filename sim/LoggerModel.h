@@ -32,21 +32,21 @@ inline constexpr int kPausePageMs = 1500;
 
 enum class Failure {
   None,
-  Silent,            // answers nothing
-  HeaderOnly,        // every reply stops after its header
-  StallOnce,         // the next reply longer than k reports stops after k
-  StallAlways,       // every reply longer than k reports stops after k
-  DamagedPageOnce,   // the next page arrives with 1020 values 255
-  LateExtraReport,   // before the next reply, the last report of the previous one comes again
-  UnplugMidPage,     // the next page read stops after k reports and the adapter is pulled out
-                     // (it comes back kReplugAfterMs later)
-  OtherDevice,       // the device that plugs in has another vendor/product ID (faces that can)
-  ImpossibleMonth,   // the clock reads month 13
-  PausePageOnce,     // the next page read pauses after k reports for kPausePageMs, then goes on
-  NoLastRecordBlock, // reads of the parameter memory from address 256 on get no reply
-  IgnoreWrites,      // memory writes (command 61, over USB and serial) are taken but not stored
-  LateSerial,        // the first k serial frames get no answer, later ones are answered
-  SerialSilentAfter, // serial frames after the first k get no answer
+  Silent,             // answers nothing
+  HeaderOnly,         // every reply stops after its header
+  StallOnce,          // the next reply longer than k reports stops after k
+  StallAlways,        // every reply longer than k reports stops after k
+  DamagedPageOnce,    // the next page arrives with 1020 values 255
+  LateExtraReport,    // before the next reply, the last report of the previous one comes again
+  UnplugMidPage,      // the next page read stops after k reports and the adapter is pulled out
+                      // (it comes back kReplugAfterMs later)
+  OtherDevice,        // the device that plugs in has another vendor/product ID (faces that can)
+  ImpossibleMonth,    // the clock reads month 13
+  PausePageOnce,      // the next page read pauses after k reports for kPausePageMs, then goes on
+  NoLastRecordBlock,  // reads of the parameter memory from address 256 on get no reply
+  IgnoreWrites,       // memory writes (command 61, over USB and serial) are taken but not stored
+  LateSerial,         // the first k serial frames get no answer, later ones are answered
+  SerialSilentAfter,  // serial frames after the first k get no answer
 };
 
 // What the logger does, `atMs` after the request arrived.
@@ -120,8 +120,7 @@ class LoggerModel {
   bool LoadRecords(int channels, int chips, const std::vector<SimRecord>& records);
   // `count` records of `channels` channels, `intervalMinutes` apart from `first`, with readings
   // that vary with record and channel (integer bytes 70 to 89, fraction bytes 0 to 9).
-  static std::vector<SimRecord> SampleRecords(int channels, int count, const QDateTime& first,
-                                              int intervalMinutes);
+  static std::vector<SimRecord> SampleRecords(int channels, int count, const QDateTime& first, int intervalMinutes);
 
   // The logger's clock: the computer's clock plus an offset.
   QDateTime LoggerTime() const;

@@ -81,15 +81,14 @@ void LoggerSocketServer::Flush() {
           client_->flush();
         }
         break;
-      case Action::Unplug:
-        Pull();
-        break;
+      case Action::Unplug: Pull(); break;
       case Action::Plug:
         if (!server_->isListening()) Listen();
         break;
     }
   }
-  if (!queue_.empty()) timer_.start(static_cast<int>(std::max<qint64>(0, queue_.front().atMs - TheClock().ElapsedMs())));
+  if (!queue_.empty())
+    timer_.start(static_cast<int>(std::max<qint64>(0, queue_.front().atMs - TheClock().ElapsedMs())));
 }
 
 // The adapter pulled out: the connection ends and nobody can connect until it is plugged again.

@@ -27,8 +27,8 @@ QString Unquote(const QString& s) {
 
 }  // namespace
 
-int ModemModel::AddMessage(const QString& sender, const QString& text, const QString& timestamp,
-                           const QString& status, const QString& alpha) {
+int ModemModel::AddMessage(const QString& sender, const QString& text, const QString& timestamp, const QString& status,
+                           const QString& alpha) {
   int index = 1;
   while (std::any_of(store_.begin(), store_.end(), [&](const StoredSms& m) { return m.index == index; })) ++index;
   AddMessage(StoredSms{index, status, sender, alpha, timestamp, text});
@@ -49,9 +49,12 @@ void ModemModel::SetFailure(ModemFailure f, int k) {
 
 std::optional<ModemFailure> ModemModel::FailureByName(const QString& name) {
   static const std::pair<const char*, ModemFailure> kNames[] = {
-      {"none", ModemFailure::None},           {"silent", ModemFailure::Silent},
-      {"no-prompt", ModemFailure::NoPrompt},  {"cmgs-error", ModemFailure::CmgsError},
-      {"cmgd-failure", ModemFailure::CmgdFailure}, {"cmgl-delayed", ModemFailure::CmglDelayed},
+      {"none", ModemFailure::None},
+      {"silent", ModemFailure::Silent},
+      {"no-prompt", ModemFailure::NoPrompt},
+      {"cmgs-error", ModemFailure::CmgsError},
+      {"cmgd-failure", ModemFailure::CmgdFailure},
+      {"cmgl-delayed", ModemFailure::CmglDelayed},
   };
   for (const auto& [n, f] : kNames)
     if (name == QLatin1String(n)) return f;
@@ -70,9 +73,7 @@ void ModemModel::ClearLogs() {
   received_.clear();
 }
 
-QString ModemModel::LogLine(const ModemCommand& c) {
-  return QStringLiteral("+%1 ms: %2").arg(c.atMs).arg(c.line);
-}
+QString ModemModel::LogLine(const ModemCommand& c) { return QStringLiteral("+%1 ms: %2").arg(c.atMs).arg(c.line); }
 
 QString ModemModel::LogLine(const SentSms& s) {
   return QStringLiteral("+%1 ms: %2 %3: %4")
@@ -184,8 +185,8 @@ void ModemModel::Byte(char c, qint64 nowMs, QByteArray& echo, std::vector<ModemO
 
 void ModemModel::Command(const QString& line, qint64 nowMs, std::vector<ModemOutput>& out) {
   commands_.push_back({nowMs, line});
-  const bool speaks = !(failure_ == ModemFailure::Silent &&
-                        (silentAfter_ == 0 || static_cast<int>(commands_.size()) > silentAfter_));
+  const bool speaks =
+      !(failure_ == ModemFailure::Silent && (silentAfter_ == 0 || static_cast<int>(commands_.size()) > silentAfter_));
   const QString text = line.trimmed();
   if (!text.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)) return;  // not a command: ignored
   if (!speaks) return;
@@ -257,8 +258,8 @@ void ModemModel::Command(const QString& line, qint64 nowMs, std::vector<ModemOut
     const int index = cmd.mid(6).toInt();
     for (StoredSms& m : store_) {
       if (m.index != index) continue;
-      QString head = QStringLiteral("+CMGR: %1,%2,%3").arg(Quoted(m.status), Quoted(m.sender),
-                                                            m.alpha.isEmpty() ? QString() : Quoted(m.alpha));
+      QString head = QStringLiteral("+CMGR: %1,%2,%3")
+                         .arg(Quoted(m.status), Quoted(m.sender), m.alpha.isEmpty() ? QString() : Quoted(m.alpha));
       if (!m.timestamp.isEmpty()) head += QLatin1Char(',') + Quoted(m.timestamp);
       if (m.status == QLatin1String("REC UNREAD")) m.status = QStringLiteral("REC READ");
       return answer(Info(head) + EncodeGbk(m.text) + "\r\n" + Final(true));

@@ -40,18 +40,18 @@ enum class ModemFailure {
 struct StoredSms {
   int index = 0;
   QString status = QStringLiteral("REC UNREAD");  // "REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"
-  QString sender;                                  // "+8613912345678"
-  QString alpha;                                   // phone-book name, mostly empty
-  QString timestamp;                               // "25/01/31,14:05:09+32"
+  QString sender;                                 // "+8613912345678"
+  QString alpha;                                  // phone-book name, mostly empty
+  QString timestamp;                              // "25/01/31,14:05:09+32"
   QString text;
 };
 
 // A message the computer sent with AT+CMGS.
 struct SentSms {
-  qint64 atMs = 0;  // when Ctrl-Z arrived
-  QString number;   // as given between the quotes
-  int type = 0;     // the type of address after the comma (129 or 145), 0 when none
-  QString text;     // the text, as decoded from GBK
+  qint64 atMs = 0;       // when Ctrl-Z arrived
+  QString number;        // as given between the quotes
+  int type = 0;          // the type of address after the comma (129 or 145), 0 when none
+  QString text;          // the text, as decoded from GBK
   bool accepted = true;  // false when the modem refused it (CmgsError)
 };
 

@@ -54,7 +54,8 @@ void PtyWire::TakeInput() {
     if (n < 0 && errno == EINTR) continue;
     break;
   }
-  std::stable_sort(queue_.begin(), queue_.end(), [](const TimedBytes& a, const TimedBytes& b) { return a.atMs < b.atMs; });
+  std::stable_sort(queue_.begin(), queue_.end(),
+                   [](const TimedBytes& a, const TimedBytes& b) { return a.atMs < b.atMs; });
 }
 
 qsizetype PtyWire::SendDue() {

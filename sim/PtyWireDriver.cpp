@@ -8,8 +8,7 @@ namespace {
 constexpr int kFullLineRetryMs = 10;
 }  // namespace
 
-PtyWireDriver::PtyWireDriver(PtyWire& wire)
-    : wire_(wire), notifier_(wire.MasterFd(), QSocketNotifier::Read) {
+PtyWireDriver::PtyWireDriver(PtyWire& wire) : wire_(wire), notifier_(wire.MasterFd(), QSocketNotifier::Read) {
   timer_.setSingleShot(true);
   connect(&notifier_, &QSocketNotifier::activated, this, &PtyWireDriver::Readable);
   connect(&timer_, &QTimer::timeout, this, &PtyWireDriver::Pump);

@@ -27,8 +27,9 @@ using qz::sim::LoggerModel;
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser p;
-  QString description = QStringLiteral("Logger simulator on a Unix stream socket.\n\n"
-                                       "Failure modes (--failure <name>[:k]; k defaults to 64):");
+  QString description = QStringLiteral(
+      "Logger simulator on a Unix stream socket.\n\n"
+      "Failure modes (--failure <name>[:k]; k defaults to 64):");
   for (const auto& f : LoggerModel::FailureNames()) {
     if (f.failure == Failure::OtherDevice) continue;  // a socket carries no device IDs
     description += QStringLiteral("\n  %1  %2").arg(QLatin1String(f.name), -17).arg(QLatin1String(f.what));
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
 
   LoggerModel model;
   const QString paceText = p.value(pace);
-  model.SetPaceMs(paceText == "fast" ? qz::sim::kFastPaceMs
+  model.SetPaceMs(paceText == "fast"   ? qz::sim::kFastPaceMs
                   : paceText == "real" ? qz::sim::kRealisticPaceMs
                                        : paceText.toInt());
   const QStringList f = p.value(failure).split(':');
@@ -66,10 +67,12 @@ int main(int argc, char** argv) {
   }
   model.SetFailure(*mode, f.value(1).toInt());
   const QString sn = p.value(serial);
-  if (sn.size() == 8) model.SetSerial(sn.mid(0, 2).toInt(), sn.mid(2, 2).toInt(), sn.mid(4, 2).toInt(), sn.mid(6, 2).toInt());
+  if (sn.size() == 8)
+    model.SetSerial(sn.mid(0, 2).toInt(), sn.mid(2, 2).toInt(), sn.mid(4, 2).toInt(), sn.mid(6, 2).toInt());
   const int n = p.value(channels).toInt();
   const QDateTime first = QDateTime::currentDateTime().addDays(-1);
-  if (!model.LoadRecords(n, p.value(chips).toInt(), LoggerModel::SampleRecords(n, p.value(records).toInt(), first, 10))) {
+  if (!model.LoadRecords(n, p.value(chips).toInt(),
+                         LoggerModel::SampleRecords(n, p.value(records).toInt(), first, 10))) {
     err << "qz_logger_sim: the records do not fit the memory\n";
     return 2;
   }

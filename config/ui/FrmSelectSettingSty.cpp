@@ -12,15 +12,15 @@
 
 namespace qz {
 namespace {
-constexpr unsigned kOrange = 0x0080C0FF;   // &H0080C0FF
-constexpr unsigned kBlue = 0x00FF0000;     // &H00FF0000
-constexpr unsigned kHover = 0x0080FFFF;    // &H80FFFF, light yellow
+constexpr unsigned kOrange = 0x0080C0FF;  // &H0080C0FF
+constexpr unsigned kBlue = 0x00FF0000;    // &H00FF0000
+constexpr unsigned kHover = 0x0080FFFF;   // &H80FFFF, light yellow
 constexpr unsigned kBlack = 0x00000000;
 }  // namespace
 
 FrmSelectSettingSty::FrmSelectSettingSty(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("FrmSelectSettingSty"));
   setWindowTitle(QStringLiteral("请选择QZ内参数设置的方式："));
   setFixedSize(Tw(9960), Tw(3000));
@@ -28,11 +28,13 @@ FrmSelectSettingSty::FrmSelectSettingSty(QWidget* parent)
   setMouseTracking(true);
 
   Label1_0 = MakeLabel(this, QStringLiteral("Label1_0"),
-                       QStringLiteral("“Quorvane(R)”开发组，提供了多种设置QZ设备内参数的方法，供您选择："), 240, 180, 9480, 600);
+                       QStringLiteral("“Quorvane(R)”开发组，提供了多种设置QZ设备内参数的方法，供您选择："), 240, 180,
+                       9480, 600);
   Label1_0->setWordWrap(true);
   PaintText(Label1_0, kBlue);
 
-  Option1[0] = new QRadioButton(QStringLiteral("通过“USB数据适配线”连接QZ设备和电脑，用ＰＣ软件设置的方式(强烈建议)"), this);
+  Option1[0] =
+      new QRadioButton(QStringLiteral("通过“USB数据适配线”连接QZ设备和电脑，用ＰＣ软件设置的方式(强烈建议)"), this);
   Option1[1] = new QRadioButton(QStringLiteral("通过ＱＺ设备上的按键进行设置(可脱离ＰＣ的备用方式)"), this);
   for (int i = 0; i < 2; ++i) {
     Option1[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));

@@ -28,9 +28,7 @@ constexpr int kRowTop = 480;
 constexpr int kRowHeight = 330;
 }  // namespace
 
-bool CheckWindowServiceForm() {
-  return ServiceMode || MatchesExactly(Secret::AccessWord, CommandLine().toLower());
-}
+bool CheckWindowServiceForm() { return ServiceMode || MatchesExactly(Secret::AccessWord, CommandLine().toLower()); }
 
 Frm_QZ_Answer::Frm_QZ_Answer(QWidget* parent, const QzCheckEntries& entries)
     : Frm_QZ_Answer(parent, entries, CheckWindowServiceForm()) {}
@@ -82,7 +80,8 @@ Frm_QZ_Answer::Frm_QZ_Answer(QWidget* parent, const QzCheckEntries& entries, boo
   Pic_Gsm->setGeometry(0, Tw(y + 960), Tw(kWidth), Tw(1000));
   MakeTopLabel(Pic_Gsm, QStringLiteral("Label4_0"), QStringLiteral("短信中心："), kCaptionLeft, 0, kCaptionWidth, 300);
   LBL_Huikui[7] = MakeTopLabel(Pic_Gsm, QStringLiteral("LBL_Huikui_7"), QString(), kValueLeft, 0, kValueWidth, 300);
-  MakeTopLabel(Pic_Gsm, QStringLiteral("Label4_1"), QStringLiteral("目标手机号："), kCaptionLeft, 330, kCaptionWidth, 300);
+  MakeTopLabel(Pic_Gsm, QStringLiteral("Label4_1"), QStringLiteral("目标手机号："), kCaptionLeft, 330, kCaptionWidth,
+               300);
   LBL_Huikui[8] = MakeTopLabel(Pic_Gsm, QStringLiteral("LBL_Huikui_8"), QString(), kValueLeft, 330, kValueWidth, 300);
   Check1 = new QCheckBox(QStringLiteral("短信发送启用设置："), Pic_Gsm);
   Check1->setObjectName(QStringLiteral("Check1"));
@@ -92,11 +91,13 @@ Frm_QZ_Answer::Frm_QZ_Answer(QWidget* parent, const QzCheckEntries& entries, boo
 
   const int buttonsTop = kHeight - 720;
   CmdSetInfo = MakeButton(this, QStringLiteral("CmdSetInfo"), QStringLiteral("设置信息"), 240, buttonsTop, 1320, 420);
-  CmdChk_Fat = MakeButton(this, QStringLiteral("CmdChk_Fat"), QStringLiteral("设备分区表"), 1680, buttonsTop, 1320, 420);
+  CmdChk_Fat =
+      MakeButton(this, QStringLiteral("CmdChk_Fat"), QStringLiteral("设备分区表"), 1680, buttonsTop, 1320, 420);
   Cmd_Clock = MakeButton(this, QStringLiteral("Cmd_Clock"), QStringLiteral("设备时钟"), 3120, buttonsTop, 1320, 420);
   Command1 = MakeButton(this, QStringLiteral("Command1"), QStringLiteral("退 出"), 4680, buttonsTop, 1320, 420);
   // Just beyond the right edge, as the service form has it.
-  AutoCmd = MakeButton(this, QStringLiteral("AutoCmd"), QStringLiteral("自动执行以上按钮"), 6360, buttonsTop, 1800, 420);
+  AutoCmd =
+      MakeButton(this, QStringLiteral("AutoCmd"), QStringLiteral("自动执行以上按钮"), 6360, buttonsTop, 1800, 420);
   AutoCmd->setVisible(model_.autoVisible);
 
   connect(CmdSetInfo, &QPushButton::clicked, this, [this] { model_.CmdSetInfo_Click(); });

@@ -95,8 +95,8 @@ void Frm_Service::BuildTestPage(QWidget* page) {
 
   Frame6 = Frame(page, QStringLiteral("Frame6"), QStringLiteral("联机:(测USB通讯)"), 120, 120, 5800, 2040);
   Cmd_Conn[0] = MakeButton(Frame6, QStringLiteral("Cmd_Conn_0"), QStringLiteral("仅仅联机"), 240, 360, 2400, 420);
-  Cmd_Conn[1] = MakeButton(Frame6, QStringLiteral("Cmd_Conn_1"), QStringLiteral("自动联机并自动向下执行  ↓"), 2760,
-                           360, 2880, 420);
+  Cmd_Conn[1] = MakeButton(Frame6, QStringLiteral("Cmd_Conn_1"), QStringLiteral("自动联机并自动向下执行  ↓"), 2760, 360,
+                           2880, 420);
   MakeLabel(Frame6, QStringLiteral("Label2_0"), QStringLiteral("读出的QZ设备的VER："), 240, 1020, 2100, 300);
   Lbl_QzVer = MakeLabel(Frame6, QStringLiteral("Lbl_QzVer"), QString(), 2400, 1020, 2800, 300);
   LabChk[0] = MakeLabel(Frame6, QStringLiteral("LabChk_0"), q, 5340, 1020, 300, 300);
@@ -106,14 +106,16 @@ void Frm_Service::BuildTestPage(QWidget* page) {
   Frame4_1 = Frame(page, QStringLiteral("Frame4_1"), QStringLiteral("设备时钟：（测PCF8563）"), 120, 2280, 5800, 1560);
   Lbl_Pc_Clock = MakeLabel(Frame4_1, QStringLiteral("Lbl_Pc_Clock"), QString(), 240, 420, 3000, 300);
   Txt_Clock_0 = TextBox(Frame4_1, QStringLiteral("Txt_Clock_0"), QString(), 240, 900, 3000, 360);
-  Cmd_Clock_Write = MakeButton(Frame4_1, QStringLiteral("Cmd_Clock_Write"), QStringLiteral("校正"), 3360, 360, 1080, 420);
+  Cmd_Clock_Write =
+      MakeButton(Frame4_1, QStringLiteral("Cmd_Clock_Write"), QStringLiteral("校正"), 3360, 360, 1080, 420);
   Cmd_Clock_Write->setEnabled(false);
   Cmd_Clock_Read = MakeButton(Frame4_1, QStringLiteral("Cmd_Clock_Read"), QStringLiteral("读取"), 3360, 870, 1080, 420);
   LabChk[1] = MakeLabel(Frame4_1, QStringLiteral("LabChk_1"), q, 4620, 930, 300, 300);
 
-  FrameSetSn = Frame(page, QStringLiteral("FrameSetSn"), QStringLiteral("设置序列号：(测x5045:)"), 120, 3960, 5800, 2280);
-  CmdAutoMakeOne =
-      MakeButton(FrameSetSn, QStringLiteral("CmdAutoMakeOne"), QStringLiteral("自动产生一个序列号"), 240, 360, 2400, 420);
+  FrameSetSn =
+      Frame(page, QStringLiteral("FrameSetSn"), QStringLiteral("设置序列号：(测x5045:)"), 120, 3960, 5800, 2280);
+  CmdAutoMakeOne = MakeButton(FrameSetSn, QStringLiteral("CmdAutoMakeOne"), QStringLiteral("自动产生一个序列号"), 240,
+                              360, 2400, 420);
   CmdAutoMakeOne->setEnabled(false);
   NewSn = TextBox(FrameSetSn, QStringLiteral("NewSn"), QString(), 2760, 390, 2160, 360);
   CmdSendNewSN2Dev = MakeButton(FrameSetSn, QStringLiteral("CmdSendNewSN2Dev"),
@@ -134,8 +136,10 @@ void Frm_Service::BuildTestPage(QWidget* page) {
   LabChk[4] = MakeLabel(Frame1, QStringLiteral("LabChk_4"), q, 2880, 1440, 2760, 300);
 
   Frame7 = Frame(page, QStringLiteral("Frame7"), QStringLiteral("测试：命令关闭设备电源"), 6120, 120, 5700, 1080);
-  Cmd_QzResetup = MakeButton(Frame7, QStringLiteral("Cmd_QzResetup"), QStringLiteral("命令QZ设备重启"), 240, 420, 2520, 420);
-  CMD_PwDown = MakeButton(Frame7, QStringLiteral("CMD_PwDown"), QStringLiteral("命令设备关闭电源"), 2880, 420, 2520, 420);
+  Cmd_QzResetup =
+      MakeButton(Frame7, QStringLiteral("Cmd_QzResetup"), QStringLiteral("命令QZ设备重启"), 240, 420, 2520, 420);
+  CMD_PwDown =
+      MakeButton(Frame7, QStringLiteral("CMD_PwDown"), QStringLiteral("命令设备关闭电源"), 2880, 420, 2520, 420);
 
   Cmd_GoSettingFrm =
       MakeButton(page, QStringLiteral("Cmd_GoSettingFrm"), QStringLiteral("进入“参数设置”界面"), 6120, 1320, 5700, 480);
@@ -171,8 +175,8 @@ void Frm_Service::BuildTestPage(QWidget* page) {
 void Frm_Service::BuildEepromPage(QWidget* page) {
   Frame3 = Frame(page, QStringLiteral("Frame3"), QStringLiteral("获取Qz-Eeprom地址0~255/256~512的有用数据"), 120, 120,
                  5800, 1560);
-  Cmd_Dump = MakeButton(Frame3, QStringLiteral("Cmd_Dump"), QStringLiteral("获取Qz-Eeprom内1～50地址内的数据,及FAT记录"),
-                        240, 480, 5320, 600);
+  Cmd_Dump = MakeButton(Frame3, QStringLiteral("Cmd_Dump"),
+                        QStringLiteral("获取Qz-Eeprom内1～50地址内的数据,及FAT记录"), 240, 480, 5320, 600);
 
   Frame2 = Frame(page, QStringLiteral("Frame2"), QStringLiteral("置QZ-EEPROM内指定地址范围内的数值："), 6120, 120, 5700,
                  1560);
@@ -268,8 +272,8 @@ void Frm_Service::RefreshListView() {
   }
   if (model_.rows == shownRows_) return;
   // Rows are only ever added after a clear, so keep what is shown when it is a prefix.
-  const bool prefix = shownRows_.size() <= model_.rows.size() &&
-                      std::equal(shownRows_.begin(), shownRows_.end(), model_.rows.begin());
+  const bool prefix =
+      shownRows_.size() <= model_.rows.size() && std::equal(shownRows_.begin(), shownRows_.end(), model_.rows.begin());
   if (!prefix) {
     ListView1->clear();
     shownRows_.clear();

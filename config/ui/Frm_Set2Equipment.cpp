@@ -64,7 +64,9 @@ class GapCaption : public QLabel {
   explicit GapCaption(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
   // Where the gap begins, and its width.
   int GapStart() const { return fontMetrics().horizontalAdvance(Before()); }
-  int GapWidth() const { return fontMetrics().horizontalAdvance(QStringLiteral("QZ32")) + 2 * fontMetrics().horizontalAdvance(u' '); }
+  int GapWidth() const {
+    return fontMetrics().horizontalAdvance(QStringLiteral("QZ32")) + 2 * fontMetrics().horizontalAdvance(u' ');
+  }
   QSize sizeHint() const override {
     return {GapStart() + GapWidth() + fontMetrics().horizontalAdvance(After()), fontMetrics().height()};
   }
@@ -83,17 +85,20 @@ class GapCaption : public QLabel {
   QString After() const { return text().section(u' ', -1); }
 };
 
-const char* const kStepTips[] = {"查找设备，并联机。", "删除设备内数据，为储存新数据腾岀空间。",
-                                 "设置设备：自动开始工作时刻；自动巡检定时间隔等配置。", "使设备和计算机时钟同步。",
-                                 "检查设备是否被正确设置。", "关闭设备电源，并终止联机。"};
+const char* const kStepTips[] = {"查找设备，并联机。",
+                                 "删除设备内数据，为储存新数据腾岀空间。",
+                                 "设置设备：自动开始工作时刻；自动巡检定时间隔等配置。",
+                                 "使设备和计算机时钟同步。",
+                                 "检查设备是否被正确设置。",
+                                 "关闭设备电源，并终止联机。"};
 }  // namespace
 
 Frm_Set2Equipment::Frm_Set2Equipment(QWidget* parent)
     : Frm_Set2Equipment(parent, ServiceMode || CommandLineIsAccessWord()) {}
 
 Frm_Set2Equipment::Frm_Set2Equipment(QWidget* parent, bool serviceForm)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       model_(serviceForm, StatusWindowProgress()) {
   setObjectName(QStringLiteral("Frm_Set2Equipment"));
   Build();
@@ -131,12 +136,15 @@ void Frm_Set2Equipment::Build() {
   for (QLabel*& l : Lbl_Sn) l = nullptr;
   Lbl_Sn[4] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_4"), QStringLiteral("请注意："), 240, 480, 8500, 300);
   Lbl_Sn[2] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_2"),
-                           QStringLiteral("1、在设备初始参数设置前，请确保主力碱性干电池、时钟电池已经安装好。"), 480, 780, 8300, 300);
+                           QStringLiteral("1、在设备初始参数设置前，请确保主力碱性干电池、时钟电池已经安装好。"), 480,
+                           780, 8300, 300);
   Lbl_Sn[3] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_3"),
-                           QStringLiteral("2、在设备初始参数设置后直到测温过程结束前，请不要拿掉时钟电池。"), 480, 1080, 8300, 300);
-  Lbl_Sn[5] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_5"), QStringLiteral("3、测温过程中允许更换主力碱性干电池。"), 480,
-                           1380, 8300, 300);
-  Lbl_Sn[6] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_6"), QStringLiteral("当前使用的USB通讯适配线："), 240, 1710, 3300, 300);
+                           QStringLiteral("2、在设备初始参数设置后直到测温过程结束前，请不要拿掉时钟电池。"), 480, 1080,
+                           8300, 300);
+  Lbl_Sn[5] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_5"), QStringLiteral("3、测温过程中允许更换主力碱性干电池。"),
+                           480, 1380, 8300, 300);
+  Lbl_Sn[6] =
+      MakeTopLabel(this, QStringLiteral("Lbl_Sn_6"), QStringLiteral("当前使用的USB通讯适配线："), 240, 1710, 3300, 300);
   Label4 = MakeTopLabel(this, QStringLiteral("Label4"), QString(), 3540, 1710, 3600, 300);
 
   // Connection.
@@ -185,14 +193,17 @@ void Frm_Set2Equipment::Build() {
       x += f.unitWidth;
     }
   }
-  MakeTopLabel(Frame1, QStringLiteral("Label3"), QStringLiteral("请确保您的计算机日期和时间是正确的!"), 180, 780, 4200, 300);
-  SetPcDate = MakeButton(Frame1, QStringLiteral("SetPcDate"), QStringLiteral("调整计算机系统日期时间"), 5400, 600, 2800, 420);
+  MakeTopLabel(Frame1, QStringLiteral("Label3"), QStringLiteral("请确保您的计算机日期和时间是正确的!"), 180, 780, 4200,
+               300);
+  SetPcDate =
+      MakeButton(Frame1, QStringLiteral("SetPcDate"), QStringLiteral("调整计算机系统日期时间"), 5400, 600, 2800, 420);
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(1000);
 
   // Start time.
-  MakeTopLabel(this, QStringLiteral("Label7"), QStringLiteral("现场定时记录仪开始工作时间设置："), 240, 4170, 4200, 300);
+  MakeTopLabel(this, QStringLiteral("Label7"), QStringLiteral("现场定时记录仪开始工作时间设置："), 240, 4170, 4200,
+               300);
   struct StartField {
     int unit;
     const char* unitText;
@@ -208,7 +219,8 @@ void Frm_Set2Equipment::Build() {
     x += 330;
   }
   StDate[4]->setEnabled(false);
-  MakeTopLabel(this, QStringLiteral("Label8"), QStringLiteral("该日期时间应该比计算机系统时间晚。"), 240, 4890, 4800, 300);
+  MakeTopLabel(this, QStringLiteral("Label8"), QStringLiteral("该日期时间应该比计算机系统时间晚。"), 240, 4890, 4800,
+               300);
 
   // Interval and resolution.
   MakeTopLabel(this, QStringLiteral("Label9"), QStringLiteral("设定自动巡检定时间隔："), 240, 5310, 2600, 300);
@@ -219,9 +231,12 @@ void Frm_Set2Equipment::Build() {
   ComB_fbl->setCurrentIndex(0);
 
   // Estimate.
-  Lbl_ShebeiRongliang[2] = MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_2"), QString(), 5160, 5280, 3800, 300);
-  Lbl_ShebeiRongliang[1] = MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_1"), QString(), 5160, 5580, 3800, 300);
-  Lbl_ShebeiRongliang[0] = MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_0"), QString(), 5160, 5880, 3800, 300);
+  Lbl_ShebeiRongliang[2] =
+      MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_2"), QString(), 5160, 5280, 3800, 300);
+  Lbl_ShebeiRongliang[1] =
+      MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_1"), QString(), 5160, 5580, 3800, 300);
+  Lbl_ShebeiRongliang[0] =
+      MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_0"), QString(), 5160, 5880, 3800, 300);
   Cmd_计算 = MakeButton(this, QStringLiteral("Cmd_计算"), QStringLiteral("计算"), 7800, 4890, 900, 360);
   Cmd_计算->hide();
 
@@ -245,13 +260,14 @@ void Frm_Set2Equipment::Build() {
   CheckGSM->setObjectName(QStringLiteral("CheckGSM"));
   CheckGSM->setGeometry(Tw(180), Tw(660), Tw(2400), Tw(300));
   FrameGSM->setEnabled(false);
-  for (QWidget* w : {static_cast<QWidget*>(TextCSCA), static_cast<QWidget*>(TextTargetCode),
-                     static_cast<QWidget*>(CheckGSM), static_cast<QWidget*>(Label1[11]),
-                     static_cast<QWidget*>(Label1[12])})
+  for (QWidget* w :
+       {static_cast<QWidget*>(TextCSCA), static_cast<QWidget*>(TextTargetCode), static_cast<QWidget*>(CheckGSM),
+        static_cast<QWidget*>(Label1[11]), static_cast<QWidget*>(Label1[12])})
     w->setEnabled(false);
 
   // Steps.
-  const char* captions[] = {nullptr, "清空设备(&A)", "发送参数(&S)", "校对设备时钟(&C)", "检查校验(&T)", "挂断设备(&H)"};
+  const char* captions[] = {nullptr,        "清空设备(&A)", "发送参数(&S)", "校对设备时钟(&C)",
+                            "检查校验(&T)", "挂断设备(&H)"};
   for (int k = 1; k < Set2EquipmentModel::kSteps; ++k) {
     Cmd_[k] = MakeButton(this, QStringLiteral("Cmd__%1").arg(k), QString::fromUtf8(captions[k]), 180 + 1740 * (k - 1),
                          7410, 1720, 420);
@@ -318,7 +334,8 @@ void Frm_Set2Equipment::Refresh() {
   CheckGSM->setChecked(model_.CheckGSM != 0);
   Lab_show_QZ_DevStyle->setText(model_.Lab_show_QZ_DevStyle);
   const bool idle = !model_.Busy();
-  for (int k = 0; k < Set2EquipmentModel::kSteps; ++k) Cmd_[k]->setEnabled(model_.enabled[static_cast<size_t>(k)] && idle);
+  for (int k = 0; k < Set2EquipmentModel::kSteps; ++k)
+    Cmd_[k]->setEnabled(model_.enabled[static_cast<size_t>(k)] && idle);
   AutoCmd->setEnabled(model_.autoEnabled && idle);
   CmdExit->setEnabled(idle);
   if (model_.hungUp && !narrowed_) {

@@ -26,7 +26,7 @@ void Show(QTextEdit* box, const RtfDocument& doc) {
     QTextBlockFormat block;
     block.setAlignment(p.align == RtfParagraph::Align::Centre  ? Qt::AlignHCenter
                        : p.align == RtfParagraph::Align::Right ? Qt::AlignRight
-                                                                : Qt::AlignLeft);
+                                                               : Qt::AlignLeft);
     if (first) {
       c.setBlockFormat(block);
       first = false;
@@ -60,7 +60,8 @@ Frm_Set2EquipmentByHand::Frm_Set2EquipmentByHand(QWidget* parent)
   RichTextBox1->setReadOnly(true);
   RichTextBox1->setAcceptRichText(false);
   RichTextBox1->setGeometry(Tw(120), Tw(120), Tw(kWidth - 360), Tw(kHeight - 1140));
-  Cmd_Exit = MakeButton(this, QStringLiteral("Cmd_Exit"), QStringLiteral("退 出"), kWidth - 1800, kHeight - 900, 1440, 450);
+  Cmd_Exit =
+      MakeButton(this, QStringLiteral("Cmd_Exit"), QStringLiteral("退 出"), kWidth - 1800, kHeight - 900, 1440, 450);
   connect(Cmd_Exit, &QPushButton::clicked, this, [this] { accept(); });
 
   RtfDocument doc;

@@ -35,9 +35,9 @@ QPixmap CloseMark(int size) {
 }  // namespace
 
 QPolygon FrmMyTip::RegionPoints() {
-  static const int xy[20][2] = {{11, 24},  {176, 24}, {182, 29}, {182, 31}, {186, 33}, {187, 35}, {187, 131},
+  static const int xy[20][2] = {{11, 24},   {176, 24}, {182, 29}, {182, 31}, {186, 33}, {187, 35}, {187, 131},
                                 {186, 134}, {66, 134}, {14, 160}, {27, 144}, {5, 156},  {7, 151},  {20, 135},
-                                {14, 135}, {13, 130}, {5, 124},  {5, 29},   {6, 26},   {11, 24}};
+                                {14, 135},  {13, 130}, {5, 124},  {5, 29},   {6, 26},   {11, 24}};
   QPolygon poly;
   for (const auto& p : xy) poly << QPoint(p[0], p[1]);
   return poly;
@@ -121,9 +121,7 @@ bool FrmMyTip::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseMove:
-      case QEvent::Enter:
-        Unload();
-        return true;
+      case QEvent::Enter: Unload(); return true;
       default: break;
     }
   }

@@ -55,18 +55,18 @@ Frm_GetDataFromQzViaSdCard::Frm_GetDataFromQzViaSdCard(QWidget* parent)
   MakePicture(this, "Image3", QStyle::SP_DriveFDIcon, 120, 1920);
 
   Label1_0 = MakeDeviceLabel(this, QStringLiteral("Label1_0"),
-                       QStringLiteral("在进行本操作前，请确认：\n"
-                                      "       １、已将ＱＺ设备内的数据转存到了ＳＤ卡上；\n"
-                                      "       ２、已将ＳＤ卡（小卡）插入到ＵＳＢ读卡器内；\n"
-                                      "       ３、已将上述ＵＳＢ读卡器插入到本计算机的ＵＳＢ口内；\n"
-                                      "      "),
-                       840, 240, 6360, 1500);
+                             QStringLiteral("在进行本操作前，请确认：\n"
+                                            "       １、已将ＱＺ设备内的数据转存到了ＳＤ卡上；\n"
+                                            "       ２、已将ＳＤ卡（小卡）插入到ＵＳＢ读卡器内；\n"
+                                            "       ３、已将上述ＵＳＢ读卡器插入到本计算机的ＵＳＢ口内；\n"
+                                            "      "),
+                             840, 240, 6360, 1500);
   MakeBlueLine(this, "Line1_0", 1800);
   Label1_1 = MakeDeviceLabel(this, QStringLiteral("Label1_1"),
-                       QStringLiteral("本界面获取QZ设备数据，是指从ＳＤ卡上读取文件格式的数据。\n\n  "), 840, 1920,
-                       6360, 600);
-  Label1_2 = MakeDeviceLabel(this, QStringLiteral("Label1_2"), QStringLiteral("建议先将本计算机上的其他不相关的Ｕ盘拔除。"), 840, 2520,
-                       6360, 300);
+                             QStringLiteral("本界面获取QZ设备数据，是指从ＳＤ卡上读取文件格式的数据。\n\n  "), 840,
+                             1920, 6360, 600);
+  Label1_2 = MakeDeviceLabel(this, QStringLiteral("Label1_2"),
+                             QStringLiteral("建议先将本计算机上的其他不相关的Ｕ盘拔除。"), 840, 2520, 6360, 300);
   MakeBlueLine(this, "Line1_1", 2940);
   Label3 = MakeDeviceLabel(this, QStringLiteral("Label3"), QStringLiteral("▼ 点击下面的按钮："), 840, 3060, 4000, 300);
 

@@ -77,7 +77,7 @@ Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent, bool serviceFo
   int captionNo = 0;
   for (const Row& r : rows) {
     MakeDeviceLabel(Frame2, QStringLiteral("Label2_%1").arg(captionNo++), QString::fromUtf8(r.caption), kCaptionLeft, y,
-              kCaptionWidth, 300);
+                    kCaptionWidth, 300);
     *r.value = MakeDeviceLabel(Frame2, r.name, QString(), kValueLeft, y, kValueWidth, kRowHeight * r.lines - 30);
     y += kRowHeight * r.lines + (r.lines > 1 ? 60 : 0);
   }
@@ -113,7 +113,8 @@ Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent, bool serviceFo
   LabHasReadBytes = MakeDeviceLabel(this, QStringLiteral("LabHasReadBytes"), QString(), 5160, 3540, 3000, 960);
   LabHasReadBytes->setWordWrap(true);
 
-  CmdMcuShutDown = MakeButton(this, QStringLiteral("CmdMcuShutDown"), QStringLiteral("关闭设备(&P)"), 5160, 5160, 1440, 420);
+  CmdMcuShutDown =
+      MakeButton(this, QStringLiteral("CmdMcuShutDown"), QStringLiteral("关闭设备(&P)"), 5160, 5160, 1440, 420);
   CmdExit = MakeButton(this, QStringLiteral("CmdExit"), QStringLiteral("退 出(&E)"), 6720, 5160, 1440, 420);
   connect(CmdMcuShutDown, &QPushButton::clicked, this, [this] { model_.CmdMcuShutDown_Click(); });
   connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });

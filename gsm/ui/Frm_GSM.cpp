@@ -140,7 +140,8 @@ void Frm_GSM::BuildControls() {
   Frame2 = Frame(this, QStringLiteral("Frame2"), QStringLiteral("1、通讯参数设定:"), 120, 120, 4920, 2400);
   Label3 = MakeLabel(Frame2, QStringLiteral("Label3"), QStringLiteral("USB数据适配线驱动程序"), 240, 300, 4440, 300);
   PaintText(Label3, kGsmRed);
-  QLabel* portCaption = MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("通讯端口(&C):"), 240, 720, 1300, 300);
+  QLabel* portCaption =
+      MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("通讯端口(&C):"), 240, 720, 1300, 300);
   Com_x = Combo(Frame2, QStringLiteral("Com_x"), 1560, 680, 1100, 330);
   portCaption->setBuddy(Com_x);
   Com_x->setEditText(QStringLiteral("1"));
@@ -154,8 +155,8 @@ void Frm_GSM::BuildControls() {
     c->lineEdit()->setReadOnly(true);
     c->setEnabled(false);
   }
-  CmdTestForGsmOn = MakeButton(Frame2, QStringLiteral("CmdTestForGsmOn"), QStringLiteral("自动检查GSM-MODEM"), 240, 1890,
-                               4440, 390);
+  CmdTestForGsmOn =
+      MakeButton(Frame2, QStringLiteral("CmdTestForGsmOn"), QStringLiteral("自动检查GSM-MODEM"), 240, 1890, 4440, 390);
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(kGsmDetectDelayMs);
@@ -168,7 +169,8 @@ void Frm_GSM::BuildControls() {
   Txt_MibolCode = NumberBox(Frame1, QStringLiteral("Txt_MibolCode"), 240, 660, 3240, 330);
   Txt_MibolCode->setText(QStringLiteral("在此输入接收“测试短信”的手机号"));
   Txt_MibolCode->setToolTip(QStringLiteral("提示：建议输入您自己的手机号码"));
-  CmdSendTestSmS = MakeButton(Frame1, QStringLiteral("CmdSendTestSmS"), QStringLiteral("发测试短信"), 3480, 270, 1320, 390);
+  CmdSendTestSmS =
+      MakeButton(Frame1, QStringLiteral("CmdSendTestSmS"), QStringLiteral("发测试短信"), 3480, 270, 1320, 390);
 
   // 3: reception on this computer.
   Frame3 = Frame(this, QStringLiteral("Frame3"), QStringLiteral("3、本计算机上短信接收设置："), 120, 4020, 4920, 2520);
@@ -179,9 +181,10 @@ void Frm_GSM::BuildControls() {
   FrameMore = Frame(Frame3, QStringLiteral("FrameMore"), QStringLiteral("当收到短信时："), 240, 1100, 4440, 660);
   Check1[0] = Check(FrameMore, QStringLiteral("Check1_0"), QStringLiteral("声音提示"), 120, 300, 1800, 300);
   Check1[1] = Check(FrameMore, QStringLiteral("Check1_1"), QStringLiteral("即时显示内容"), 2040, 300, 2280, 300);
-  GsmUseCheck = Check(Frame3, QStringLiteral("GsmUseCheck"), QStringLiteral("启用本机短信接收功能"), 240, 1860, 4440, 300);
-  Check_ifDele =
-      Check(Frame3, QStringLiteral("Check_ifDele"), QStringLiteral("读取后保留TC35i模块内的短信"), 240, 2160, 4440, 300);
+  GsmUseCheck =
+      Check(Frame3, QStringLiteral("GsmUseCheck"), QStringLiteral("启用本机短信接收功能"), 240, 1860, 4440, 300);
+  Check_ifDele = Check(Frame3, QStringLiteral("Check_ifDele"), QStringLiteral("读取后保留TC35i模块内的短信"), 240, 2160,
+                       4440, 300);
   Check_ifDele->hide();
 
   // 4: forwarding.
@@ -196,7 +199,8 @@ void Frm_GSM::BuildControls() {
   const QFontMetrics fm(behaviour->font());
   const int comboWidth = Tw(1800);
   const int gap = 4;
-  const int blanks = static_cast<int>(std::ceil(double(comboWidth + 2 * gap) / std::max(1, fm.horizontalAdvance(QLatin1Char(' ')))));
+  const int blanks =
+      static_cast<int>(std::ceil(double(comboWidth + 2 * gap) / std::max(1, fm.horizontalAdvance(QLatin1Char(' ')))));
   behaviour->setText(before + QString(blanks, QLatin1Char(' ')) + after);
   Combo_FwGsm = Combo(Frame4, QStringLiteral("Combo_FwGsm"), 0, 710, 1800, 330);
   Combo_FwGsm->move(behaviour->x() + fm.horizontalAdvance(before) + gap, Combo_FwGsm->y());
@@ -218,7 +222,8 @@ void Frm_GSM::BuildControls() {
   Text1->setFont(noteFont);
   Text1->hide();
 
-  cmd_date_time = MakeButton(this, QStringLiteral("cmd_date_time"), QStringLiteral("调整PC日期时间"), 120, 8280, 1800, 420);
+  cmd_date_time =
+      MakeButton(this, QStringLiteral("cmd_date_time"), QStringLiteral("调整PC日期时间"), 120, 8280, 1800, 420);
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(false);
@@ -256,9 +261,7 @@ void Frm_GSM::Wire() {
 
   connect(GsmUseCheck, &QCheckBox::clicked, this, [this](bool on) { model_.GsmUseCheck_Click(on); });
   for (int i = 0; i < 2; ++i) {
-    connect(Check1[i], &QCheckBox::clicked, this, [this, i](bool on) {
-      model_.Check1[static_cast<size_t>(i)] = on;
-    });
+    connect(Check1[i], &QCheckBox::clicked, this, [this, i](bool on) { model_.Check1[static_cast<size_t>(i)] = on; });
   }
   connect(Check1[2], &QCheckBox::clicked, this, [this](bool on) { model_.Check1_2_MouseUp(on); });
   connect(Check_ifDele, &QCheckBox::clicked, this, [this](bool on) { model_.Check_ifDele = on; });

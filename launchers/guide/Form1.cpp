@@ -36,9 +36,9 @@ struct LabelSpec {
   const char* name;
   int label1Index;  // index in `Label1`, or -1 for labels without handlers
   QString text;
-  QColor colour;    // for `Label1` the guide's own looks take over
+  QColor colour;  // for `Label1` the guide's own looks take over
   bool inPicture;
-  int left, top;    // twips, in the window or in `Picture1`
+  int left, top;  // twips, in the window or in `Picture1`
   int points;
   bool bold = false;
 };

@@ -35,8 +35,10 @@ void PaintBackground(QPainter& p, QSize size) {
       const double rise = 1.0 - std::exp(-7.0 * t);
       const double fall = std::exp(-1.6 * t);
       const QPointF pt(t * w, base - (base - peak) * rise * fall * 1.6);
-      if (i == 0) curve.moveTo(pt);
-      else curve.lineTo(pt);
+      if (i == 0)
+        curve.moveTo(pt);
+      else
+        curve.lineTo(pt);
     }
     p.setPen(QPen(curveColours[c], 2.0));
     p.drawPath(curve);

@@ -32,10 +32,8 @@ bool StartupGuide::MouseReleased(int index) {
       Ui().OpenDocument(folder_);
       Ui().OpenDocument(folder_ + kManualFolder);
       return false;
-    case kLeave:
-      return true;
-    default:
-      return false;
+    case kLeave: return true;
+    default: return false;
   }
 }
 

@@ -33,8 +33,7 @@ int RunPathLauncher(const QStringList& args, const QString& programFolder) {
     return 0;
   }
   const QString folder = programFolder.endsWith(QLatin1Char('/')) ? programFolder : programFolder + '/';
-  if (!QDir::setCurrent(folder))
-    Ui().Message(QStringLiteral("设置路径发生错误!"), QStringLiteral("错误!"));
+  if (!QDir::setCurrent(folder)) Ui().Message(QStringLiteral("设置路径发生错误!"), QStringLiteral("错误!"));
   // What the desktop makes of it (no such file, no program for it) is not looked at.
   Ui().OpenDocument(OpenTarget(text, folder));
   return 0;

@@ -22,9 +22,7 @@ QWidget* Parent() {
   return QApplication::activeWindow();
 }
 
-QString TitleOr(const QString& t) {
-  return t.isEmpty() ? QCoreApplication::applicationName() : t;
-}
+QString TitleOr(const QString& t) { return t.isEmpty() ? QCoreApplication::applicationName() : t; }
 
 class QtUiServices : public UiServices {
  public:
@@ -50,11 +48,17 @@ class QtUiServices : public UiServices {
       case Buttons::OkCancel: buttons = {{QMessageBox::Ok, Answer::Ok}, {QMessageBox::Cancel, Answer::Cancel}}; break;
       case Buttons::YesNo: buttons = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}}; break;
       case Buttons::YesNoCancel:
-        buttons = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}, {QMessageBox::Cancel, Answer::Cancel}};
+        buttons = {{QMessageBox::Yes, Answer::Yes},
+                   {QMessageBox::No, Answer::No},
+                   {QMessageBox::Cancel, Answer::Cancel}};
         break;
-      case Buttons::RetryCancel: buttons = {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}}; break;
+      case Buttons::RetryCancel:
+        buttons = {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
+        break;
       case Buttons::AbortRetryIgnore:
-        buttons = {{QMessageBox::Abort, Answer::Abort}, {QMessageBox::Retry, Answer::Retry}, {QMessageBox::Ignore, Answer::Ignore}};
+        buttons = {{QMessageBox::Abort, Answer::Abort},
+                   {QMessageBox::Retry, Answer::Retry},
+                   {QMessageBox::Ignore, Answer::Ignore}};
         break;
     }
     QMessageBox::StandardButtons all;
@@ -73,20 +77,18 @@ class QtUiServices : public UiServices {
 
   void Beep() override { QApplication::beep(); }
 
-  std::optional<QString> InputBox(const QString& prompt, const QString& title,
-                                  const QString& def) override {
+  std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& def) override {
     bool ok = false;
     const QString s = QInputDialog::getText(Parent(), TitleOr(title), prompt, QLineEdit::Normal, def, &ok);
     if (!ok) return std::nullopt;
     return s;
   }
 
-  std::optional<QString> PasswordBox(const QString& prompt, const QString& title,
-                                     const QString& def) override {
+  std::optional<QString> PasswordBox(const QString& prompt, const QString& title, const QString& def) override {
     bool ok = false;
-    const QString s = QInputDialog::getText(Parent(), TitleOr(title), prompt, QLineEdit::Password, def, &ok,
-                                            Qt::WindowFlags(), Qt::ImhHiddenText | Qt::ImhSensitiveData |
-                                                                   Qt::ImhNoPredictiveText);
+    const QString s =
+        QInputDialog::getText(Parent(), TitleOr(title), prompt, QLineEdit::Password, def, &ok, Qt::WindowFlags(),
+                              Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     if (!ok) return std::nullopt;
     return s;
   }
@@ -109,8 +111,7 @@ class QtUiServices : public UiServices {
   }
 
   bool OpenDocument(const QString& target) override {
-    const QUrl url = QFileInfo::exists(target) || target.startsWith('/') ? QUrl::fromLocalFile(target)
-                                                                        : QUrl(target);
+    const QUrl url = QFileInfo::exists(target) || target.startsWith('/') ? QUrl::fromLocalFile(target) : QUrl(target);
     return QDesktopServices::openUrl(url);
   }
 

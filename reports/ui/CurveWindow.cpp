@@ -47,8 +47,7 @@ void OpenCurveWindow(QWidget* parent) {
   w.exec();
 }
 
-CurvePictureBox::CurvePictureBox(QWidget* parent)
-    : QWidget(parent), surface_(kFrame3Width, kPictureHeight) {
+CurvePictureBox::CurvePictureBox(QWidget* parent) : QWidget(parent), surface_(kFrame3Width, kPictureHeight) {
   setObjectName(QStringLiteral("Picture1"));
   setToolTip(QStringLiteral("按住鼠标左右移动，可以拖动画面"));
   setCursor(Qt::OpenHandCursor);
@@ -140,8 +139,8 @@ void frm温度曲线::BuildControls() {
   FrameBoot->setGeometry(Tw(kFrameBootLeft), Tw(kFrameBootTop), Tw(kFrameBootWidth), Tw(kFrameBootHeight));
   PaintBackground(FrameBoot, kBackColor);
 
-  Frame1 = MakeFrame(FrameBoot, QStringLiteral("Frame1"), QStringLiteral("图形开始日期和图形持续天数(<=30)设置："), 120, 60,
-                     4200, 2835, kBackColor);
+  Frame1 = MakeFrame(FrameBoot, QStringLiteral("Frame1"), QStringLiteral("图形开始日期和图形持续天数(<=30)设置："), 120,
+                     60, 4200, 2835, kBackColor);
   MakeLabel(Frame1, {}, QStringLiteral("图形开始日期："), 180, 480, 1400, 330);
   DTPicker1 = new QDateTimeEdit(Frame1);
   DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
@@ -183,7 +182,8 @@ void frm温度曲线::BuildControls() {
   cmdExit = MakeButton(FrameBoot, QStringLiteral("cmdExit"), QStringLiteral("退 出"), 13740, 120, 1140, 450);
   Frame2 = MakeFrame(FrameBoot, QStringLiteral("Frame2"), QStringLiteral("输出："), 12480, 660, 2400, 2235, kBackColor);
   CmdPrn = MakeButton(Frame2, QStringLiteral("CmdPrn"), QStringLiteral("原比例打印当前图形"), 120, 300, 2160, 540);
-  cmdPrnHalf = MakeButton(Frame2, QStringLiteral("cmdPrnHalf"), QStringLiteral("半宽比例打印当前图形"), 120, 930, 2160, 540);
+  cmdPrnHalf =
+      MakeButton(Frame2, QStringLiteral("cmdPrnHalf"), QStringLiteral("半宽比例打印当前图形"), 120, 930, 2160, 540);
   cmd2Bmp = MakeButton(Frame2, QStringLiteral("cmd2Bmp"), QStringLiteral("输出到图形文件"), 120, 1560, 2160, 540);
 
   Timer1 = new QTimer(this);
@@ -223,8 +223,8 @@ void frm温度曲线::Redraw() {
 
   // 5. Draw.
   quint8 sensors = static_cast<quint8>(fromName);
-  DrawCurvePic({CurMdbName, flags}, deviceName_, kLeftUnits, kTopY, days, Picture1->Surface(), true, hourWidth,
-               start, sensors, [this](const QString& s) { Text1->setPlainText(s); });
+  DrawCurvePic({CurMdbName, flags}, deviceName_, kLeftUnits, kTopY, days, Picture1->Surface(), true, hourWidth, start,
+               sensors, [this](const QString& s) { Text1->setPlainText(s); });
   dayCount_ = days;
   sensorCount_ = sensors;
   Picture1->update();

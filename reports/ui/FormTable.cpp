@@ -72,7 +72,8 @@ FormTable::FormTable(QWidget* parent) : QDialog(parent) {
   Combo1->raise();
 
   Frame2 = MakeFrame(this, QStringLiteral("Frame2"), QStringLiteral("输出："), 9120, 7800, 2895, 2175, kFrameColor);
-  Cmd2Htm = MakeButton(Frame2, QStringLiteral("Cmd2Htm"), QStringLiteral("输出当前报表到网页文件"), 120, 360, 2535, 495);
+  Cmd2Htm =
+      MakeButton(Frame2, QStringLiteral("Cmd2Htm"), QStringLiteral("输出当前报表到网页文件"), 120, 360, 2535, 495);
   Cmd2Printer = MakeButton(Frame2, QStringLiteral("Cmd2Printer"), QStringLiteral("打  印"), 120, 1320, 2535, 495);
   cmdExit = MakeButton(this, QStringLiteral("cmdExit"), QStringLiteral("退 出"), 12840, 8520, 975, 1095);
 

@@ -16,10 +16,12 @@ void MakeDatasetLabels(QWidget* frame, QLabel* label2[], QLabel** lblSn, QLabel*
   label2[2] = MakeLabel(frame, QStringLiteral("Label2_2"), QStringLiteral("设备序列号："), 480, 360);
   *lblSn = MakeLabel(frame, QStringLiteral("Lbl_Sn"), QStringLiteral("设备序列号显示"), 1560, 360, 1320, 240, true);
   label2[0] = MakeLabel(frame, QStringLiteral("Label2_0"), QStringLiteral("数据开始日期："), 240, 720);
-  label1[0] = MakeLabel(frame, QStringLiteral("Label1_0"), QStringLiteral("yyyy年mm月dd日"), 1560, 720, 1320, 255, true);
+  label1[0] =
+      MakeLabel(frame, QStringLiteral("Label1_0"), QStringLiteral("yyyy年mm月dd日"), 1560, 720, 1320, 255, true);
   label1[0]->setToolTip(QStringLiteral("点击可以设定【数据开始日期】"));
   label2[1] = MakeLabel(frame, QStringLiteral("Label2_1"), QStringLiteral("数据结束日期："), 240, 1080);
-  label1[1] = MakeLabel(frame, QStringLiteral("Label1_1"), QStringLiteral("yyyy年mm月dd日"), 1560, 1080, 1320, 240, true);
+  label1[1] =
+      MakeLabel(frame, QStringLiteral("Label1_1"), QStringLiteral("yyyy年mm月dd日"), 1560, 1080, 1320, 240, true);
   label1[1]->setToolTip(QStringLiteral("点击可以设定【数据结束日期】"));
 }
 

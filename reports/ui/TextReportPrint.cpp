@@ -13,8 +13,7 @@ namespace {
 const QString kPrintQuestion = QStringLiteral("按下“是”按钮将自动全部打印，按下“否”按钮将逐页提示打印");
 }  // namespace
 
-int PrintTextReport(const QString& areaText, const QString& shownCount, const QString& deviceName,
-                    TextPageSink& sink) {
+int PrintTextReport(const QString& areaText, const QString& shownCount, const QString& deviceName, TextPageSink& sink) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QStringLiteral("输出数据到打印机："));
   if (!Ui().PrintDialog(printer, QStringLiteral("输出数据到打印机："))) return 0;
@@ -28,9 +27,8 @@ int PrintTextReport(const QString& areaText, const QString& shownCount, const QS
 
   int printed = 0;
   for (const TextReportPage& page : pages) {
-    if (askEachPage &&
-        Ui().Message(QStringLiteral("将要打印第%1页，是否进行？").arg(page.number), title, Buttons::YesNo) ==
-            Answer::No)
+    if (askEachPage && Ui().Message(QStringLiteral("将要打印第%1页，是否进行？").arg(page.number), title,
+                                    Buttons::YesNo) == Answer::No)
       break;
     sink.Page(printer, page);
     ++printed;

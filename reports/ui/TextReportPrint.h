@@ -30,7 +30,6 @@ class PainterPageSink : public TextPageSink {
 
 // Prints the report: the printer dialog, the question whether to print all pages at once or to
 // ask before each page, then the pages. Returns the number of pages printed.
-int PrintTextReport(const QString& areaText, const QString& shownCount, const QString& deviceName,
-                    TextPageSink& sink);
+int PrintTextReport(const QString& areaText, const QString& shownCount, const QString& deviceName, TextPageSink& sink);
 
 }  // namespace qz

@@ -134,7 +134,8 @@ frm温度报表::frm温度报表(QWidget* parent) : QDialog(parent) {
   Lab_Sensor[1] = MakeLabel(Frame1, QStringLiteral("Lab_Sensor_1"), QString(), 3600, 1440, 720, 240, true);
 
   Frame2 = MakeFrame(this, QStringLiteral("Frame2"), QStringLiteral("输出："), 6840, 6600, 2895, 1575, kWindowColor);
-  Cmd2txt = MakeButton(Frame2, QStringLiteral("Cmd2txt"), QStringLiteral("输出当前报表到文本文件"), 120, 600, 2535, 495);
+  Cmd2txt =
+      MakeButton(Frame2, QStringLiteral("Cmd2txt"), QStringLiteral("输出当前报表到文本文件"), 120, 600, 2535, 495);
 
   FitDatasetPanel();
   setFixedSize(std::min(width(), std::max(ScreenArea(this).width(), ControlsRight())), height());
@@ -178,7 +179,8 @@ void frm温度报表::FitDatasetPanel() {
                      fm.horizontalAdvance(QLatin1Char('x'));
   const int resultGrown = std::max(0, textWidth + chrome - Text1->width());
   Text1->resize(Text1->width() + resultGrown, Text1->height());
-  for (QWidget* w : {Lab_Sensor[0], Lab_Sensor[1]}) WidenFor(static_cast<QLabel*>(w), {QStringLiteral("00"), kResolutionText});
+  for (QWidget* w : {Lab_Sensor[0], Lab_Sensor[1]})
+    WidenFor(static_cast<QLabel*>(w), {QStringLiteral("00"), kResolutionText});
 
   // The frame grows by as much; the output frame and the buttons move along.
   const int frameGrown = grown + resultGrown;
@@ -254,8 +256,8 @@ void frm温度报表::SetColumnBars(int channels) {
   const QFontMetricsF fm(Picture1[0]->font());
   const QVector<int> x = TextReportBarPositions([&](const QString& s) { return fm.horizontalAdvance(s); });
   // The bars stand over the text, which starts inside the area's frame and margin.
-  const int textLeft = Txt_Dats->x() + Txt_Dats->frameWidth() +
-                       static_cast<int>(Txt_Dats->document()->documentMargin());
+  const int textLeft =
+      Txt_Dats->x() + Txt_Dats->frameWidth() + static_cast<int>(Txt_Dats->document()->documentMargin());
   // Bars past the visible part of the text (a wide report in a window as wide as the screen)
   // are not shown over the area's scroll bar.
   const int textRight = VisibleTextRight();
@@ -296,7 +298,8 @@ void frm温度报表::Refresh() {
   // The heading strip under the text area, lined up with the text's columns and showing the
   // whole column headings that fit above the text area's visible width.
   const int below = Txt_Dats->y() + Txt_Dats->height();
-  const int stripLeft = Txt_Dats->x() + Txt_Dats->frameWidth() + static_cast<int>(Txt_Dats->document()->documentMargin());
+  const int stripLeft =
+      Txt_Dats->x() + Txt_Dats->frameWidth() + static_cast<int>(Txt_Dats->document()->documentMargin());
   const int stripRight = VisibleTextRight();
   Image4->adjustSize();
   Image3->adjustSize();

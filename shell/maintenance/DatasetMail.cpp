@@ -67,10 +67,8 @@ bool IsSafeHeaderValue(const QString& value) {
     switch (c.category()) {
       case QChar::Other_Control:
       case QChar::Separator_Line:
-      case QChar::Separator_Paragraph:
-        return false;
-      default:
-        break;
+      case QChar::Separator_Paragraph: return false;
+      default: break;
     }
   }
   return true;
@@ -91,7 +89,8 @@ QByteArray BuildMailMessage(const MailRequest& r, const QDateTime& date) {
   InitGMime();
 
   GPtr<GMimeMessage> message(g_mime_message_new(TRUE));
-  g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_TO, (kMailRecipientPrefix + r.recipient).toUtf8().constData(),
+  g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_TO,
+                             (kMailRecipientPrefix + r.recipient).toUtf8().constData(),
                              r.recipient.toUtf8().constData());
   g_mime_message_set_subject(message.get(), r.subject.toUtf8().constData(), "utf-8");
   if (GDateTime* d = g_date_time_new_from_unix_local(date.toSecsSinceEpoch())) {
@@ -105,15 +104,15 @@ QByteArray BuildMailMessage(const MailRequest& r, const QDateTime& date) {
   QString note = r.note;
   note.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   g_mime_text_part_set_text(text.get(), note.toUtf8().constData());
-  g_mime_part_set_content_encoding(
-      GMIME_PART(text.get()), g_mime_part_get_best_content_encoding(GMIME_PART(text.get()), GMIME_ENCODING_CONSTRAINT_7BIT));
+  g_mime_part_set_content_encoding(GMIME_PART(text.get()),
+                                   g_mime_part_get_best_content_encoding(GMIME_PART(text.get()),
+                                                                         GMIME_ENCODING_CONSTRAINT_7BIT));
   g_mime_multipart_add(mixed.get(), GMIME_OBJECT(text.get()));
 
   GPtr<GMimePart> attachment(g_mime_part_new_with_type("application", "octet-stream"));
   g_mime_object_set_disposition(GMIME_OBJECT(attachment.get()), GMIME_DISPOSITION_ATTACHMENT);
   g_mime_part_set_filename(attachment.get(), QFileInfo(r.attachmentPath).fileName().toUtf8().constData());
-  GPtr<GMimeStream> bytes(g_mime_stream_mem_new_with_buffer(data.constData(),
-                                                            static_cast<size_t>(data.size())));
+  GPtr<GMimeStream> bytes(g_mime_stream_mem_new_with_buffer(data.constData(), static_cast<size_t>(data.size())));
   GPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(bytes.get(), GMIME_CONTENT_ENCODING_DEFAULT));
   g_mime_part_set_content(attachment.get(), content.get());
   g_mime_part_set_content_encoding(attachment.get(), GMIME_CONTENT_ENCODING_BASE64);
@@ -130,7 +129,8 @@ QByteArray BuildMailMessage(const MailRequest& r, const QDateTime& date) {
 QString FindSendmail() {
   const QString onPath = QStandardPaths::findExecutable(QStringLiteral("sendmail"));
   if (!onPath.isEmpty()) return onPath;
-  return QStandardPaths::findExecutable(QStringLiteral("sendmail"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/lib")});
+  return QStandardPaths::findExecutable(QStringLiteral("sendmail"),
+                                        {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/lib")});
 }
 
 bool SendMail(const MailRequest& r) {

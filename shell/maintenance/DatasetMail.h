@@ -19,7 +19,7 @@ inline const QString kMailRecipientPrefix = QStringLiteral("测温数据接收�
 inline const QString kMailErrorText = QStringLiteral("收件人地址错误");
 
 struct MailRequest {
-  QString recipient;       // the address as typed
+  QString recipient;  // the address as typed
   QString subject;
   QString note;            // the body text
   QString attachmentPath;  // the dataset file

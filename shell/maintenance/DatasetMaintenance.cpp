@@ -28,8 +28,7 @@ bool SyncFile(const QString& path) {
 
 // Deletes those of `names` of `dataFolder` whose copies in `backup` hold the same bytes; the
 // others are kept.
-void DeleteBackedUp(const QString& dataFolder, const QStringList& names, const QString& backup,
-                    DeletionResult& r) {
+void DeleteBackedUp(const QString& dataFolder, const QStringList& names, const QString& backup, DeletionResult& r) {
   for (const QString& name : names) {
     const QString file = JoinPath({dataFolder, name});
     const QString copy = JoinPath({backup, name});
@@ -65,24 +64,18 @@ DeletionResult DeleteDataset(const QString& dataFolder, const QString& name, con
 
 QString DeleteAllQuestion(DeleteKind kind) {
   switch (kind) {
-    case DeleteKind::Qz:
-      return QStringLiteral("将删除所有的从Qz得到的测温数据！请确认：");
-    case DeleteKind::Gsm:
-      return QStringLiteral("将删除所有的从Gsm短信得到的测温数据！请确认：");
-    case DeleteKind::All:
-      break;
+    case DeleteKind::Qz: return QStringLiteral("将删除所有的从Qz得到的测温数据！请确认：");
+    case DeleteKind::Gsm: return QStringLiteral("将删除所有的从Gsm短信得到的测温数据！请确认：");
+    case DeleteKind::All: break;
   }
   return QStringLiteral("将删除所有的测温数据！请确认：");
 }
 
 QString DeleteAllPattern(DeleteKind kind) {
   switch (kind) {
-    case DeleteKind::Qz:
-      return QStringLiteral("Sn_*_2*.mdb");
-    case DeleteKind::Gsm:
-      return QStringLiteral("Sn_*_SM000000000000.mdb");
-    case DeleteKind::All:
-      break;
+    case DeleteKind::Qz: return QStringLiteral("Sn_*_2*.mdb");
+    case DeleteKind::Gsm: return QStringLiteral("Sn_*_SM000000000000.mdb");
+    case DeleteKind::All: break;
   }
   return kAllPattern;
 }

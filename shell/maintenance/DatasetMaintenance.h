@@ -61,7 +61,7 @@ struct CompactionResult {
   qint64 beforeKb = 0;  // sum over the files of Int(length / 1000) before
   qint64 afterKb = 0;   // the same after
   QStringList compacted;
-  QStringList failed;   // left as they were
+  QStringList failed;  // left as they were
 };
 
 // Compacts every "Sn_*.mdb" (any letter case) of `dataFolder`, in name order.

@@ -19,7 +19,6 @@ inline constexpr int kSignatureCheckLimitMs = 60000;
 QString MakersCertificate();
 
 // True only when `file` carries a valid signature whose chain ends at `certificate`.
-bool HasMakersSignature(const QString& file, const QString& certificate,
-                        int limitMs = kSignatureCheckLimitMs);
+bool HasMakersSignature(const QString& file, const QString& certificate, int limitMs = kSignatureCheckLimitMs);
 
 }  // namespace qz

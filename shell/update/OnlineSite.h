@@ -10,8 +10,8 @@
 namespace qz {
 
 // Limits of every fetch. They are real time: a server that stalls must not hold the window for ever.
-inline constexpr int kFetchStallMs = 15000;       // no byte for this long ends a fetch
-inline constexpr int kTextFetchLimitMs = 30000;   // a whole text ("svr2ip.txt", "NewVer.txt")
+inline constexpr int kFetchStallMs = 15000;          // no byte for this long ends a fetch
+inline constexpr int kTextFetchLimitMs = 30000;      // a whole text ("svr2ip.txt", "NewVer.txt")
 inline constexpr int kProgramFetchLimitMs = 300000;  // the whole update program
 inline constexpr qint64 kMaxTextBytes = 1 << 20;
 inline constexpr qint64 kMaxProgramBytes = qint64(64) << 20;
@@ -29,7 +29,7 @@ struct OnlineSite {
   QString webRoot;                 // the maker's site, without a trailing "/"
   std::function<bool()> isOnline;  // the online check; never contacts the site
   int updatePort = kUpdatePort;
-  FetchLimits text;                // fetches of texts
+  FetchLimits text;                                                            // fetches of texts
   FetchLimits program{kFetchStallMs, kProgramFetchLimitMs, kMaxProgramBytes};  // the update program
 
   bool Online() const { return isOnline && isOnline(); }

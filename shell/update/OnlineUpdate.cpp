@@ -97,7 +97,8 @@ bool IsHostNameOrIPv4(const QString& address) {
   for (const QString& l : labels) {
     if (l.isEmpty() || l.size() > 63 || l.front() == QLatin1Char('-') || l.back() == QLatin1Char('-')) return false;
     for (QChar c : l) {
-      const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+      const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                      (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
                       (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-');
       if (!ok) return false;
     }
@@ -133,8 +134,8 @@ bool DownLoad(const QString& url, const QString& target, const FetchLimits& limi
   if (!bytes) return false;
   {
     QFile f(target);
-    const bool stored = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(*bytes) == bytes->size() &&
-                        f.flush();
+    const bool stored =
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(*bytes) == bytes->size() && f.flush();
     f.close();
     if (!stored || f.error() != QFileDevice::NoError) {
       QFile::remove(target);
@@ -220,7 +221,8 @@ Notice HistoryMessage(const OnlineSite& site) {
   if (!site.Online()) return {QStringLiteral("必须先连接到互联网,才能查看。"), update_text::kPromptTitle};
   QString shown;
   if (const std::optional<QString> address = FetchServerAddress(site)) {
-    if (const std::optional<QString> text = FetchText(UpdateBaseUrl(*address, site.updatePort) + kVersionFile, site.text))
+    if (const std::optional<QString> text =
+            FetchText(UpdateBaseUrl(*address, site.updatePort) + kVersionFile, site.text))
       shown = TrimBlanks(*text).left(kHistoryChars);
   }
   shown += QStringLiteral("......(略)");

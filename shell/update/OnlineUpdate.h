@@ -89,8 +89,8 @@ class UpdateNotice {
 struct UpdateRun {
   OnlineSite site;
   ProgramVersion running;
-  QString programFolder;          // where "Update.exe" is stored, with a trailing "/"
-  QString certificate;            // the maker's certificate; "" refuses every program
+  QString programFolder;             // where "Update.exe" is stored, with a trailing "/"
+  QString certificate;               // the maker's certificate; "" refuses every program
   std::function<void()> endProgram;  // ends the program at once after the start
 };
 

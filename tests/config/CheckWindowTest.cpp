@@ -94,8 +94,9 @@ TEST_F(CheckWindowTest, AConfiguredLoggerGetsEveryVerdictRight) {
   EXPECT_EQ(m.buttonsEnabled, (std::array<bool, 3>{true, true, true}));
   EXPECT_EQ(status.calls,
             (QStringList{"busy", "first:请稍等，正在查看设备分区表.....", "first:请稍等，正在查看设备文件.....", "end",
-                         "busy", "first:请稍等，正在查看设备分区表.....", "end", "busy", "first:请稍等，正在查看设备分区表.....",
-                         "busy", "first:请稍等，正在读取设备时钟.....", "end", "end"}));
+                         "busy", "first:请稍等，正在查看设备分区表.....", "end", "busy",
+                         "first:请稍等，正在查看设备分区表.....", "busy", "first:请稍等，正在读取设备时钟.....", "end",
+                         "end"}));
   // Later activations do nothing.
   m.Activate();
   EXPECT_TRUE(Take().isEmpty());
@@ -127,9 +128,9 @@ TEST_F(CheckWindowTest, IntervalVerdicts) {
     const char* shown;
     bool right;
   } cases[] = {
-      {1, "  1分钟(一般用于调试)", "1分钟", true},     {6, "120分钟( 2小时)", "120分钟", true},
-      {3, " 30分钟(半小时)", "10分钟", false},         {7, "0分钟(连续自动记录)", "通讯错误", true},
-      {0, "0分钟(连续自动记录)", "通讯错误", false},   {9, "0分钟(连续自动记录)", "通讯错误", false},
+      {1, "  1分钟(一般用于调试)", "1分钟", true},   {6, "120分钟( 2小时)", "120分钟", true},
+      {3, " 30分钟(半小时)", "10分钟", false},       {7, "0分钟(连续自动记录)", "通讯错误", true},
+      {0, "0分钟(连续自动记录)", "通讯错误", false}, {9, "0分钟(连续自动记录)", "通讯错误", false},
       {7, " 30分钟(半小时)", "通讯错误", false},
   };
   for (const Case& c : cases) {
@@ -149,7 +150,8 @@ TEST_F(CheckWindowTest, FatPointerBoundsAndTheMemoryStatus) {
   QzCheckModel m = Run();
   EXPECT_EQ(m.LBL_Huikui[6].text, "240 [自动]");
   const QStringList reports = Take();
-  EXPECT_EQ(reports.mid(1, 3), (QStringList{"240,241,62,1,240,0,0,2", "240,241,62,1,240,0,0,2", "240,241,62,1,248,0,0,2"}));
+  EXPECT_EQ(reports.mid(1, 3),
+            (QStringList{"240,241,62,1,240,0,0,2", "240,241,62,1,240,0,0,2", "240,241,62,1,248,0,0,2"}));
 
   Model().SetParam(9, 250);
   QzCheckModel bad = Run();

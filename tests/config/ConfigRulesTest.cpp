@@ -25,7 +25,8 @@ TEST(ConfigRulesTest, StartPresetIsTheNextFullHour) {
 TEST(ConfigRulesTest, DayListsFollowTheMonth) {
   struct Case {
     int year, month, days;
-  } cases[] = {{2028, 2, 29}, {2026, 2, 28}, {2000, 2, 29}, {2100, 2, 28}, {2026, 4, 30}, {2026, 12, 31}, {2026, 1, 31}};
+  } cases[] = {{2028, 2, 29}, {2026, 2, 28},  {2000, 2, 29}, {2100, 2, 28},
+               {2026, 4, 30}, {2026, 12, 31}, {2026, 1, 31}};
   for (const Case& c : cases) {
     const QStringList days = StartDayList(c.year, c.month);
     ASSERT_EQ(days.size(), c.days) << c.year << "-" << c.month;
@@ -75,7 +76,8 @@ TEST(ConfigRulesTest, CapacityEstimate) {
       {"QZ-3", "65536", " 30分钟(半小时)", kCapacityBareCaptions},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CapacityEstimate(QString::fromUtf8(c.channels), QString::fromUtf8(c.bytes), QString::fromUtf8(c.interval)),
+    EXPECT_EQ(CapacityEstimate(QString::fromUtf8(c.channels), QString::fromUtf8(c.bytes),
+                               QString::fromUtf8(c.interval)),
               c.expected)
         << c.channels << " " << c.bytes << " " << c.interval;
   }
@@ -105,9 +107,8 @@ ParamInputs Example() {
 TEST(ConfigRulesTest, ParameterBlockOfTheExample) {
   const std::optional<ParamBlock> b = BuildParamBlock(Example());
   ASSERT_TRUE(b);
-  const ParamBlock expected{26, 5,  1,  8,  4,  40, 0,  43, 56, 54, 49, 51, 56, 48, 48, 57,
-                            57, 57, 48, 48, 48, 0,  0,  0,  0,  0,  11, 49, 51, 55, 48, 48,
-                            48, 48, 48, 48, 48, 48, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+  const ParamBlock expected{26, 5, 1,  8,  4,  40, 0,  43, 56, 54, 49, 51, 56, 48, 48, 57, 57, 57, 48, 48, 48, 0, 0, 0,
+                            0,  0, 11, 49, 51, 55, 48, 48, 48, 48, 48, 48, 48, 48, 0,  0,  0,  0,  0,  0,  0,  0, 0, 0};
   EXPECT_EQ(*b, expected);
 
   ParamInputs empty = Example();
@@ -136,11 +137,11 @@ TEST(ConfigRulesTest, ParameterBlockRefusesWhatTheLoggerCannotTake) {
     const QString* why;
   };
   const Case cases[] = {
-      {"2100", "5", "1", "8", 3, &kBadStartText},   {"1999", "5", "1", "8", 3, &kBadStartText},
-      {"2026", "2", "29", "8", 3, &kBadStartText},  {"2026", "4", "31", "8", 3, &kBadStartText},
-      {"2026", "13", "1", "8", 3, &kBadStartText},  {"2026", "5", "0", "8", 3, &kBadStartText},
-      {"2026", "5", "1", "24", 3, &kBadStartText},  {"2026", "5", "1", "-1", 3, &kBadStartText},
-      {"abc", "5", "1", "8", 3, &kBadStartText},    {"2026", "5", "1", "8", -1, &kBadIntervalText},
+      {"2100", "5", "1", "8", 3, &kBadStartText},    {"1999", "5", "1", "8", 3, &kBadStartText},
+      {"2026", "2", "29", "8", 3, &kBadStartText},   {"2026", "4", "31", "8", 3, &kBadStartText},
+      {"2026", "13", "1", "8", 3, &kBadStartText},   {"2026", "5", "0", "8", 3, &kBadStartText},
+      {"2026", "5", "1", "24", 3, &kBadStartText},   {"2026", "5", "1", "-1", 3, &kBadStartText},
+      {"abc", "5", "1", "8", 3, &kBadStartText},     {"2026", "5", "1", "8", -1, &kBadIntervalText},
       {"2026", "5", "1", "8", 6, &kBadIntervalText}, {"99999999999999999999", "5", "1", "8", 3, &kBadStartText},
   };
   for (const Case& c : cases) {

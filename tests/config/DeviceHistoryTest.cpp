@@ -17,8 +17,9 @@ class DeviceHistoryTest : public ConfigFixture {
   void AddSetting(const QString& serial, const QString& at, const QString& start, const QString& interval) {
     auto db = Database::Open(app.File("Log.mdb"), Database::Mode::Shared);
     ASSERT_TRUE(db);
-    ASSERT_TRUE(db->Execute("insert into [settinglog] ([日期时间], [序列号], [开始巡检时间], [自动巡检间隔]) values (?, ?, ?, ?)",
-                            {at, serial, start, interval}));
+    ASSERT_TRUE(db->Execute(
+        "insert into [settinglog] ([日期时间], [序列号], [开始巡检时间], [自动巡检间隔]) values (?, ?, ?, ?)",
+        {at, serial, start, interval}));
   }
   void AddReadout(const QString& serial, const QString& at, const QString& storage) {
     auto db = Database::Open(app.File("Log.mdb"), Database::Mode::Shared);

@@ -45,10 +45,13 @@ TEST(RtfReaderTest, TextOfEachPieceOfTheSubset) {
       {"negative unicode", "{\\rtf1 \\u-3?}", "\xef\xbf\xbd"},
       {"two fallback characters", "{\\rtf1\\uc2 \\u22909\\'ba\\'c3!}", "好!"},
       {"escaped characters", "{\\rtf1 \\\\ \\{x\\}}", "\\ {x}"},
-      {"tab, line, no-break space", "{\\rtf1 a\\tab b\\line c\\~d}", "a\tb\nc\xc2\xa0" "d"},
+      {"tab, line, no-break space", "{\\rtf1 a\\tab b\\line c\\~d}",
+       "a\tb\nc\xc2\xa0"
+       "d"},
       {"control word ends at its blank", "{\\rtf1\\b bold\\b0  next}", "bold next"},
       {"tables and ignorable groups skipped",
-       "{\\rtf1{\\fonttbl{\\f0 Song;}}{\\colortbl;\\red1\\green2\\blue3;}{\\*\\generator Pad;}{\\info{\\title T}}x}", "x"},
+       "{\\rtf1{\\fonttbl{\\f0 Song;}}{\\colortbl;\\red1\\green2\\blue3;}{\\*\\generator Pad;}{\\info{\\title T}}x}",
+       "x"},
       {"binary data skipped, braces inside it too", "{\\rtf1{\\pict\\bin5 }}{{x}y}", "y"},
       {"line ends in the file are no text", "{\\rtf1 a\r\nb\n}", "ab"},
       {"escaped line end is a paragraph", "{\\rtf1 a\\\nb}", "a\nb"},
@@ -86,7 +89,7 @@ TEST(RtfReaderTest, BrokenAndHostileInput) {
   EXPECT_TRUE(ReadRtf("plain text").paragraphs.empty());
   EXPECT_FALSE(ReadRtf("").isRtf);
   EXPECT_EQ(Plain("{\\rtf1 a\\'4"), "a");      // a cut escape
-  EXPECT_EQ(Plain("{\\rtf1 a\\'zzb}"), "ab");   // no hex digits
+  EXPECT_EQ(Plain("{\\rtf1 a\\'zzb}"), "ab");  // no hex digits
   EXPECT_EQ(Plain("{\\rtf1 a\\bin999999999 b}"), "a");
   EXPECT_EQ(Plain("{\\rtf1 a\\bin-5 b}"), "ab");
   EXPECT_EQ(Plain("{\\rtf1\\fs99999999999999 a}"), "a");

@@ -25,9 +25,7 @@ class StatusLines : public OperationStatus {
 
 class ServiceFixture : public UsbFixture {
  protected:
-  ServiceFixture() {
-    clock.SetNow(QDateTime(QDate(2026, 4, 30), QTime(10, 20, 0)));
-  }
+  ServiceFixture() { clock.SetNow(QDateTime(QDate(2026, 4, 30), QTime(10, 20, 0))); }
 
   // The reports received since the last call.
   QStringList Take() {

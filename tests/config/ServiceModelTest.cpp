@@ -177,9 +177,9 @@ TEST_F(ServiceModelTest, DumpListsAddressesWithExplanationsAndTheLastRecordBlock
   };
   for (const Row& r : expected) EXPECT_EQ(model.rows[static_cast<size_t>(r[0].toInt())], r) << r[0].toStdString();
   const Row block[] = {
-      {"30+256=286", "25", "Last_Yy"},    {"31+256=287", "3", "Last_Mm"},    {"32+256=288", "7", "Last_Dd"},
-      {"33+256=289", "9", "Last_Hh"},     {"34+256=290", "41", "Last_Nn"},   {"35+256=291", "1", "Last_add_1"},
-      {"36+256=292", "2", "Last_add_2"},  {"37+256=293", "3", "Last_add_3"}, {"38+256=294", "4", "Last_Num_1"},
+      {"30+256=286", "25", "Last_Yy"},   {"31+256=287", "3", "Last_Mm"},    {"32+256=288", "7", "Last_Dd"},
+      {"33+256=289", "9", "Last_Hh"},    {"34+256=290", "41", "Last_Nn"},   {"35+256=291", "1", "Last_add_1"},
+      {"36+256=292", "2", "Last_add_2"}, {"37+256=293", "3", "Last_add_3"}, {"38+256=294", "4", "Last_Num_1"},
       {"39+256=295", "5", "Last_Num_2"},
   };
   for (int k = 0; k < 10; ++k) EXPECT_EQ(model.rows[static_cast<size_t>(50 + k)], block[k]);
@@ -192,10 +192,10 @@ TEST_F(ServiceModelTest, DumpValueRules) {
     const char* value;
     const char* shown;
   } cases[] = {
-      {8, "1", "01<1分钟>"},   {8, "2", "02<2分钟>"},   {8, "4", "04<30分钟>"}, {8, "5", "05<1小时>"},
-      {8, "6", "06<2小时>"},   {8, "0", "00<Err.>"},    {8, "7", "07<Err.>"},   {8, "255", "255<Err.>"},
-      {4, "5", "05<年>"},      {7, "23", "23<时>"},     {0, "5", "05"},         {10, "0", "00"},
-      {30, "255", "255"},      {11, "57", "57<9>"},     {49, "43", "43<+>"},    {31, "0", "00<*>"},
+      {8, "1", "01<1分钟>"}, {8, "2", "02<2分钟>"}, {8, "4", "04<30分钟>"}, {8, "5", "05<1小时>"},
+      {8, "6", "06<2小时>"}, {8, "0", "00<Err.>"},  {8, "7", "07<Err.>"},   {8, "255", "255<Err.>"},
+      {4, "5", "05<年>"},    {7, "23", "23<时>"},   {0, "5", "05"},         {10, "0", "00"},
+      {30, "255", "255"},    {11, "57", "57<9>"},   {49, "43", "43<+>"},    {31, "0", "00<*>"},
   };
   for (const auto& c : cases) EXPECT_EQ(ServiceDumpValue(c.address, c.value), c.shown) << c.address << " " << c.value;
 }
@@ -283,8 +283,8 @@ TEST_F(ServiceModelTest, NewSerialReplacesTheLastLogLineAndTicksIt) {
   Model().PowerOn();
   model.NewSn = "1234";
   model.CmdSendNewSN2Dev_Click();
-  EXPECT_EQ(model.List1, (std::vector<ServiceLogLine>{{"向mcu发送了关机命令。", false},
-                                                       {"发送一个序列号给设备:1234", true}}));
+  EXPECT_EQ(model.List1,
+            (std::vector<ServiceLogLine>{{"向mcu发送了关机命令。", false}, {"发送一个序列号给设备:1234", true}}));
 }
 
 TEST_F(ServiceModelTest, CountsAreWrittenAndReadBack) {
@@ -333,9 +333,9 @@ TEST_F(ServiceModelTest, CountsOutsideTheirRangeAreRefusedBeforeAnythingGoesOut)
     const char* chips;
     QString message;
   } cases[] = {
-      {"0", "2", kServiceBadChannelsText},  {"33", "2", kServiceBadChannelsText}, {"x", "2", kServiceBadChannelsText},
-      {"", "2", kServiceBadChannelsText},   {"-8", "2", kServiceBadChannelsText}, {"8.5", "2", kServiceBadChannelsText},
-      {"8", "3", kServiceBadChipsText},     {"8", "0", kServiceBadChipsText},     {"8", "", kServiceBadChipsText},
+      {"0", "2", kServiceBadChannelsText}, {"33", "2", kServiceBadChannelsText}, {"x", "2", kServiceBadChannelsText},
+      {"", "2", kServiceBadChannelsText},  {"-8", "2", kServiceBadChannelsText}, {"8.5", "2", kServiceBadChannelsText},
+      {"8", "3", kServiceBadChipsText},    {"8", "0", kServiceBadChipsText},     {"8", "", kServiceBadChipsText},
   };
   for (const auto& c : cases) {
     model.Combo1[0].text = c.channels;

@@ -33,7 +33,8 @@ class ServiceScenarioTest : public ServiceFixture {
 TEST_F(ServiceScenarioTest, FillWriteAndRestartTheBookkeeping) {
   service.Load();
   service.Cmd_Dump_Click();
-  EXPECT_EQ(Values(0, 9), (QStringList{"12", "34", "56", "78", "25<年>", "01<月>", "31<日>", "08<时>", "03<10分钟>", "30"}));
+  EXPECT_EQ(Values(0, 9),
+            (QStringList{"12", "34", "56", "78", "25<年>", "01<月>", "31<日>", "08<时>", "03<10分钟>", "30"}));
 
   service.TXT_SetVal = "0";
   service.Cmd_ClsEeprom0to255_Click();
@@ -61,7 +62,8 @@ TEST_F(ServiceScenarioTest, FillWriteAndRestartTheBookkeeping) {
   EXPECT_EQ(serial.Model().SerialLog().size(), 3u);
 
   service.Cmd_Dump_Click();
-  EXPECT_EQ(Values(0, 9), (QStringList{"20", "26", "04", "30", "26<年>", "05<月>", "02<日>", "09<时>", "05<1小时>", "00"}));
+  EXPECT_EQ(Values(0, 9),
+            (QStringList{"20", "26", "04", "30", "26<年>", "05<月>", "02<日>", "09<时>", "05<1小时>", "00"}));
   EXPECT_EQ(Values(10, 11), (QStringList{"00", "00<*>"}));
   EXPECT_EQ(service.rows.at(50).at(0), "0+256=256");
   EXPECT_EQ(Values(50, 59), (QStringList{"26", "4", "30", "11", "0", "0", "254", "136", "6", "93"}));

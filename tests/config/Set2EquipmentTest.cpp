@@ -54,10 +54,10 @@ class Set2EquipmentTest : public ConfigFixture {
     m.TextTargetCode = "13700000000";
   }
 
-  const QStringList kSendReports{"240,241,61,0,4,0,0,0",  "26,5,1,8,4,40,0,43",     "240,241,61,0,12,0,0,0",
+  const QStringList kSendReports{"240,241,61,0,4,0,0,0",    "26,5,1,8,4,40,0,43",    "240,241,61,0,12,0,0,0",
                                  "56,54,49,51,56,48,48,57", "240,241,61,0,20,0,0,0", "57,57,48,48,48,0,0,0",
-                                 "240,241,61,0,28,0,0,0",  "0,0,11,49,51,55,48,48", "240,241,61,0,36,0,0,0",
-                                 "48,48,48,48,48,48,0,0",  "240,241,61,0,44,0,0,0", "0,0,0,0,0,0,0,0"};
+                                 "240,241,61,0,28,0,0,0",   "0,0,11,49,51,55,48,48", "240,241,61,0,36,0,0,0",
+                                 "48,48,48,48,48,48,0,0",   "240,241,61,0,44,0,0,0", "0,0,0,0,0,0,0,0"};
 };
 
 TEST_F(Set2EquipmentTest, LoadShowsTheClockThePresetAndTheLists) {
@@ -195,7 +195,8 @@ TEST_F(Set2EquipmentTest, ClearAsksAndSendsTheEraseCommand) {
   m->Cmd_Click(kClear);
   EXPECT_EQ(Take(), (QStringList{"240,241,63,0,0,0,0,0"}));
   EXPECT_GE(clock.ElapsedMs() - before, 2000);
-  EXPECT_EQ(status.calls, (QStringList{"busy", "first:请稍等，正在发送清空命令给设备.....", "first:正在清空QZ设备......", "end"}));
+  EXPECT_EQ(status.calls,
+            (QStringList{"busy", "first:请稍等，正在发送清空命令给设备.....", "first:正在清空QZ设备......", "end"}));
 }
 
 TEST_F(Set2EquipmentTest, SendParametersWritesSixPairsAndTheLoggerHoldsThem) {
@@ -214,10 +215,11 @@ TEST_F(Set2EquipmentTest, SendParametersWritesSixPairsAndTheLoggerHoldsThem) {
   EXPECT_EQ(Model().Params(4, 6), (std::vector<uint8_t>{26, 5, 1, 8, 4, 40}));
   EXPECT_EQ(Model().Param(30), 11);
   EXPECT_EQ(Model().Param(50), 0);
-  EXPECT_EQ(status.calls, (QStringList{"busy", "first:正在发送参数给QZ设备，进度：16%...",
-                                       "first:正在发送参数给QZ设备，进度：33%...", "first:正在发送参数给QZ设备，进度：50%...",
-                                       "first:正在发送参数给QZ设备，进度：66%...", "first:正在发送参数给QZ设备，进度：83%...",
-                                       "first:正在发送参数给QZ设备，进度：100%...", "end"}));
+  EXPECT_EQ(status.calls,
+            (QStringList{"busy", "first:正在发送参数给QZ设备，进度：16%...", "first:正在发送参数给QZ设备，进度：33%...",
+                         "first:正在发送参数给QZ设备，进度：50%...", "first:正在发送参数给QZ设备，进度：66%...",
+                         "first:正在发送参数给QZ设备，进度：83%...", "first:正在发送参数给QZ设备，进度：100%...",
+                         "end"}));
   EXPECT_TRUE(ui.calls.empty());
 }
 
@@ -295,8 +297,12 @@ TEST_F(Set2EquipmentTest, AutomaticSequenceClearsSendsSetsTheClockAndChecks) {
 
   QStringList expected{"240,241,63,0,0,0,0,0"};
   expected << kSendReports;
-  expected << "240,241,71,0,0,0,0,0" << "26,4,4,30,10,0,4,0";
-  expected << "240,241,60,0,0,0,0,33" << "240,241,62,1,40,0,0,2" << "240,241,62,1,40,0,0,2" << "240,241,62,1,48,0,0,2"
+  expected << "240,241,71,0,0,0,0,0"
+           << "26,4,4,30,10,0,4,0";
+  expected << "240,241,60,0,0,0,0,33"
+           << "240,241,62,1,40,0,0,2"
+           << "240,241,62,1,40,0,0,2"
+           << "240,241,62,1,48,0,0,2"
            << "240,241,70,0,0,0,0,2";
   EXPECT_EQ(Take(), expected);
   EXPECT_TRUE(ui.calls.empty());  // no history, no warning

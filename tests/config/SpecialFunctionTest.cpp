@@ -71,8 +71,11 @@ class SpecialFunctionTest : public ::testing::Test {
 
 TEST_F(SpecialFunctionTest, WithoutThePasswordNothingIsSent) {
   SetSecret(Secret::SpecialPassword, "Ab12cd34");
-  const std::optional<QString> answers[] = {std::nullopt, QStringLiteral("00000000"), QStringLiteral(""),
-                                            QStringLiteral("40293751"), QStringLiteral("ab12cd34"),
+  const std::optional<QString> answers[] = {std::nullopt,
+                                            QStringLiteral("00000000"),
+                                            QStringLiteral(""),
+                                            QStringLiteral("40293751"),
+                                            QStringLiteral("ab12cd34"),
                                             QStringLiteral("Ab12cd34 ")};
   for (const auto& a : answers) {
     EXPECT_EQ(Run(a), SpecialOutcome::Refused) << a.value_or("(cancel)").toStdString();
@@ -108,11 +111,11 @@ TEST_F(SpecialFunctionTest, AnAnsweringLoggerGetsStartClockAndForcedBlock) {
 
   EXPECT_EQ(logger.Model().Params(4, 6), (std::vector<uint8_t>{25, 2, 1, 8, 4, 0}));  // FAT pointer 0
   EXPECT_EQ(logger.Model().Params(256, 10), (std::vector<uint8_t>{25, 1, 31, 14, 5, 2, 163, 0, 16, 224}));
-  EXPECT_EQ(status.lines, (QStringList{"busy", "color:#ff0000", "first:请稍等，正在发送[特殊功能]数据给设备.....",
-                                       "first:已将数据发送给设备，设备应该显示 Pc.2 字样。", "busy",
-                                       "first:请稍等，正在校正设备时间.....", "end",
-                                       "first:正在发送数据，设备应该显示  pc.4  字样。", "busy",
-                                       "first:请稍等，正在发送强制数据.....", "end"}));
+  EXPECT_EQ(status.lines,
+            (QStringList{"busy", "color:#ff0000", "first:请稍等，正在发送[特殊功能]数据给设备.....",
+                         "first:已将数据发送给设备，设备应该显示 Pc.2 字样。", "busy",
+                         "first:请稍等，正在校正设备时间.....", "end", "first:正在发送数据，设备应该显示  pc.4  字样。",
+                         "busy", "first:请稍等，正在发送强制数据.....", "end"}));
   EXPECT_EQ(Messages(), QStringList{"提示：|发送强制数据成功！"});
   EXPECT_FALSE(RsBusy);
 }

@@ -30,8 +30,8 @@ namespace {
 // Runs `inside` on the modal window of type T as soon as it is open and `ready` (polled from a
 // timer).
 template <class T>
-void WhenOpen(const std::function<void(T&)>& inside, bool* seen,
-              const std::function<bool(T&)>& ready = [](T&) { return true; }) {
+void WhenOpen(
+    const std::function<void(T&)>& inside, bool* seen, const std::function<bool(T&)>& ready = [](T&) { return true; }) {
   auto* poll = new QTimer;
   poll->setInterval(0);
   QObject::connect(poll, &QTimer::timeout, [poll, inside, seen, ready] {
@@ -50,9 +50,7 @@ QColor TextColor(QWidget* w) { return w->palette().color(QPalette::WindowText); 
 class WindowsTest : public ConfigFixture {
  protected:
   WindowsTest() { clock.SetNow(QDateTime(QDate(2026, 4, 30), QTime(10, 20, 0))); }
-  void CopyHelp() {
-    ASSERT_TRUE(QFile::copy(BuiltFile("QZ-SD按键说明.rtf"), app.File("QZ-SD按键说明.rtf")));
-  }
+  void CopyHelp() { ASSERT_TRUE(QFile::copy(BuiltFile("QZ-SD按键说明.rtf"), app.File("QZ-SD按键说明.rtf"))); }
 };
 
 TEST_F(WindowsTest, ChooserPresetsTheUsbWayAndOpensTheConfigurationDialog) {
@@ -61,15 +59,18 @@ TEST_F(WindowsTest, ChooserPresetsTheUsbWayAndOpensTheConfigurationDialog) {
   EXPECT_TRUE(chooser.findChild<QRadioButton*>("Option1_0")->isChecked());
   EXPECT_EQ(chooser.findChild<QRadioButton*>("Option1_0")->text(),
             "通过“USB数据适配线”连接QZ设备和电脑，用ＰＣ软件设置的方式(强烈建议)");
-  EXPECT_EQ(chooser.findChild<QRadioButton*>("Option1_1")->text(), "通过ＱＺ设备上的按键进行设置(可脱离ＰＣ的备用方式)");
+  EXPECT_EQ(chooser.findChild<QRadioButton*>("Option1_1")->text(),
+            "通过ＱＺ设备上的按键进行设置(可脱离ＰＣ的备用方式)");
   EXPECT_EQ(chooser.findChild<QLabel*>("Label1_0")->text(),
             "“Quorvane(R)”开发组，提供了多种设置QZ设备内参数的方法，供您选择：");
   chooser.show();
   bool seen = false;
-  WhenOpen<Frm_Set2Equipment>([](Frm_Set2Equipment& d) {
-    EXPECT_EQ(d.windowTitle(), "QZ现场设备初始参数配置:");
-    d.findChild<QPushButton*>("CmdExit")->click();
-  }, &seen);
+  WhenOpen<Frm_Set2Equipment>(
+      [](Frm_Set2Equipment& d) {
+        EXPECT_EQ(d.windowTitle(), "QZ现场设备初始参数配置:");
+        d.findChild<QPushButton*>("CmdExit")->click();
+      },
+      &seen);
   chooser.findChild<QPushButton*>("Cmd_Next")->click();
   EXPECT_TRUE(seen);
   EXPECT_FALSE(chooser.isVisible());
@@ -77,24 +78,29 @@ TEST_F(WindowsTest, ChooserPresetsTheUsbWayAndOpensTheConfigurationDialog) {
 
 TEST_F(WindowsTest, KeypadWayShowsTheHelpOrAnEmptyBox) {
   for (bool present : {true, false}) {
-    if (present) CopyHelp();
-    else QFile::remove(app.File("QZ-SD按键说明.rtf"));
+    if (present)
+      CopyHelp();
+    else
+      QFile::remove(app.File("QZ-SD按键说明.rtf"));
     FrmSelectSettingSty chooser;
     chooser.show();
     chooser.Option1[1]->setChecked(true);
     bool seen = false;
     QString text;
-    WhenOpen<Frm_Set2EquipmentByHand>([&](Frm_Set2EquipmentByHand& h) {
-      EXPECT_EQ(h.windowTitle(), "如何通过ＱＺ设备上的按键，来进行设备参数的设置：");
-      text = h.findChild<QTextEdit*>("RichTextBox1")->toPlainText();
-      EXPECT_TRUE(h.RichTextBox1->isReadOnly());
-      h.findChild<QPushButton*>("Cmd_Exit")->click();
-    }, &seen);
+    WhenOpen<Frm_Set2EquipmentByHand>(
+        [&](Frm_Set2EquipmentByHand& h) {
+          EXPECT_EQ(h.windowTitle(), "如何通过ＱＺ设备上的按键，来进行设备参数的设置：");
+          text = h.findChild<QTextEdit*>("RichTextBox1")->toPlainText();
+          EXPECT_TRUE(h.RichTextBox1->isReadOnly());
+          h.findChild<QPushButton*>("Cmd_Exit")->click();
+        },
+        &seen);
     chooser.Cmd_Next->click();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(chooser.isVisible());
     if (present) {
-      EXPECT_TRUE(text.startsWith("QZ现场定时记录仪：通过设备上的按键设置参数\n一、适用场合\n")) << text.left(60).toStdString();
+      EXPECT_TRUE(text.startsWith("QZ现场定时记录仪：通过设备上的按键设置参数\n一、适用场合\n"))
+          << text.left(60).toStdString();
     } else {
       EXPECT_EQ(text, "");
     }
@@ -154,15 +160,17 @@ TEST_F(WindowsTest, DialogFromConnectToTheCheckAndTheLogRow) {
 
   bool seen = false;
   bool stepsOffMeanwhile = false;
-  WhenOpen<Frm_QZ_Answer>([&](Frm_QZ_Answer& check) {
-    stepsOffMeanwhile = !d.Cmd_[0]->isEnabled() && !d.AutoCmd->isEnabled() && !d.CmdExit->isEnabled();
-    EXPECT_EQ(check.LBL_Huikui[1]->text(), "26-5-1,6:00 [正确]");
-    EXPECT_EQ(check.LBL_Huikui[2]->text(), "10分钟 [正确]");
-    EXPECT_EQ(check.LBL_Huikui[6]->text(), "20 [自动]");
-    EXPECT_EQ(check.LBL_Huikui[4]->text(), "已经被清空 (正确) ");
-    EXPECT_EQ(check.LBL_Huikui[0]->palette().color(QPalette::WindowText), QzBlue());
-    check.Command1->click();
-  }, &seen, [](Frm_QZ_Answer& check) { return check.Model().Tag == "has run" && !check.Model().Busy(); });
+  WhenOpen<Frm_QZ_Answer>(
+      [&](Frm_QZ_Answer& check) {
+        stepsOffMeanwhile = !d.Cmd_[0]->isEnabled() && !d.AutoCmd->isEnabled() && !d.CmdExit->isEnabled();
+        EXPECT_EQ(check.LBL_Huikui[1]->text(), "26-5-1,6:00 [正确]");
+        EXPECT_EQ(check.LBL_Huikui[2]->text(), "10分钟 [正确]");
+        EXPECT_EQ(check.LBL_Huikui[6]->text(), "20 [自动]");
+        EXPECT_EQ(check.LBL_Huikui[4]->text(), "已经被清空 (正确) ");
+        EXPECT_EQ(check.LBL_Huikui[0]->palette().color(QPalette::WindowText), QzBlue());
+        check.Command1->click();
+      },
+      &seen, [](Frm_QZ_Answer& check) { return check.Model().Tag == "has run" && !check.Model().Busy(); });
   d.AutoCmd->click();
   EXPECT_TRUE(seen);
   EXPECT_TRUE(stepsOffMeanwhile);
@@ -210,7 +218,8 @@ TEST_F(WindowsTest, UnitLabelsOpenTheSmsCentreMenuAndTheHiddenLabelTheSpecialFun
   d.show();
   int menus = 0;
   QObject::connect(&d, &Frm_Set2Equipment::SmsMenuRequested, [&] { ++menus; });
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
   QApplication::sendEvent(d.Label1[0], &release);
   EXPECT_EQ(menus, 1);
   d.menu_Sms_Info->hide();

@@ -24,8 +24,8 @@ TEST(AccessWord, BuiltInWordsMatchAsEachCheckCompares) {
     bool ignoringCase;
     bool exactly;
   } cases[] = {
-      {Secret::AccessWord, "kalpo", true, true},      {Secret::AccessWord, "KaLpO", true, false},
-      {Secret::AccessWord, "kalpo ", false, false},   {Secret::AccessWord, "", false, false},
+      {Secret::AccessWord, "kalpo", true, true},         {Secret::AccessWord, "KaLpO", true, false},
+      {Secret::AccessWord, "kalpo ", false, false},      {Secret::AccessWord, "", false, false},
       {Secret::SpecialPassword, "40293751", true, true}, {Secret::SpecialPassword, "4029375", false, false},
   };
   for (const auto& c : cases) {
@@ -69,9 +69,12 @@ TEST(AccessWord, StoredFormsOfBothKindsVerify) {
     bool ignoringCase;
     bool exactly;
   } cases[] = {
-      {kArgonWerk7, "Werk7", true, true},     {kArgonWerk7, "wERK7", true, false},
-      {kArgonWerk7, "kalpo", false, false},   {kEarlierForm, "40293751", true, true},
-      {kEarlierForm, "4029375", false, false}, {kEarlierForm, "kalpo", false, false},
+      {kArgonWerk7, "Werk7", true, true},
+      {kArgonWerk7, "wERK7", true, false},
+      {kArgonWerk7, "kalpo", false, false},
+      {kEarlierForm, "40293751", true, true},
+      {kEarlierForm, "4029375", false, false},
+      {kEarlierForm, "kalpo", false, false},
       // A damaged setting counts as none: the built-in word holds.
       {"v2|$argon2id$broken", "kalpo", true, true},
   };

@@ -32,8 +32,8 @@ TEST_F(FrmMyTipTest, TheRegionCutsAwayTheCaptionAndKeepsTheBalloon) {
     bool inside;
   } cases[] = {
       {{100, 10}, false},  // caption area
-      {{100, 23}, false},  {{100, 24}, true}, {{100, 80}, true},  {{2, 80}, false},
-      {{184, 80}, true},   {{30, 137}, true},  // the pointer, as far as the window reaches
+      {{100, 23}, false},  {{100, 24}, true},  {{100, 80}, true},
+      {{2, 80}, false},    {{184, 80}, true},  {{30, 137}, true},   // the pointer, as far as the window reaches
       {{100, 137}, false}, {{16, 152}, false}, {{186, 80}, false},  // beyond the window's own rectangle
   };
   for (const auto& c : cases) EXPECT_EQ(m.contains(c.p), c.inside) << c.p.x() << "," << c.p.y();
@@ -73,17 +73,25 @@ TEST_F(FrmMyTipTest, ClosingRules) {
     std::function<void(FrmMyTip*)> act;
     bool closes;
   } cases[] = {
-      {"click on the surface", [](FrmMyTip* t) {
+      {"click on the surface",
+       [](FrmMyTip* t) {
          Mouse(t, QEvent::MouseButtonPress, {100, 128});
          Mouse(t, QEvent::MouseButtonRelease, {100, 128});
-       }, true},
-      {"double click on the surface", [](FrmMyTip* t) { Mouse(t, QEvent::MouseButtonDblClick, {100, 128}); }, true},
+       },
+       true},
+      {"double click on the surface",
+       [](FrmMyTip* t) {
+         Mouse(t, QEvent::MouseButtonDblClick, {100, 128});
+       },
+       true},
       {"click on the close mark", [](FrmMyTip* t) { Mouse(t->Image1, QEvent::MouseButtonPress); }, true},
       {"mouse moving over the close mark", [](FrmMyTip* t) { Mouse(t->Image1, QEvent::MouseMove); }, true},
-      {"click into the text", [](FrmMyTip* t) {
+      {"click into the text",
+       [](FrmMyTip* t) {
          Mouse(t->Text1->viewport(), QEvent::MouseButtonPress);
          Mouse(t->Text1->viewport(), QEvent::MouseButtonRelease);
-       }, false},
+       },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -114,16 +114,19 @@ TEST_F(IniFileTest, LinesThatAreNotChangedKeepTheirBytes) {
   Put("; \xFF stray\n[\xE8\xAE\xBE\xE7\xBD\xAE]\nFwGsmCode=\xE6\x89\x8B\xE6\x9C\xBA\nGSM_Port=1\n\n[End]\r\nz=9");
   EXPECT_EQ(Setting("FwGsmCode", ""), "手机");
   SaveSetting("GSM_Port", 3);
-  EXPECT_EQ(Bytes(), "; \xFF stray\n[\xE8\xAE\xBE\xE7\xBD\xAE]\nFwGsmCode=\xE6\x89\x8B\xE6\x9C\xBA\nGSM_Port=3\n\n[End]\r\nz=9");
+  EXPECT_EQ(Bytes(),
+            "; \xFF stray\n[\xE8\xAE\xBE\xE7\xBD\xAE]\nFwGsmCode=\xE6\x89\x8B\xE6\x9C\xBA\nGSM_Port=3\n\n[End]\r\nz=9");
   // A new key joins the UTF-8 section: no second "[设置]" appears.
   SaveSetting("CSCA", "短信中心");
-  EXPECT_EQ(Bytes(), "; \xFF stray\n[\xE8\xAE\xBE\xE7\xBD\xAE]\nFwGsmCode=\xE6\x89\x8B\xE6\x9C\xBA\nGSM_Port=3\n"
-                     "CSCA=\xB6\xCC\xD0\xC5\xD6\xD0\xD0\xC4\r\n\n[End]\r\nz=9");
+  EXPECT_EQ(Bytes(),
+            "; \xFF stray\n[\xE8\xAE\xBE\xE7\xBD\xAE]\nFwGsmCode=\xE6\x89\x8B\xE6\x9C\xBA\nGSM_Port=3\n"
+            "CSCA=\xB6\xCC\xD0\xC5\xD6\xD0\xD0\xC4\r\n\n[End]\r\nz=9");
   EXPECT_EQ(Setting("CSCA", ""), "短信中心");
   // A key added after a last line without an end gives that line one.
   WriteIniString("End", "y", "8", file);
-  EXPECT_EQ(Bytes(), "; \xFF stray\n[\xE8\xAE\xBE\xE7\xBD\xAE]\nFwGsmCode=\xE6\x89\x8B\xE6\x9C\xBA\nGSM_Port=3\n"
-                     "CSCA=\xB6\xCC\xD0\xC5\xD6\xD0\xD0\xC4\r\n\n[End]\r\nz=9\r\ny=8\r\n");
+  EXPECT_EQ(Bytes(),
+            "; \xFF stray\n[\xE8\xAE\xBE\xE7\xBD\xAE]\nFwGsmCode=\xE6\x89\x8B\xE6\x9C\xBA\nGSM_Port=3\n"
+            "CSCA=\xB6\xCC\xD0\xC5\xD6\xD0\xD0\xC4\r\n\n[End]\r\nz=9\r\ny=8\r\n");
 }
 
 TEST_F(IniFileTest, AUtf8FileWithAByteOrderMarkIsTheSameSection) {

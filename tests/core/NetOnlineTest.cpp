@@ -49,8 +49,11 @@ TEST(NetOnline, OnlineOnlyWithAnInterfaceUpHoldingARoutableAddress) {
       {"link-local only", {lo, Iface("eth0", true, true, {"169.254.3.4", "fe80::1"})}, false, kNetOffline, ""},
       {"local network", {lo, Iface("eth0", true, true, {"fe80::1", "192.168.1.20"})}, true, kNetLan, "eth0"},
       {"IPv6 only", {lo, Iface("wlan0", true, true, {"2001:db8::5"})}, true, kNetLan, "wlan0"},
-      {"modem link", {lo, Iface("eth0", false, false, {}), Iface("ppp0", true, true, {"10.64.1.9"}, false, true)},
-       true, kNetModem, "ppp0"},
+      {"modem link",
+       {lo, Iface("eth0", false, false, {}), Iface("ppp0", true, true, {"10.64.1.9"}, false, true)},
+       true,
+       kNetModem,
+       "ppp0"},
   };
   for (const auto& c : cases) {
     FakeInterfaces fake(c.interfaces);

@@ -43,8 +43,8 @@ TEST_F(StatusWindowTest, ShowBusyPreparesTheWindowWithoutShowingIt) {
 
 // Where a label draws its text: its line box at the label's alignment, in window coordinates.
 QRect TextBox(const QLabel* l) {
-  const QRect r = l->style()->itemTextRect(l->fontMetrics(), l->contentsRect(), static_cast<int>(l->alignment()),
-                                           true, l->text());
+  const QRect r =
+      l->style()->itemTextRect(l->fontMetrics(), l->contentsRect(), static_cast<int>(l->alignment()), true, l->text());
   return r.translated(l->pos());
 }
 

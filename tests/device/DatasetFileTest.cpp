@@ -41,7 +41,7 @@ TEST(DatasetName, OnlySafePartsAreAccepted) {
     bool serial;
     bool stamp;
   } cases[] = {
-      {"12345678", true, true}, {"QZ12ab78", true, true}, {"", true, true}, {"unknown-1", false, true},
+      {"12345678", true, true}, {"QZ12ab78", true, true},   {"", true, true},           {"unknown-1", false, true},
       {"../x", false, false},   {"12/45678", false, false}, {"1234 678", false, false}, {"序列12345", false, false},
       {"a\\b", false, false},   {"x.mdb", false, false},
   };

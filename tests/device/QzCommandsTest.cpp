@@ -24,8 +24,17 @@ TEST_F(Commands, EachCommandSendsItsFrames) {
       {"version", [] { GetQzVer(); }, {"240,241,10,0,0,0,0,1"}},
       {"settings", [] { GetQzSn(); }, {"240,241,60,0,0,0,0,33"}},
       {"memory", [] { ReadQzMem(1, 40); }, {"240,241,62,1,40,0,0,2"}},
-      {"channels", [] { QString a, b; ReadQzTongDaoRongLiang(a, b); }, {"240,241,62,0,60,0,0,2"}},
-      {"write", [] { WriteQzMem(0, 60, {16, 2, 0, 0, 0, 0, 0, 0}, 1); }, {"240,241,61,0,60,0,0,0", "16,2,0,0,0,0,0,0"}},
+      {"channels",
+       [] {
+         QString a, b;
+         ReadQzTongDaoRongLiang(a, b);
+       },
+       {"240,241,62,0,60,0,0,2"}},
+      {"write",
+       [] {
+         WriteQzMem(0, 60, {16, 2, 0, 0, 0, 0, 0, 0}, 1);
+       },
+       {"240,241,61,0,60,0,0,0", "16,2,0,0,0,0,0,0"}},
       {"erase", [] { ClsQzData(nullptr); }, {"240,241,63,0,0,0,0,0"}},
       {"restart", [] { QzResetup(); }, {"240,241,87,0,0,0,0,0"}},
       {"restart before a page", [] { QzRestart(1); }, {"240,241,87,0,0,0,0,1"}},
@@ -113,8 +122,19 @@ TEST_F(Commands, SilentLoggerEndsEachReaderAtItsLimit) {
       {"version", [] { GetQzVer(); }, 61 * 100},
       {"settings", [] { GetQzSn(); }, 171 * 100},
       {"memory", [] { ReadQzMem(0, 0); }, 61 * 100},
-      {"channels", [] { QString a, b; ReadQzTongDaoRongLiang(a, b); }, 100 + 61 * 100},
-      {"page steps", [] { SendQzPageRequest(0, 0); for (int k = 0; UsbRecvCount() <= usb::kPageRead.threshold && k < usb::kPageRead.maxSteps; ++k) WaitMs(usb::kPageRead.stepMs); }, 9 * 55},
+      {"channels",
+       [] {
+         QString a, b;
+         ReadQzTongDaoRongLiang(a, b);
+       },
+       100 + 61 * 100},
+      {"page steps",
+       [] {
+         SendQzPageRequest(0, 0);
+         for (int k = 0; UsbRecvCount() <= usb::kPageRead.threshold && k < usb::kPageRead.maxSteps; ++k)
+           WaitMs(usb::kPageRead.stepMs);
+       },
+       9 * 55},
   };
   for (const Case& c : cases) {
     const qint64 before = clock.ElapsedMs();

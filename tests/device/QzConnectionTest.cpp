@@ -25,9 +25,8 @@ TEST(QzSettingsDecoding, StartIntervalResolutionPointer) {
   EXPECT_EQ(DecodeQzSettings(Settings({{9, 241}})).fatPointer, (ShownText{"241有误.", QColor(255, 0, 0)}));
   EXPECT_EQ(DecodeQzSettings(Settings({{9, 0}})).fatPointer.text, "0 [自动]");
 
-  const std::pair<int, const char*> intervals[] = {{1, "1分钟"},   {2, "2分钟"},    {3, "10分钟"},
-                                                   {4, "30分钟"},  {5, "60分钟"},   {6, "120分钟"},
-                                                   {7, "通讯错误"}, {0, "通讯错误"}};
+  const std::pair<int, const char*> intervals[] = {{1, "1分钟"},  {2, "2分钟"},   {3, "10分钟"},   {4, "30分钟"},
+                                                   {5, "60分钟"}, {6, "120分钟"}, {7, "通讯错误"}, {0, "通讯错误"}};
   for (auto [code, text] : intervals) {
     EXPECT_EQ(DecodeQzSettings(Settings({{8, code}})).interval, text) << code;
   }
@@ -118,7 +117,9 @@ TEST_F(Connection, MemoryStatusWithoutData) {
 TEST_F(Connection, RecordsLoadedAreSeenByTheMemoryStatus) {
   StatusRecorder status;
   Model().SetParam(9, 100);
-  ASSERT_TRUE(Model().LoadRecords(16, 1, sim::LoggerModel::SampleRecords(16, 100, QDateTime(QDate(2009, 12, 1), QTime(8, 30)), 10)));
+  ASSERT_TRUE(
+      Model().LoadRecords(16, 1,
+                          sim::LoggerModel::SampleRecords(16, 100, QDateTime(QDate(2009, 12, 1), QTime(8, 30)), 10)));
   GetQzSn();
   QString channels, capacity;
   ASSERT_TRUE(ReadQzTongDaoRongLiang(channels, capacity));

@@ -39,9 +39,8 @@ TEST(QzChannelValue, FractionSignAndFaultRules) {
     int integer, fraction;
     const char* text;
   } cases[] = {
-      {80, 5, "25.5"},  {50, 3, "-5.3"}, {55, 0, "0.0"},  {80, 12, "25.12"}, {54, 5, "-1.5"},
-      {0, 0, "-55.0"},  {230, 9, "175.9"}, {231, 7, "E7"}, {233, 3, "E3"},   {255, 0, "E0"},
-      {240, 17, "E1"},  {255, 255, "E2"},
+      {80, 5, "25.5"},   {50, 3, "-5.3"}, {55, 0, "0.0"}, {80, 12, "25.12"}, {54, 5, "-1.5"}, {0, 0, "-55.0"},
+      {230, 9, "175.9"}, {231, 7, "E7"},  {233, 3, "E3"}, {255, 0, "E0"},    {240, 17, "E1"}, {255, 255, "E2"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(QzChannelValue(c.integer, c.fraction), c.text) << c.integer << "/" << c.fraction;
@@ -50,8 +49,7 @@ TEST(QzChannelValue, FractionSignAndFaultRules) {
 
 TEST(QzSdConversion, WholeFileOfTwoRecordsByteForByte) {
   // The first record: 2009-12-01 08:30, sensor 1 at 25.5 degrees, sensor 2 faulty.
-  const QByteArray memory =
-      Bytes({230, 9, 12, 1, 8, 30, 80, 5, 233, 3, 230, 10, 1, 2, 3, 4, 50, 3, 55, 0, 255, 255});
+  const QByteArray memory = Bytes({230, 9, 12, 1, 8, 30, 80, 5, 233, 3, 230, 10, 1, 2, 3, 4, 50, 3, 55, 0, 255, 255});
   const QzSdText text = ConvertQzMemory(memory, TwoChannels(2), kReadout);
   EXPECT_TRUE(text.complete);
   EXPECT_EQ(text.converted, 2);
@@ -81,7 +79,8 @@ TEST(QzSdConversion, WholeFileOfTwoRecordsByteForByte) {
   EXPECT_TRUE(bytes.startsWith(QByteArray::fromHex(
       "a1efa1bcc9e8b1b8c0e0d0cda1bd3a2051756f7276616e65285229202d20cfd6b3a1b6a8cab1b2e2cec2bcc7c2bcd2c7515a2d5344cfb5c1d00d0a")));
   EXPECT_TRUE(bytes.contains(QByteArray::fromHex("a1eea1bc4144cda8b5c0cafda1bda3ba320d0a")));
-  EXPECT_TRUE(bytes.contains(QByteArray::fromHex("a1eea1bcbcc7c2bcb4cecafda1bda3ba32b4cea3acd5bcd3c3bfd5bce4a3ba3025")));
+  EXPECT_TRUE(
+      bytes.contains(QByteArray::fromHex("a1eea1bcbcc7c2bcb4cecafda1bda3ba32b4cea3acd5bcd3c3bfd5bce4a3ba3025")));
   EXPECT_TRUE(bytes.endsWith("\r\n\r\n#0#[2009-12-01,08:30]25.5|E3|\r\n#1#[2010-01-02,03:04]-5.3|0.0|\r\n"));
 }
 
@@ -95,16 +94,36 @@ TEST(QzSdConversion, HeaderFiguresFollowCapacityCountAndInterval) {
     QStringList lines;  // header lines 3, 7, 8, 9 and 10
   };
   const Case cases[] = {
-      {"two chips, half full", 2, 6554, "131072", "10分钟", "2024-02-20,10:10:00",
+      {"two chips, half full",
+       2,
+       6554,
+       "131072",
+       "10分钟",
+       "2024-02-20,10:10:00",
        {"☆〖设备能力〗：容量:131072,每次:10,最多:13107次", "☆〖定时间隔〗：10分钟", "☆〖最近记录〗：24-02-20 10:10:00",
         "☆〖记录次数〗：6554次，占用空间：50%", "☆〖剩余空间〗：45天12小时"}},
-      {"32 channels, full", 32, 936, "65536", "120分钟", "2025-01-31,06:00:00",
+      {"32 channels, full",
+       32,
+       936,
+       "65536",
+       "120分钟",
+       "2025-01-31,06:00:00",
        {"☆〖设备能力〗：容量:65536,每次:70,最多:936次", "☆〖定时间隔〗：120分钟", "☆〖最近记录〗：25-01-31 06:00:00",
         "☆〖记录次数〗：936次，占用空间：99%", "☆〖剩余空间〗：0天0小时"}},
-      {"unknown interval code", 8, 1, "65536", "通讯错误", "尚未自动记录过",
+      {"unknown interval code",
+       8,
+       1,
+       "65536",
+       "通讯错误",
+       "尚未自动记录过",
        {"☆〖设备能力〗：容量:65536,每次:22,最多:2978次", "☆〖定时间隔〗：通讯错误", "☆〖最近记录〗：自动记录过",
         "☆〖记录次数〗：1次，占用空间：0%", "☆〖剩余空间〗：0天0小时"}},
-      {"one-minute interval", 1, 100, "65536", "1分钟", "2009-12-01,08:30:00",
+      {"one-minute interval",
+       1,
+       100,
+       "65536",
+       "1分钟",
+       "2009-12-01,08:30:00",
        {"☆〖设备能力〗：容量:65536,每次:8,最多:8192次", "☆〖定时间隔〗：1分钟", "☆〖最近记录〗：09-12-01 08:30:00",
         "☆〖记录次数〗：100次，占用空间：1%", "☆〖剩余空间〗：5天14小时"}},
   };
@@ -123,7 +142,8 @@ TEST(QzSdConversion, HeaderFiguresFollowCapacityCountAndInterval) {
 
 TEST(QzSdConversion, ShortMemoryConvertsTheWholeRecordsItHolds) {
   // Two and a half records of three: the half record is left out.
-  const QByteArray memory = Bytes({230, 9, 12, 1, 8, 30, 80, 5, 233, 3, 230, 9, 12, 1, 8, 40, 81, 0, 81, 1, 230, 9, 12});
+  const QByteArray memory =
+      Bytes({230, 9, 12, 1, 8, 30, 80, 5, 233, 3, 230, 9, 12, 1, 8, 40, 81, 0, 81, 1, 230, 9, 12});
   const QzSdText text = ConvertQzMemory(memory, TwoChannels(3), kReadout);
   EXPECT_FALSE(text.complete);
   EXPECT_EQ(text.converted, 2);
@@ -161,8 +181,8 @@ TEST(QzSdConversion, RefusedFacts) {
 TEST(QzValuesFile, RoundTripAndStop) {
   EXPECT_EQ(QzValuesFileText(Bytes({230, 9, 0, 255})), "230,9,0,255,");
   EXPECT_EQ(QzBytesFromValuesText("230,9,0,255,"), Bytes({230, 9, 0, 255}));
-  EXPECT_EQ(QzBytesFromValuesText("230,9,12"), Bytes({230, 9, 12}));   // a last value without its comma
-  EXPECT_EQ(QzBytesFromValuesText("230,256,1,"), Bytes({230}));        // not a byte: stops there
+  EXPECT_EQ(QzBytesFromValuesText("230,9,12"), Bytes({230, 9, 12}));  // a last value without its comma
+  EXPECT_EQ(QzBytesFromValuesText("230,256,1,"), Bytes({230}));       // not a byte: stops there
   EXPECT_EQ(QzBytesFromValuesText("230,x,1,"), Bytes({230}));
   EXPECT_EQ(QzBytesFromValuesText(""), QByteArray());
 }

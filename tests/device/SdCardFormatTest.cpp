@@ -145,8 +145,8 @@ TEST(SdRecordLine, Kind2009ValueRules) {
     const char* dots;
     const char* value;
   } cases[] = {
-      {"75", "50", "20.5"}, {"50", "30", "-4.7"}, {"75", "0", "20"}, {"239", "0", "202"},
-      {"250", "99", "202"}, {"238", "99", "183.99"}, {"55", "0", "0"}, {" 80 ", "12", "25.12"},
+      {"75", "50", "20.5"}, {"50", "30", "-4.7"},    {"75", "0", "20"}, {"239", "0", "202"},
+      {"250", "99", "202"}, {"238", "99", "183.99"}, {"55", "0", "0"},  {" 80 ", "12", "25.12"},
   };
   for (const auto& c : cases) {
     QStringList pairs;
@@ -219,11 +219,12 @@ TEST(SdParsedFile, Kind2009And2010Fixtures) {
 
 TEST(SdParsedFile, MalformedLineStopsOnlyAfterTheFirstRecordWithEnoughFields) {
   const QStringList lines = L({
-      "☆〖AD通道数〗：1", "☆〖格式解析〗：x",
-      "#0#2009-12-01 bad|",          // malformed but before the first good one: passed over
-      "#0#[2009-12-01,08:00]1|",     // stored
-      "#1#[2009-12-01,08:30]",       // too few fields: counted, not stored
-      "#2#2009-12-01 08:45 3|",      // malformed: stops at file line 7
+      "☆〖AD通道数〗：1",
+      "☆〖格式解析〗：x",
+      "#0#2009-12-01 bad|",       // malformed but before the first good one: passed over
+      "#0#[2009-12-01,08:00]1|",  // stored
+      "#1#[2009-12-01,08:30]",    // too few fields: counted, not stored
+      "#2#2009-12-01 08:45 3|",   // malformed: stops at file line 7
       "#3#[2009-12-01,09:00]4|",
   });
   const SdParsedFile f = ParseSdLines(lines);

@@ -121,7 +121,8 @@ TEST_F(SdImportKillTest, ReimportAfterAKilledImportKeepsEveryRow) {
     ui.calls.clear();
     ui.answers = {Answer::Yes};
     EXPECT_EQ(处理(big).outcome, SdImportResult::Outcome::Completed);
-    EXPECT_EQ(ui.Messages(), QStringList({"计算机中已经存在同名数据库文件，是否覆盖？", "共复制处理了20000条有效记录。"}));
+    EXPECT_EQ(ui.Messages(),
+              QStringList({"计算机中已经存在同名数据库文件，是否覆盖？", "共复制处理了20000条有效记录。"}));
     EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files), QStringList({QFileInfo(path).fileName()}));
     EXPECT_EQ(DatasetRows(path).size(), 20000u);
     {

@@ -60,7 +60,9 @@ TEST_F(SdImportTest, ConvertedFileBecomesOneDatasetWithTheRowsOfItsRecords) {
 
   // The closing count includes the record line with too few values; a second line says it was not
   // stored and where it is.
-  ASSERT_EQ(ui.Messages(), QStringList({"共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"}));
+  ASSERT_EQ(ui.Messages(),
+            QStringList(
+                {"共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"}));
   EXPECT_EQ(ui.Last(testing::UiCall::Message).title, "已经完成复制和处理：");
   EXPECT_EQ(view.texts.first(), "正在处理0条");
   EXPECT_EQ(view.texts.last(), "已经完成复制和处理");
@@ -95,8 +97,8 @@ TEST_F(SdImportTest, Kinds2009And2010NameTheirDatasetWith32Channels) {
     EXPECT_EQ(view.statusWindowSeen, c.statusWindow) << c.fixture;
   }
   const auto rows2009 = DatasetRows(app.DataFolder() + "SN_20090001_SD200908101632.mdb");
-  EXPECT_EQ(rows2009[0].mid(0, 10), Texts({"20090810160000", "1", "2009-08-10", "16:00:00", "20090001", "20.5", "-4.7",
-                                            "20", "202", "25.12"}));
+  EXPECT_EQ(rows2009[0].mid(0, 10),
+            Texts({"20090810160000", "1", "2009-08-10", "16:00:00", "20090001", "20.5", "-4.7", "20", "202", "25.12"}));
 }
 
 TEST_F(SdImportTest, ExistingDatasetIsReplacedOnYesAndKeptOnNo) {
@@ -116,7 +118,10 @@ TEST_F(SdImportTest, ExistingDatasetIsReplacedOnYesAndKeptOnNo) {
   ui.answers = {Answer::Yes};
   EXPECT_EQ(处理(DeviceFixture("kind2011_8ch.txt")).outcome, O::Completed);
   EXPECT_EQ(DatasetRows(path).size(), 3u);
-  EXPECT_EQ(ui.Messages(), QStringList({"计算机中已经存在同名数据库文件，是否覆盖？", "共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"}));
+  EXPECT_EQ(ui.Messages(),
+            QStringList(
+                {"计算机中已经存在同名数据库文件，是否覆盖？",
+                 "共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"}));
   EXPECT_EQ(DataFiles(), QStringList({"SN_12345678_SD202501311408.mdb"}));
 }
 
@@ -207,15 +212,20 @@ TEST_F(SdImportTest, RecordsThatAreNotStoredAreCountedAndTheFirstIsNamed) {
     QStringList bad;  // record lines between two good ones (file lines 6, 7, ...)
     const char* closing;
   } cases[] = {
-      {"impossible day", {"#1#[2023-02-30,14:30]1.6|E2|"},
+      {"impossible day",
+       {"#1#[2023-02-30,14:30]1.6|E2|"},
        "共复制处理了3条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第6行。"},
-      {"month 13", {"#1#[2023-13-01,14:30]1.6|E2|"},
+      {"month 13",
+       {"#1#[2023-13-01,14:30]1.6|E2|"},
        "共复制处理了3条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第6行。"},
-      {"25:61", {"#1#[2023-01-01,25:61]1.6|E2|"},
+      {"25:61",
+       {"#1#[2023-01-01,25:61]1.6|E2|"},
        "共复制处理了3条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第6行。"},
-      {"too few values", {"#1#[2023-01-01,14:30]1.6|"},
+      {"too few values",
+       {"#1#[2023-01-01,14:30]1.6|"},
        "共复制处理了3条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第6行。"},
-      {"several", {"文字", "#1#[2023-01-01,14:30]1.6|", "#2#[2023-02-29,14:30]1.6|E2|"},
+      {"several",
+       {"文字", "#1#[2023-01-01,14:30]1.6|", "#2#[2023-02-29,14:30]1.6|E2|"},
        "共复制处理了4条有效记录。\n其中2条记录没有保存（日期时间无效或数值不全），第一条在文件第7行。"},
       {"every line stored", {}, "共复制处理了2条有效记录。"},
   };
@@ -223,9 +233,10 @@ TEST_F(SdImportTest, RecordsThatAreNotStoredAreCountedAndTheFirstIsNamed) {
     SCOPED_TRACE(c.name);
     QDir(app.DataFolder()).removeRecursively();
     ui.calls.clear();
-    const QStringList lines = QStringList{"☆〖AD通道数〗：2", "☆〖序列编号〗：12345678", "☆〖转存开始〗：2025-01-31 14:05:00",
-                                          "☆〖格式解析〗：x", "#0#[2025-01-31,14:00]1.5|E2|"} +
-                              c.bad + QStringList{"#9#[2025-01-31,15:00]1.7|E2|"};
+    const QStringList lines =
+        QStringList{"☆〖AD通道数〗：2", "☆〖序列编号〗：12345678", "☆〖转存开始〗：2025-01-31 14:05:00",
+                    "☆〖格式解析〗：x", "#0#[2025-01-31,14:00]1.5|E2|"} +
+        c.bad + QStringList{"#9#[2025-01-31,15:00]1.7|E2|"};
     const SdImportResult r = 处理(WriteCardFile(File("card.txt"), lines));
     EXPECT_EQ(r.outcome, O::Completed);
     EXPECT_EQ(ui.Messages(), QStringList({QString::fromUtf8(c.closing)}));
@@ -276,8 +287,8 @@ TEST_F(SdImportTest, ChannelCountAbove32Imports32Channels) {
 
 // A file whose record part breaks at file line 7, after one stored record.
 QStringList BrokenFile() {
-  return Texts({"☆〖AD通道数〗：2", "☆〖序列编号〗：12345678", "☆〖转存开始〗：2025-01-31 14:05:00", "☆〖格式解析〗：x", "",
-                "#0#[2025-01-31,14:00]1.5|E2|", "#1#2025-01-31 14:30 1.6|E2|", "#2#[2025-01-31,15:00]1.7|E2|"});
+  return Texts({"☆〖AD通道数〗：2", "☆〖序列编号〗：12345678", "☆〖转存开始〗：2025-01-31 14:05:00", "☆〖格式解析〗：x",
+                "", "#0#[2025-01-31,14:00]1.5|E2|", "#1#2025-01-31 14:30 1.6|E2|", "#2#[2025-01-31,15:00]1.7|E2|"});
 }
 
 TEST_F(SdImportTest, FailureInTheRecordPartTellsTheLineAndKeepsTheRowsOfANewDataset) {
@@ -316,8 +327,9 @@ TEST_F(SdImportTest, FailureDuringAnOverwriteLeavesTheOldDatasetExactlyAsItWas) 
 void InjectInsertFailure(const QString& dbPath) {
   auto db = Database::Open(dbPath, Database::Mode::Shared);
   ASSERT_TRUE(db);
-  ASSERT_TRUE(db->Execute("CREATE TRIGGER refuse BEFORE INSERT ON [测量数据] WHEN NEW.t1 = '999' "
-                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  ASSERT_TRUE(
+      db->Execute("CREATE TRIGGER refuse BEFORE INSERT ON [测量数据] WHEN NEW.t1 = '999' "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 }
 
 TEST_F(SdImportTest, DatabaseRefusingARowStopsTheImportWithItsLine) {
@@ -328,7 +340,8 @@ TEST_F(SdImportTest, DatabaseRefusingARowStopsTheImportWithItsLine) {
   EXPECT_EQ(r.outcome, O::Failed);
   EXPECT_EQ(r.stopLine, 7);
   ASSERT_EQ(ui.Messages().size(), 1);
-  EXPECT_TRUE(ui.Messages()[0].startsWith("数据处理在文件第7行中断：数据库拒绝写入（")) << ui.Messages()[0].toStdString();
+  EXPECT_TRUE(ui.Messages()[0].startsWith("数据处理在文件第7行中断：数据库拒绝写入（"))
+      << ui.Messages()[0].toStdString();
   EXPECT_TRUE(ui.Messages()[0].endsWith("已保存1条记录。"));
   EXPECT_EQ(DatasetRows(r.datasetPath).size(), 1u);
 
@@ -362,8 +375,8 @@ TEST(SdPreset, FirstRemovableReadyVolumeWithAnEightDigitTextFile) {
   touch(c, "12345678.TXT");  // found after another ".txt" file
   touch(d, "1234567.txt");
   touch(d, "12345678.dat");
-  EXPECT_EQ(SdPresetFromVolumes({{a.path(), false, true}, {b.path(), true, false}, {d.path(), true, true},
-                                 {c.path(), true, true}}),
+  EXPECT_EQ(SdPresetFromVolumes(
+                {{a.path(), false, true}, {b.path(), true, false}, {d.path(), true, true}, {c.path(), true, true}}),
             c.path() + "/*.txt");
   EXPECT_EQ(SdPresetFromVolumes({{a.path(), false, true}, {d.path(), true, true}}), QString());
   EXPECT_EQ(SdPresetFromVolumes({{"/nonexistent/volume", true, true}}), QString());

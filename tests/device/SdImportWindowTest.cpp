@@ -42,7 +42,8 @@ TEST_F(SdImportWindowTest, ShowsTheChecklistAndAHiddenProgressLine) {
             "在进行本操作前，请确认：\n       １、已将ＱＺ设备内的数据转存到了ＳＤ卡上；\n"
             "       ２、已将ＳＤ卡（小卡）插入到ＵＳＢ读卡器内；\n"
             "       ３、已将上述ＵＳＢ读卡器插入到本计算机的ＵＳＢ口内；\n      ");
-  EXPECT_EQ(window.findChild<QLabel*>("Label1_1")->text(), "本界面获取QZ设备数据，是指从ＳＤ卡上读取文件格式的数据。\n\n  ");
+  EXPECT_EQ(window.findChild<QLabel*>("Label1_1")->text(),
+            "本界面获取QZ设备数据，是指从ＳＤ卡上读取文件格式的数据。\n\n  ");
   EXPECT_EQ(window.findChild<QLabel*>("Label1_2")->text(), "建议先将本计算机上的其他不相关的Ｕ盘拔除。");
   EXPECT_EQ(window.findChild<QLabel*>("Label3")->text(), "▼ 点击下面的按钮：");
   EXPECT_EQ(window.findChild<QPushButton*>("Cmd_open")->text(), "打开SD卡内的数据文件并复制到计算机中");
@@ -75,7 +76,9 @@ TEST_F(SdImportWindowTest, ConfirmedFileIsImportedWithProgressAndClosingMessage)
   EXPECT_TRUE(okEnabled);
   EXPECT_TRUE(confirmText.startsWith("★〖设备类型〗: Quorvane(R) - 现场定时测温记录仪QZ-SD系列\n☆〖AD通道数〗：8\n"));
   EXPECT_EQ(confirmText.count('\n'), 12);
-  EXPECT_EQ(ui.Messages(), QStringList({"共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"}));
+  EXPECT_EQ(ui.Messages(),
+            QStringList(
+                {"共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"}));
   EXPECT_EQ(DataFiles(), QStringList({"SN_12345678_SD202501311408.mdb"}));
   EXPECT_TRUE(window.Label2->isHidden());
   EXPECT_TRUE(window.Cmd_open->isEnabled());

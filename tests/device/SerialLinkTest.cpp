@@ -62,8 +62,8 @@ TEST_F(SerialLinkTest, TheCommandsFramesReachTheLogger) {
     int sensors;
     std::initializer_list<int> tail;
   } forced[] = {
-      {15, {2, 163, 0, 16, 224}}, {16, {0, 254, 136, 6, 93}}, {17, {0, 254, 136, 6, 93}}, {8, {0, 0, 0, 0, 0}},
-      {32, {0, 0, 0, 0, 0}},
+      {15, {2, 163, 0, 16, 224}}, {16, {0, 254, 136, 6, 93}}, {17, {0, 254, 136, 6, 93}},
+      {8, {0, 0, 0, 0, 0}},       {32, {0, 0, 0, 0, 0}},
   };
   for (const auto& f : forced) {
     SensorCount = f.sensors;

@@ -38,9 +38,8 @@ TEST(SocketSeam, CommandsReachTheSimulatorProgram) {
   const QString socket = dir.filePath("hid.sock");
   const QString log = dir.filePath("sim.log");
   QProcess sim;
-  sim.start(QStringLiteral(QZ_BUILD_DIR "/qz_logger_sim"),
-            {"--socket", socket, "--channels", "16", "--chips", "2", "--records", "100", "--serial",
-             "20240517", "--log", log});
+  sim.start(QStringLiteral(QZ_BUILD_DIR "/qz_logger_sim"), {"--socket", socket, "--channels", "16", "--chips", "2",
+                                                            "--records", "100", "--serial", "20240517", "--log", log});
   ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
   ASSERT_EQ(sim.readLine().trimmed(), "ready");
 

@@ -29,9 +29,12 @@ class UsbDialogTest : public UsbFixture {
  protected:
   UsbDialogTest() {
     UsbLink().QzSn.clear();
-    EXPECT_TRUE(Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 12, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
+    EXPECT_TRUE(
+        Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 12, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
   }
-  int Count(const char* prefix) const { return static_cast<int>(Received().filter(QRegularExpression(QStringLiteral("^") + prefix)).size()); }
+  int Count(const char* prefix) const {
+    return static_cast<int>(Received().filter(QRegularExpression(QStringLiteral("^") + prefix)).size());
+  }
 
   TempAppFolder app;
   ScriptedUi ui;
@@ -108,12 +111,28 @@ TEST_F(UsbDialogTest, ConnectOutcomes) {
     LabelState storage;
     int clockReads;
   } cases[] = {
-      {"logger holds data", Failure::None, false, {true, true, true, false, false}, kRead,
-       {"最后记录时间：2024-01-01,01:50:00\r\n最后记录地址：110\r\n已经记录次数：12", QzBlue(), true}, 1},
-      {"empty logger", Failure::None, true, {true, true, false, false, false}, kConnect, {"没有数据。 ", QzRed(), true}, 2},
+      {"logger holds data",
+       Failure::None,
+       false,
+       {true, true, true, false, false},
+       kRead,
+       {"最后记录时间：2024-01-01,01:50:00\r\n最后记录地址：110\r\n已经记录次数：12", QzBlue(), true},
+       1},
+      {"empty logger",
+       Failure::None,
+       true,
+       {true, true, false, false, false},
+       kConnect,
+       {"没有数据。 ", QzRed(), true},
+       2},
       // Without a record count the read step stays disabled.
-      {"memory status fails", Failure::NoLastRecordBlock, false, {true, true, false, false, false}, kConnect,
-       {"通讯失败,请重试！", QzRed(), true}, 1},
+      {"memory status fails",
+       Failure::NoLastRecordBlock,
+       false,
+       {true, true, false, false, false},
+       kConnect,
+       {"通讯失败,请重试！", QzRed(), true},
+       1},
       {"logger silent", Failure::Silent, false, {true, false, false, false, false}, kConnect, {}, 0},
   };
   for (const auto& c : cases) {
@@ -170,7 +189,8 @@ TEST_F(UsbDialogTest, ServiceFormAndItsSaveAfterNextDevice) {
   EXPECT_EQ(m.enabled, (Steps{true, true, true, true, true}));
   // Nothing known of a logger: the read is refused before any page.
   m.Cmd_Click(kRead);
-  EXPECT_EQ(m.LabHasReadBytes, (LabelState{"不能读取数据：设备的通道数为0，不在1到32之间，请重新联机。", QzRed(), true}));
+  EXPECT_EQ(m.LabHasReadBytes,
+            (LabelState{"不能读取数据：设备的通道数为0，不在1到32之间，请重新联机。", QzRed(), true}));
   m.Cmd_Click(kSave);
   EXPECT_EQ(m.LabHasReadBytes.text, "数据没有保存：设备的通道数为0，不在1到32之间，请重新联机。");
   EXPECT_TRUE(Received().isEmpty());
@@ -245,7 +265,8 @@ TEST_F(UsbDialogWindowTest, ControlsMirrorTheSteps) {
   for (QPushButton* a : buttons)
     for (QPushButton* b : buttons) {
       if (a != b) {
-        EXPECT_FALSE(onDialog(a).intersects(onDialog(b))) << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+        EXPECT_FALSE(onDialog(a).intersects(onDialog(b)))
+            << a->objectName().toStdString() << " / " << b->objectName().toStdString();
       }
     }
   const QRect clockStep = onDialog(w.Cmd_[1]);

@@ -120,9 +120,9 @@ struct Case {
   const char* name;
   int channels, chips, intervalCode;
   std::vector<SimRecord> records;
-  QStringList header;                       // lines 3, 7, 8, 9, 10
-  std::map<int, QString> lines;             // record index -> its line
-  std::map<int, QStringList> rows;          // record index -> MyId ... tN of its row
+  QStringList header;               // lines 3, 7, 8, 9, 10
+  std::map<int, QString> lines;     // record index -> its line
+  std::map<int, QStringList> rows;  // record index -> MyId ... tN of its row
   int pages;
 };
 
@@ -134,20 +134,27 @@ std::vector<SimRecord> Concat(std::vector<SimRecord> a, std::initializer_list<Si
 std::vector<Case> Cases() {
   const QDateTime first(QDate(2024, 1, 1), QTime(0, 0));
   std::vector<Case> cases;
-  cases.push_back({"one chip, fractions, signs and faults", 4, 1, 3,
-                   {Rec(9, 12, 1, 8, 30, {{80, 5}, {233, 3}, {50, 3}, {55, 0}}),
-                    Rec(9, 12, 1, 8, 40, {{80, 12}, {54, 5}, {231, 7}, {230, 9}}),
-                    Rec(9, 12, 1, 8, 50, {{255, 0}, {240, 17}, {0, 0}, {89, 99}})},
-                   {"☆〖设备能力〗：容量:65536,每次:14,最多:4681次", "☆〖定时间隔〗：10分钟",
-                    "☆〖最近记录〗：09-12-01 08:50:00", "☆〖记录次数〗：3次，占用空间：0%", "☆〖剩余空间〗：32天11小时"},
-                   {{0, "#0#[2009-12-01,08:30]25.5|E3|-5.3|0.0|"},
-                    {1, "#1#[2009-12-01,08:40]25.12|-1.5|E7|175.9|"},
-                    {2, "#2#[2009-12-01,08:50]E0|E1|-55.0|34.99|"}},
-                   {{0, {"20091201083000", "2", "2009-12-01", "08:30:00", "12345678", "25.5", "E3", "-5.3", "0.0"}},
-                    {1, {"20091201084000", "3", "2009-12-01", "08:40:00", "12345678", "25.12", "-1.5", "E7", "175.9"}},
-                    {2, {"20091201085000", "4", "2009-12-01", "08:50:00", "12345678", "E0", "E1", "-55.0", "34.99"}}},
-                   1});
-  cases.push_back({"a year boundary, interval code that reads 通讯错误", 1, 1, 0,
+  cases.push_back(
+      {"one chip, fractions, signs and faults",
+       4,
+       1,
+       3,
+       {Rec(9, 12, 1, 8, 30, {{80, 5}, {233, 3}, {50, 3}, {55, 0}}),
+        Rec(9, 12, 1, 8, 40, {{80, 12}, {54, 5}, {231, 7}, {230, 9}}),
+        Rec(9, 12, 1, 8, 50, {{255, 0}, {240, 17}, {0, 0}, {89, 99}})},
+       {"☆〖设备能力〗：容量:65536,每次:14,最多:4681次", "☆〖定时间隔〗：10分钟", "☆〖最近记录〗：09-12-01 08:50:00",
+        "☆〖记录次数〗：3次，占用空间：0%", "☆〖剩余空间〗：32天11小时"},
+       {{0, "#0#[2009-12-01,08:30]25.5|E3|-5.3|0.0|"},
+        {1, "#1#[2009-12-01,08:40]25.12|-1.5|E7|175.9|"},
+        {2, "#2#[2009-12-01,08:50]E0|E1|-55.0|34.99|"}},
+       {{0, {"20091201083000", "2", "2009-12-01", "08:30:00", "12345678", "25.5", "E3", "-5.3", "0.0"}},
+        {1, {"20091201084000", "3", "2009-12-01", "08:40:00", "12345678", "25.12", "-1.5", "E7", "175.9"}},
+        {2, {"20091201085000", "4", "2009-12-01", "08:50:00", "12345678", "E0", "E1", "-55.0", "34.99"}}},
+       1});
+  cases.push_back({"a year boundary, interval code that reads 通讯错误",
+                   1,
+                   1,
+                   0,
                    {Rec(9, 12, 31, 23, 50, {{60, 1}}), Rec(10, 1, 1, 0, 0, {{61, 2}})},
                    {"☆〖设备能力〗：容量:65536,每次:8,最多:8192次", "☆〖定时间隔〗：通讯错误",
                     "☆〖最近记录〗：10-01-01 00:00:00", "☆〖记录次数〗：2次，占用空间：0%", "☆〖剩余空间〗：0天0小时"},
@@ -157,23 +164,32 @@ std::vector<Case> Cases() {
                    1});
   // Record 102 lies across the first page boundary (bytes 1020 to 1029); the last page holds six
   // record bytes and erased memory.
-  cases.push_back({"a record across a page boundary", 2, 1, 3,
-                   Concat(sim::LoggerModel::SampleRecords(2, 102, first, 10), {Rec(24, 1, 1, 17, 0, {{100, 25}, {231, 7}})}),
-                   {"☆〖设备能力〗：容量:65536,每次:10,最多:6553次", "☆〖定时间隔〗：10分钟",
-                    "☆〖最近记录〗：24-01-01 17:00:00", "☆〖记录次数〗：103次，占用空间：1%", "☆〖剩余空间〗：44天19小时"},
-                   {{0, "#0#[2024-01-01,00:00]15.0|16.1|"}, {101, "#101#[2024-01-01,16:50]16.3|17.4|"},
-                    {102, "#102#[2024-01-01,17:00]45.25|E7|"}},
-                   {{102, {"20240101170000", "104", "2024-01-01", "17:00:00", "12345678", "45.25", "E7"}}},
-                   2});
+  cases.push_back(
+      {"a record across a page boundary",
+       2,
+       1,
+       3,
+       Concat(sim::LoggerModel::SampleRecords(2, 102, first, 10), {Rec(24, 1, 1, 17, 0, {{100, 25}, {231, 7}})}),
+       {"☆〖设备能力〗：容量:65536,每次:10,最多:6553次", "☆〖定时间隔〗：10分钟", "☆〖最近记录〗：24-01-01 17:00:00",
+        "☆〖记录次数〗：103次，占用空间：1%", "☆〖剩余空间〗：44天19小时"},
+       {{0, "#0#[2024-01-01,00:00]15.0|16.1|"},
+        {101, "#101#[2024-01-01,16:50]16.3|17.4|"},
+        {102, "#102#[2024-01-01,17:00]45.25|E7|"}},
+       {{102, {"20240101170000", "104", "2024-01-01", "17:00:00", "12345678", "45.25", "E7"}}},
+       2});
   // Record 6553 lies across the banks (bytes 65530 to 65539): page 0 of bank 1 is read as well.
-  cases.push_back({"two chips, a record across the banks", 2, 2, 3,
-                   Concat(sim::LoggerModel::SampleRecords(2, 6553, first, 10), {Rec(24, 2, 20, 10, 10, {{82, 4}, {83, 5}})}),
-                   {"☆〖设备能力〗：容量:131072,每次:10,最多:13107次", "☆〖定时间隔〗：10分钟",
-                    "☆〖最近记录〗：24-02-20 10:10:00", "☆〖记录次数〗：6554次，占用空间：50%", "☆〖剩余空间〗：45天12小时"},
-                   {{6552, "#6552#[2024-02-15,12:00]27.6|28.7|"}, {6553, "#6553#[2024-02-20,10:10]27.4|28.5|"}},
-                   {{6552, {"20240215120000", "6554", "2024-02-15", "12:00:00", "12345678", "27.6", "28.7"}},
-                    {6553, {"20240220101000", "6555", "2024-02-20", "10:10:00", "12345678", "27.4", "28.5"}}},
-                   65});
+  cases.push_back(
+      {"two chips, a record across the banks",
+       2,
+       2,
+       3,
+       Concat(sim::LoggerModel::SampleRecords(2, 6553, first, 10), {Rec(24, 2, 20, 10, 10, {{82, 4}, {83, 5}})}),
+       {"☆〖设备能力〗：容量:131072,每次:10,最多:13107次", "☆〖定时间隔〗：10分钟", "☆〖最近记录〗：24-02-20 10:10:00",
+        "☆〖记录次数〗：6554次，占用空间：50%", "☆〖剩余空间〗：45天12小时"},
+       {{6552, "#6552#[2024-02-15,12:00]27.6|28.7|"}, {6553, "#6553#[2024-02-20,10:10]27.4|28.5|"}},
+       {{6552, {"20240215120000", "6554", "2024-02-15", "12:00:00", "12345678", "27.6", "28.7"}},
+        {6553, {"20240220101000", "6555", "2024-02-20", "10:10:00", "12345678", "27.4", "28.5"}}},
+       65});
   return cases;
 }
 
@@ -214,7 +230,8 @@ TEST_F(UsbDownloadTest, MemoryImagesToConvertedFileToDataset) {
 }
 
 TEST_F(UsbDownloadTest, ConnectAndReadRequestSequence) {
-  ASSERT_TRUE(Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 103, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
+  ASSERT_TRUE(
+      Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 103, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
   model.Load();
   model.Cmd_Click(UsbDownloadModel::kConnect);
   model.Cmd_Click(UsbDownloadModel::kRead);
@@ -229,7 +246,8 @@ TEST_F(UsbDownloadTest, ConnectAndReadRequestSequence) {
 class UsbDownloadFailureTest : public UsbDownloadTest {
  protected:
   UsbDownloadFailureTest() {
-    EXPECT_TRUE(Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 103, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
+    EXPECT_TRUE(
+        Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 103, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
     model.Load();
     model.Cmd_Click(UsbDownloadModel::kConnect);
     Model().ClearLog();
@@ -250,14 +268,30 @@ TEST_F(UsbDownloadFailureTest, PagesAskedForAgainAndTakenWhole) {
     const char* second;  // a status text the download showed
   } cases[] = {
       {"no failure", Failure::None, 0, {kPageFirst, kPageSecond}, "数据传输过程中请不要操作电脑！估计还有：0分6秒"},
-      {"stalled page", Failure::StallOnce, 64, {kPageFirst, kPageFirst, kPageSecond}, "数据传输中丢失，重传中...,请不要操作电脑。"},
-      {"damaged page", Failure::DamagedPageOnce, 0, {kPageFirst, kRestartForPage, kPageFirst, kPageSecond},
+      {"stalled page",
+       Failure::StallOnce,
+       64,
+       {kPageFirst, kPageFirst, kPageSecond},
+       "数据传输中丢失，重传中...,请不要操作电脑。"},
+      {"damaged page",
+       Failure::DamagedPageOnce,
+       0,
+       {kPageFirst, kRestartForPage, kPageFirst, kPageSecond},
        "数据传输过程出现错误片段，重传中..."},
-      {"unplugged mid-page", Failure::UnplugMidPage, 40, {kPageFirst, kPageFirst, kPageSecond},
+      {"unplugged mid-page",
+       Failure::UnplugMidPage,
+       40,
+       {kPageFirst, kPageFirst, kPageSecond},
        "数据传输中丢失，重传中...,请不要操作电脑。"},
-      {"late reports of a stalled request", Failure::PausePageOnce, 64, {kPageFirst, kPageFirst, kPageSecond},
+      {"late reports of a stalled request",
+       Failure::PausePageOnce,
+       64,
+       {kPageFirst, kPageFirst, kPageSecond},
        "数据传输中丢失，重传中...,请不要操作电脑。"},
-      {"a report of the previous reply first", Failure::LateExtraReport, 0, {kPageFirst, kPageSecond},
+      {"a report of the previous reply first",
+       Failure::LateExtraReport,
+       0,
+       {kPageFirst, kPageSecond},
        "数据传输过程中请不要操作电脑！估计还有：0分6秒"},
   };
   for (const auto& c : cases) {
@@ -365,12 +399,14 @@ TEST_F(UsbDownloadTest, SavedOnlyWhenTheImportSucceeded) {
   QFile::remove(app.File("砼温QZ_记录2K.mdb"));
   clock.SetNow(kReadout.addSecs(3600));
   model.Cmd_Click(UsbDownloadModel::kSave);
-  EXPECT_EQ(model.LabHasReadBytes.text, "找不到数据库模板文件“砼温QZ_记录2K.mdb”，没有保存任何数据。请重新安装本软件。");
+  EXPECT_EQ(model.LabHasReadBytes.text,
+            "找不到数据库模板文件“砼温QZ_记录2K.mdb”，没有保存任何数据。请重新安装本软件。");
   EXPECT_EQ(model.arrow, UsbDownloadModel::kNextDevice);
 }
 
 TEST_F(UsbDownloadTest, NextDeviceForgetsTheLogger) {
-  ASSERT_TRUE(Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 5, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
+  ASSERT_TRUE(
+      Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 5, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
   ConnectReadSave();
   ASSERT_EQ(model.recordCount, 5);
   model.Cmd_Click(UsbDownloadModel::kNextDevice);
@@ -382,7 +418,8 @@ TEST_F(UsbDownloadTest, NextDeviceForgetsTheLogger) {
 }
 
 TEST_F(UsbDownloadTest, AnotherLoggerIsNeverReadOrSavedWithTheFirstOnesFacts) {
-  ASSERT_TRUE(Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 5, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
+  ASSERT_TRUE(
+      Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 5, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
   model.Load();
   model.Cmd_Click(UsbDownloadModel::kConnect);
   model.Cmd_Click(UsbDownloadModel::kRead);

@@ -39,7 +39,8 @@ class UsbIncompleteSaveTest : public UsbFixture {
   UsbIncompleteSaveTest() {
     UsbLink().QzSn.clear();
     // 8 channels, 300 records: 22 bytes each, seven pages; the first page holds 46 whole records.
-    EXPECT_TRUE(Model().LoadRecords(8, 1, sim::LoggerModel::SampleRecords(8, 300, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
+    EXPECT_TRUE(
+        Model().LoadRecords(8, 1, sim::LoggerModel::SampleRecords(8, 300, QDateTime(QDate(2024, 1, 1), QTime()), 10)));
   }
 
   // Connect and read; with `failing`, the logger stops answering from the second page on.
@@ -68,13 +69,14 @@ TEST_F(UsbIncompleteSaveTest, AFailedReadNeverPassesForAComplete) {
   const QString question =
       "计算机中已经存在同名数据库文件，是否覆盖？\n\n注意：本次读取的数据不完整，只有46条记录（设备中有300条），"
       "原有的文件中有300条记录。覆盖后原有的记录将被替换。";
-  const QString closing = "共复制处理了46条有效记录。\n读取的数据不完整：设备中有300条记录，只保存了46条。请重新读取数据后再保存。";
+  const QString closing =
+      "共复制处理了46条有效记录。\n读取的数据不完整：设备中有300条记录，只保存了46条。请重新读取数据后再保存。";
   const struct {
     const char* name;
-    bool existing;          // a complete dataset of the same read-out is there
-    Answer answer;          // to the overwrite question
-    size_t rows;            // in the dataset afterwards
-    const char* label;      // LabHasReadBytes after the save
+    bool existing;      // a complete dataset of the same read-out is there
+    Answer answer;      // to the overwrite question
+    size_t rows;        // in the dataset afterwards
+    const char* label;  // LabHasReadBytes after the save
   } cases[] = {
       {"existing, No", true, Answer::No, 300, "数据没有保存：已有同名的数据库文件，您选择了不覆盖。"},
       {"existing, Yes", true, Answer::Yes, 46, "数据只保存了46条记录（设备中有300条），请重新读取数据后再保存。"},
@@ -146,7 +148,8 @@ TEST_F(UsbIncompleteSaveTest, AnUnknownRecordCountIsNeverReadOrSaved) {
     EXPECT_TRUE(Received().filter("240,241,24,").isEmpty());
     ui.calls.clear();
     Save(m);
-    EXPECT_EQ(m.LabHasReadBytes.text, "数据没有保存：没有可保存的记录（设备的记录次数为0或没有得到），没有建立数据库文件。");
+    EXPECT_EQ(m.LabHasReadBytes.text,
+              "数据没有保存：没有可保存的记录（设备的记录次数为0或没有得到），没有建立数据库文件。");
     EXPECT_EQ(m.lastSave->outcome, QzSaveResult::Outcome::NoData);
     EXPECT_TRUE(ui.calls.empty());
     EXPECT_TRUE(DataFiles().isEmpty());

@@ -28,17 +28,15 @@ TEST_P(Send2UsbTest, SendsEightValuesOrNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Send2UsbTest,
-    ::testing::Values(SendCase{"240,241,10,0,0,0,0,1", true, "240,241,10,0,0,0,0,1"},
-                      SendCase{"1,2,3,4,5,6,7", false, ""},
-                      SendCase{"", false, ""},
-                      SendCase{"240,241,10,0,0,0,0,1,99", true, "240,241,10,0,0,0,0,1"},
-                      SendCase{" 5 ,abc,0,0,0,0,0,0", true, "5,0,0,0,0,0,0,0"},
-                      SendCase{"1.4,2.6,0,0,0,0,0,255", true, "1,3,0,0,0,0,0,255"},
-                      // Values that do not fit a byte: nothing goes out, the caller is told.
-                      SendCase{"240,241,256,0,0,0,0,1", false, ""},
-                      SendCase{"-1,0,0,0,0,0,0,0", false, ""}));
+INSTANTIATE_TEST_SUITE_P(Texts, Send2UsbTest,
+                         ::testing::Values(SendCase{"240,241,10,0,0,0,0,1", true, "240,241,10,0,0,0,0,1"},
+                                           SendCase{"1,2,3,4,5,6,7", false, ""}, SendCase{"", false, ""},
+                                           SendCase{"240,241,10,0,0,0,0,1,99", true, "240,241,10,0,0,0,0,1"},
+                                           SendCase{" 5 ,abc,0,0,0,0,0,0", true, "5,0,0,0,0,0,0,0"},
+                                           SendCase{"1.4,2.6,0,0,0,0,0,255", true, "1,3,0,0,0,0,0,255"},
+                                           // Values that do not fit a byte: nothing goes out, the caller is told.
+                                           SendCase{"240,241,256,0,0,0,0,1", false, ""},
+                                           SendCase{"-1,0,0,0,0,0,0,0", false, ""}));
 
 TEST_F(UsbFixture, OutputReportCarriesReportIdZero) {
   HidOutputReport r{};
@@ -61,8 +59,7 @@ TEST_F(UsbFixture, AdapterStateFollowsPlugAndUnplug) {
   EXPECT_EQ(UsbStatus().Text(), "USB数据通讯器已连接");
 
   QStringList shown;
-  QObject::connect(&UsbStatus(), &UsbStatusNotice::TextChanged, &UsbLink(),
-                   [&](const QString& t) { shown << t; });
+  QObject::connect(&UsbStatus(), &UsbStatusNotice::TextChanged, &UsbLink(), [&](const QString& t) { shown << t; });
   logger.Unplug();
   PumpEvents();
   EXPECT_EQ(UsbLink().Label_Connect(), "已断开");

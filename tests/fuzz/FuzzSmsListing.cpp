@@ -15,9 +15,7 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-bool IsAsciiAlnum(QChar c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
+bool IsAsciiAlnum(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 }  // namespace
 

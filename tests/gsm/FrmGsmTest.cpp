@@ -69,8 +69,10 @@ TEST_F(FrmGsmTest, ControlsAndCaptions) {
   const struct {
     const char* name;
     const char* text;
-  } buttons[] = {{"cmd_date_time", "调整PC日期时间"}, {"CmdTestForGsmOn", "自动检查GSM-MODEM"},
-                 {"CmdSendTestSmS", "发测试短信"},    {"CmdDefault", "恢复默认值"},
+  } buttons[] = {{"cmd_date_time", "调整PC日期时间"},
+                 {"CmdTestForGsmOn", "自动检查GSM-MODEM"},
+                 {"CmdSendTestSmS", "发测试短信"},
+                 {"CmdDefault", "恢复默认值"},
                  {"CmdExit", "确定"}};
   for (const auto& b : buttons) {
     auto* w = d->findChild<QPushButton*>(b.name);
@@ -80,8 +82,11 @@ TEST_F(FrmGsmTest, ControlsAndCaptions) {
   const struct {
     const char* name;
     const char* title;
-  } frames[] = {{"Frame2", "1、通讯参数设定:"}, {"Frame1", "2、测试："}, {"Frame3", "3、本计算机上短信接收设置："},
-                {"FrameMore", "当收到短信时："}, {"Frame4", "4、短信转发设置："}};
+  } frames[] = {{"Frame2", "1、通讯参数设定:"},
+                {"Frame1", "2、测试："},
+                {"Frame3", "3、本计算机上短信接收设置："},
+                {"FrameMore", "当收到短信时："},
+                {"Frame4", "4、短信转发设置："}};
   for (const auto& f : frames) {
     auto* w = d->findChild<QGroupBox*>(f.name);
     ASSERT_TRUE(w) << f.name;
@@ -91,8 +96,10 @@ TEST_F(FrmGsmTest, ControlsAndCaptions) {
     const char* name;
     const char* text;
     bool visible;
-  } checks[] = {{"Check1_0", "声音提示", true},           {"Check1_1", "即时显示内容", true},
-                {"Check1_2", "启用短信转发功能", true},   {"GsmUseCheck", "启用本机短信接收功能", true},
+  } checks[] = {{"Check1_0", "声音提示", true},
+                {"Check1_1", "即时显示内容", true},
+                {"Check1_2", "启用短信转发功能", true},
+                {"GsmUseCheck", "启用本机短信接收功能", true},
                 {"Check_ifDele", "读取后保留TC35i模块内的短信", false}};
   for (const auto& c : checks) {
     auto* w = d->findChild<QCheckBox*>(c.name);
@@ -102,9 +109,9 @@ TEST_F(FrmGsmTest, ControlsAndCaptions) {
   }
   QStringList labels;
   for (QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
-  for (const char* caption : {"通讯端口(&C):", "发送参数(&S):", "接收参数(&S):", "发送测试短信到：", "<-提示",
-                              "短信接收的自动巡检时间间隔：", "短信转发到：", "<-正在侦测...",
-                              "◇USB数据适配线驱动程序 -> 尚未安装"})
+  for (const char* caption :
+       {"通讯端口(&C):", "发送参数(&S):", "接收参数(&S):", "发送测试短信到：", "<-提示", "短信接收的自动巡检时间间隔：",
+        "短信转发到：", "<-正在侦测...", "◇USB数据适配线驱动程序 -> 尚未安装"})
     EXPECT_TRUE(labels.contains(caption)) << caption;
   EXPECT_TRUE(labels.filter(QRegularExpression("^短信转发行为：每 +一次。$")).size() == 1);
   for (QComboBox* c : {d->send_bps, d->rcv_bps}) {
@@ -236,7 +243,8 @@ TEST_F(FrmGsmTest, TheAutomaticDetectionShowsItsOutcome) {
   bool noteSeen = false;
   d->Model().changed = [&] {
     d->Refresh();
-    noteSeen |= d->Text1->isVisible() && d->Text1->text() == "请稍等，正在捕捉GSM-MODEM....." && !d->CmdExit->isEnabled();
+    noteSeen |=
+        d->Text1->isVisible() && d->Text1->text() == "请稍等，正在捕捉GSM-MODEM....." && !d->CmdExit->isEnabled();
   };
   d->Model().Timer1_Timer();
   EXPECT_TRUE(noteSeen);

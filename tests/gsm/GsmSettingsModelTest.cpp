@@ -93,18 +93,17 @@ TEST_F(GsmSettingsModelTest, AFirstOpeningShowsAndStoresTheDefaults) {
   EXPECT_FALSE(m->Text1.visible);
 
   // Every key read is stored with this dialog's default, in the order of reading.
-  EXPECT_EQ(FileBytes(app.File("AppSetting.ini")),
-            EncodeGbk("[设置]\r\n"
-                      "GsmReceiveTimedist=15\r\n"
-                      "FwGsmCode=在此输入手机号\r\n"
-                      "FwGsmTimedist=1\r\n"
-                      "FwGsmFun=0\r\n"
-                      "GSM_Port=0\r\n"
-                      "GsmUseCheck=0\r\n"
-                      "GsmComeSound=1\r\n"
-                      "GsmSmsShow=0\r\n"
-                      "GsmAutoDele=0\r\n"
-                      "TestPhoneCode=在此输入接收“测试短信”的手机号\r\n"));
+  EXPECT_EQ(FileBytes(app.File("AppSetting.ini")), EncodeGbk("[设置]\r\n"
+                                                             "GsmReceiveTimedist=15\r\n"
+                                                             "FwGsmCode=在此输入手机号\r\n"
+                                                             "FwGsmTimedist=1\r\n"
+                                                             "FwGsmFun=0\r\n"
+                                                             "GSM_Port=0\r\n"
+                                                             "GsmUseCheck=0\r\n"
+                                                             "GsmComeSound=1\r\n"
+                                                             "GsmSmsShow=0\r\n"
+                                                             "GsmAutoDele=0\r\n"
+                                                             "TestPhoneCode=在此输入接收“测试短信”的手机号\r\n"));
 
   // Pressing "确定" without touching anything keeps them, the placeholder number included.
   m->MymySaveSettg();
@@ -120,12 +119,27 @@ TEST_F(GsmSettingsModelTest, StoredValuesAreShownAsTheDialogReadsThem) {
     const char* fwTimedist;
     bool use, sound, show, forward, dele;
   } cases[] = {
-      {"entry texts", {"GsmReceiveTimedist=30分钟", "FwGsmTimedist=240分钟(4时)", "GsmUseCheck=1", "GsmComeSound=0",
-                       "GsmSmsShow=1", "FwGsmFun=1", "GsmAutoDele=1"},
-       "30分钟", "240分钟(4时)", true, false, true, true, true},
+      {"entry texts",
+       {"GsmReceiveTimedist=30分钟", "FwGsmTimedist=240分钟(4时)", "GsmUseCheck=1", "GsmComeSound=0", "GsmSmsShow=1",
+        "FwGsmFun=1", "GsmAutoDele=1"},
+       "30分钟",
+       "240分钟(4时)",
+       true,
+       false,
+       true,
+       true,
+       true},
       {"numbers only", {"GsmReceiveTimedist=45", "FwGsmTimedist=5"}, "45分钟", "5", false, true, false, false, false},
       {"forwarding interval that reads as 0", {"FwGsmTimedist=每天"}, "15分钟", "1", false, true, false, false, false},
-      {"reception interval that reads as 0", {"GsmReceiveTimedist=abc"}, "0分钟", "1", false, true, false, false, false},
+      {"reception interval that reads as 0",
+       {"GsmReceiveTimedist=abc"},
+       "0分钟",
+       "1",
+       false,
+       true,
+       false,
+       false,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,17 +166,16 @@ TEST_F(GsmSettingsModelTest, SavingWritesTheNineKeysInTheirOrder) {
   m->Check_ifDele = true;
   QFile::remove(app.File("AppSetting.ini"));
   m->MymySaveSettg();
-  EXPECT_EQ(FileBytes(app.File("AppSetting.ini")),
-            EncodeGbk("[设置]\r\n"
-                      "GsmReceiveTimedist=5分钟\r\n"
-                      "GsmUseCheck=1\r\n"
-                      "GSM_Port=7\r\n"
-                      "GsmComeSound=0\r\n"
-                      "GsmSmsShow=1\r\n"
-                      "FwGsmCode=13800001111\r\n"
-                      "FwGsmTimedist=60分钟(1时)\r\n"
-                      "FwGsmFun=1\r\n"
-                      "GsmAutoDele=1\r\n"));
+  EXPECT_EQ(FileBytes(app.File("AppSetting.ini")), EncodeGbk("[设置]\r\n"
+                                                             "GsmReceiveTimedist=5分钟\r\n"
+                                                             "GsmUseCheck=1\r\n"
+                                                             "GSM_Port=7\r\n"
+                                                             "GsmComeSound=0\r\n"
+                                                             "GsmSmsShow=1\r\n"
+                                                             "FwGsmCode=13800001111\r\n"
+                                                             "FwGsmTimedist=60分钟(1时)\r\n"
+                                                             "FwGsmFun=1\r\n"
+                                                             "GsmAutoDele=1\r\n"));
 }
 
 TEST_F(GsmSettingsModelTest, TheDefaultButtonResetsOnlyTheReceptionInterval) {
@@ -313,9 +326,9 @@ TEST_F(GsmSettingsModelTest, TheTestNumberRule) {
     const char* typed;
     bool accepted;
   } cases[] = {
-      {"13912345678", true},         {" 13912345678 ", true}, {"106", true},
-      {"10601012345678901", true},   {"1391234567", false},   {"139123456789", false},
-      {"", false},                   {"1061", true},          {"10 6", false},
+      {"13912345678", true}, {" 13912345678 ", true}, {"106", true}, {"10601012345678901", true},
+      {"1391234567", false}, {"139123456789", false}, {"", false},   {"1061", true},
+      {"10 6", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -361,9 +374,8 @@ TEST_F(GsmSettingsModelTest, ASuccessfulTestMessage) {
   m->CmdSendTestSmS_Click();
 
   // The probe's "AT", then the message with the time of the click.
-  EXPECT_EQ(modemA.Model().Received(),
-            QByteArray("AT\rAT+CNMI=0,2\rAT+CNMI?\rAT+CMGF=1\rAT+CMGS=\"13912345678\",129\r"
-                       "2025-01-31 14:05:00 GSM-MODEM(from Pc) Test!\x1a"));
+  EXPECT_EQ(modemA.Model().Received(), QByteArray("AT\rAT+CNMI=0,2\rAT+CNMI?\rAT+CMGF=1\rAT+CMGS=\"13912345678\",129\r"
+                                                  "2025-01-31 14:05:00 GSM-MODEM(from Pc) Test!\x1a"));
   ASSERT_EQ(modemA.Model().Sent().size(), 1u);
   EXPECT_EQ(modemA.Model().Sent()[0].text, "2025-01-31 14:05:00 GSM-MODEM(from Pc) Test!");
   const UiCall& box = ui.Last(UiCall::Message);
@@ -525,8 +537,10 @@ TEST(UsbSerialDriver, FoundLoadedBuiltInOrAsAModule) {
       {"another driver loaded", "ftdi_sio", "", "", false},
       {"built in", "", "kernel/drivers/usb/serial/usbserial.ko\nkernel/drivers/usb/serial/pl2303.ko\n", "", true},
       {"built in under another name", "", "kernel/drivers/usb/serial/xpl2303.ko\n", "", false},
-      {"a module", "", "", "alias usb:v0403p6001d*dc*dsc*dp*ic*isc*ip*in* ftdi_sio\n"
-                           "alias usb:v067Bp2303d*dc*dsc*dp*ic*isc*ip*in* pl2303\n", true},
+      {"a module", "", "",
+       "alias usb:v0403p6001d*dc*dsc*dp*ic*isc*ip*in* ftdi_sio\n"
+       "alias usb:v067Bp2303d*dc*dsc*dp*ic*isc*ip*in* pl2303\n",
+       true},
       {"a module of a longer name", "", "", "alias usb:v067Bp2303d*dc*dsc*dp*ic*isc*ip*in* pl2303x\n", false},
       {"named only as an alias", "", "", "alias pl2303 something_else\n", false},
   };

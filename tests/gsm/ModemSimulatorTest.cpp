@@ -60,8 +60,10 @@ TEST(ModemSimulator, TheMessageStoreListsReadsAndDeletes) {
   // Listed messages have been read.
   EXPECT_EQ(Say(m, "AT+CMGL=\"REC UNREAD\"\r"), QByteArray("\r\nOK\r\n"));
   EXPECT_EQ(m.Messages()[0].status, "REC READ");
-  EXPECT_EQ(Say(m, "AT+CMGR=2\r"),
-            QByteArray("\r\n+CMGR: \"REC READ\",\"10086\",\"CMCC\",\"25/02/01,08:00:00+32\"\r\n\xd3\xe0\xb6\xee\r\n\r\nOK\r\n"));
+  EXPECT_EQ(
+      Say(m, "AT+CMGR=2\r"),
+      QByteArray(
+          "\r\n+CMGR: \"REC READ\",\"10086\",\"CMCC\",\"25/02/01,08:00:00+32\"\r\n\xd3\xe0\xb6\xee\r\n\r\nOK\r\n"));
   EXPECT_EQ(Say(m, "AT+CMGD=1\r"), QByteArray("\r\nOK\r\n"));
   ASSERT_EQ(m.Messages().size(), 1u);
   EXPECT_EQ(m.Messages()[0].index, 2);
@@ -100,7 +102,10 @@ TEST(ModemSimulator, MessagesThroughThePrompt) {
 
   m.SetFailure(ModemFailure::NoPrompt);
   EXPECT_EQ(Say(m, "AT+CMGS=\"10086\",129\r"), QByteArray("AT+CMGS=\"10086\",129\r"));
-  EXPECT_EQ(Say(m, "\x1b" "AT\r"), QByteArray("AT\r\r\nOK\r\n"));  // still in command mode
+  EXPECT_EQ(Say(m,
+                "\x1b"
+                "AT\r"),
+            QByteArray("AT\r\r\nOK\r\n"));  // still in command mode
 }
 
 TEST(ModemSimulator, SilenceDelaysAndPacing) {

@@ -24,7 +24,8 @@ namespace {
 
 using sim::ModemFailure;
 
-const QString kItems = QStringLiteral("t1=20.5,t2=21,t3=E1,t4=4,t5=5,t6=6,t7=7,t8=8,t9=9,t10=10,t11=11,t12=12,t13=13,t14=14,t15=15");
+const QString kItems =
+    QStringLiteral("t1=20.5,t2=21,t3=E1,t4=4,t5=5,t6=6,t7=7,t8=8,t9=9,t10=10,t11=11,t12=12,t13=13,t14=14,t15=15");
 
 class RecordingNotices : public GsmReceptionNotices {
  public:
@@ -111,7 +112,10 @@ TEST_F(ReceptionEngineTest, DataMessagesAreStoredThenDeletedLastFirst) {
   const GsmPassResult r = engine.ReceiveSms();
   EXPECT_EQ(r.end, GsmPassResult::Handled);
   QStringList expected = kPassHead;
-  expected << "AT+CMGL=\"ALL\"" << "AT+CMGD=3" << "AT+CMGD=2" << "AT+CMGD=1";
+  expected << "AT+CMGL=\"ALL\""
+           << "AT+CMGD=3"
+           << "AT+CMGD=2"
+           << "AT+CMGD=1";
   EXPECT_EQ(Model().CommandLines(), expected);
   EXPECT_TRUE(Model().Messages().empty());
   EXPECT_EQ(DatasetKeys("12345678"), (QStringList{"20250131150000/241", "20250131140000/241"}));
@@ -153,7 +157,8 @@ TEST_F(ReceptionEngineTest, AMessageThatCannotBeStoredStaysInTheModem) {
 TEST_F(ReceptionEngineTest, ALongListingAtLineSpeedIsReadWhole) {
   Model().SetPaced(true);
   for (int k = 0; k < 7; ++k)
-    Model().AddMessage("+8613900000001", QStringLiteral("2025-01-31 14:%1 SN12345678 ").arg(k, 2, 10, QChar('0')) + kItems);
+    Model().AddMessage("+8613900000001",
+                       QStringLiteral("2025-01-31 14:%1 SN12345678 ").arg(k, 2, 10, QChar('0')) + kItems);
   const GsmPassResult r = engine.ReceiveSms();
   EXPECT_GT(r.listing.size(), 960);  // more than a second of the line
   EXPECT_EQ(r.incomplete, 0);

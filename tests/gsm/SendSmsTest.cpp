@@ -33,7 +33,8 @@ TEST_F(SendSmsTest, TheDialogueOfAMessageTheModemTakes) {
   const SmsSendResult r = SendSms("13912345678", "Hello 1");
   EXPECT_EQ(r.outcome, SmsSendResult::Sent);
   EXPECT_EQ(r.Text(), "");
-  EXPECT_EQ(Model().Received(), QByteArray("AT+CNMI=0,2\rAT+CNMI?\rAT+CMGF=1\rAT+CMGS=\"13912345678\",129\rHello 1\x1a"));
+  EXPECT_EQ(Model().Received(),
+            QByteArray("AT+CNMI=0,2\rAT+CNMI?\rAT+CMGF=1\rAT+CMGS=\"13912345678\",129\rHello 1\x1a"));
   EXPECT_EQ(Model().CommandLines(),
             QStringList({"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"}));
   ASSERT_EQ(Model().Sent().size(), 1u);
@@ -53,7 +54,11 @@ TEST_F(SendSmsTest, TheDialogueOfAMessageTheModemTakes) {
 }
 
 TEST_F(SendSmsTest, ControlCharactersNeverReachTheModemInsideTheText) {
-  EXPECT_EQ(SendSms("+8613912345678", QStringLiteral("A\x1a" "B\x1b" "C\r\nD\t温度")).outcome, SmsSendResult::Sent);
+  EXPECT_EQ(SendSms("+8613912345678", QStringLiteral("A\x1a"
+                                                     "B\x1b"
+                                                     "C\r\nD\t温度"))
+                .outcome,
+            SmsSendResult::Sent);
   EXPECT_TRUE(Model().Received().endsWith(QByteArray("\",129\rABCD\xce\xc2\xb6\xc8\x1a")));
   ASSERT_EQ(Model().Sent().size(), 1u);
   EXPECT_EQ(Model().Sent()[0].number, "+8613912345678");
@@ -76,29 +81,139 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
     qint64 elapsedMs;
   } cases[] = {
       {"no port set", "0", "13912345678", ModemFailure::None, 0, 0, "x", SmsSendResult::Failed, {}, 0, 0, 1000},
-      {"port number beyond 255", "300", "13912345678", ModemFailure::None, 0, 0, "x", SmsSendResult::Failed, {}, 0, 0,
+      {"port number beyond 255",
+       "300",
+       "13912345678",
+       ModemFailure::None,
+       0,
+       0,
+       "x",
+       SmsSendResult::Failed,
+       {},
+       0,
+       0,
        1000},
-      {"not a port number", "COM3", "13912345678", ModemFailure::None, 0, 0, "x", SmsSendResult::Failed, {}, 0, 0,
+      {"not a port number",
+       "COM3",
+       "13912345678",
+       ModemFailure::None,
+       0,
+       0,
+       "x",
+       SmsSendResult::Failed,
+       {},
+       0,
+       0,
        1000},
-      {"letters in the number", "3", "139a2345678", ModemFailure::None, 0, 0, "x", SmsSendResult::Failed, {}, 0, 3,
+      {"letters in the number",
+       "3",
+       "139a2345678",
+       ModemFailure::None,
+       0,
+       0,
+       "x",
+       SmsSendResult::Failed,
+       {},
+       0,
+       3,
        1000},
-      {"a quote in the number", "3", "139\",129\r", ModemFailure::None, 0, 0, "x", SmsSendResult::Failed, {}, 0, 3,
+      {"a quote in the number",
+       "3",
+       "139\",129\r",
+       ModemFailure::None,
+       0,
+       0,
+       "x",
+       SmsSendResult::Failed,
+       {},
+       0,
+       3,
        1000},
       {"too short a number", "3", "12", ModemFailure::None, 0, 0, "x", SmsSendResult::Failed, {}, 0, 3, 1000},
-      {"silent modem", "3", "13912345678", ModemFailure::Silent, 0, 0, "x", SmsSendResult::Failed,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1"}, 0, 3, 5100},
-      {"no prompt", "3", "13912345678", ModemFailure::NoPrompt, 0, 0, "x", SmsSendResult::Failed,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"}, 0, 3, 13100},
-      {"silent from the message command on", "3", "13912345678", ModemFailure::Silent, 3, 0, "x",
-       SmsSendResult::Failed, {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"}, 0, 3, 13100},
-      {"message refused", "3", "13912345678", ModemFailure::CmgsError, 0, 0, "OK", SmsSendResult::Failed,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"}, 1, 3, 9100},
-      {"the network takes 30 s", "3", "13912345678", ModemFailure::None, 0, 30000, "x", SmsSendResult::Sent,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"}, 1, 3, 37100},
-      {"no answer within a minute", "3", "13912345678", ModemFailure::None, 0, 70000, "OK", SmsSendResult::Failed,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"}, 1, 3, 67100},
-      {"port number rounded", "2.6", "13912345678", ModemFailure::None, 0, 0, "x", SmsSendResult::Sent,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"}, 1, 3, 9100},
+      {"silent modem",
+       "3",
+       "13912345678",
+       ModemFailure::Silent,
+       0,
+       0,
+       "x",
+       SmsSendResult::Failed,
+       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1"},
+       0,
+       3,
+       5100},
+      {"no prompt",
+       "3",
+       "13912345678",
+       ModemFailure::NoPrompt,
+       0,
+       0,
+       "x",
+       SmsSendResult::Failed,
+       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
+       0,
+       3,
+       13100},
+      {"silent from the message command on",
+       "3",
+       "13912345678",
+       ModemFailure::Silent,
+       3,
+       0,
+       "x",
+       SmsSendResult::Failed,
+       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
+       0,
+       3,
+       13100},
+      {"message refused",
+       "3",
+       "13912345678",
+       ModemFailure::CmgsError,
+       0,
+       0,
+       "OK",
+       SmsSendResult::Failed,
+       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
+       1,
+       3,
+       9100},
+      {"the network takes 30 s",
+       "3",
+       "13912345678",
+       ModemFailure::None,
+       0,
+       30000,
+       "x",
+       SmsSendResult::Sent,
+       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
+       1,
+       3,
+       37100},
+      {"no answer within a minute",
+       "3",
+       "13912345678",
+       ModemFailure::None,
+       0,
+       70000,
+       "OK",
+       SmsSendResult::Failed,
+       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
+       1,
+       3,
+       67100},
+      {"port number rounded",
+       "2.6",
+       "13912345678",
+       ModemFailure::None,
+       0,
+       0,
+       "x",
+       SmsSendResult::Sent,
+       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
+       1,
+       3,
+       9100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,17 +280,26 @@ TEST(SendSmsRules, NumbersAndPortSettings) {
   const struct {
     const char* phone;
     bool ok;
-  } numbers[] = {{"13912345678", true}, {"+8613912345678", true}, {"123", true},  {"12345678901234567890", true},
-                 {"123456789012345678901", false}, {"12", false}, {"+", false}, {"", false}, {"++123", false},
-                 {"139 1234", false}, {"139-1234", false}, {"１３９１２３４５", false}};
+  } numbers[] = {{"13912345678", true},
+                 {"+8613912345678", true},
+                 {"123", true},
+                 {"12345678901234567890", true},
+                 {"123456789012345678901", false},
+                 {"12", false},
+                 {"+", false},
+                 {"", false},
+                 {"++123", false},
+                 {"139 1234", false},
+                 {"139-1234", false},
+                 {"１３９１２３４５", false}};
   for (const auto& n : numbers) EXPECT_EQ(IsSendableNumber(QString::fromUtf8(n.phone)), n.ok) << n.phone;
 
   testing::TempAppFolder app(false);
   const struct {
     const char* setting;
     int port;
-  } ports[] = {{"1", 1}, {"255", 255}, {"256", 0}, {"-1", 0}, {"3.5", 4}, {"2.5", 2}, {" 12", 12}, {"5x", 5},
-               {"x5", 0}, {"", 0}};
+  } ports[] = {{"1", 1},   {"255", 255}, {"256", 0}, {"-1", 0}, {"3.5", 4},
+               {"2.5", 2}, {" 12", 12},  {"5x", 5},  {"x5", 0}, {"", 0}};
   for (const auto& p : ports) {
     SaveSetting("GSM_Port", p.setting);
     EXPECT_EQ(GsmPortSetting(), p.port) << p.setting;

@@ -27,9 +27,8 @@ TEST(SmsListingTest, EntriesWithTheirHeaderFieldsAndBodies) {
   EXPECT_EQ(first.status, QStringLiteral("\"REC READ\""));
   EXPECT_EQ(first.sender, QStringLiteral("+8613900000001"));
   EXPECT_EQ(first.time, QStringLiteral("24/05/01,12:30:00+32"));
-  EXPECT_EQ(first.body,
-            QStringLiteral("2024-05-01 12:30 SN12345678 t1#20.5,t2#21,t3#E1,t4#4,t5#5,t6#6,t7#7,t8#8,"
-                           "t9#9,t10#10,t11#11,t12#12,t13#13,t14#14,t15#15"));
+  EXPECT_EQ(first.body, QStringLiteral("2024-05-01 12:30 SN12345678 t1#20.5,t2#21,t3#E1,t4#4,t5#5,t6#6,t7#7,t8#8,"
+                                       "t9#9,t10#10,t11#11,t12#12,t13#13,t14#14,t15#15"));
   EXPECT_TRUE(IsDataMessage(first.body));
 
   EXPECT_EQ(listing.entries[1].index, 2);
@@ -54,13 +53,18 @@ TEST(SmsListingTest, OddListings) {
       {"forged tag inside a text",
        QStringLiteral("+CMGL: 3,\"REC READ\",\"+861\",,\"24/05/01,12:30:00+32\"\r\n"
                       "see +CMGL: 9,\"x\",\"y\",,\"z\"\r\nOK\r\n"),
-       true, {3}, 0},
+       true,
+       {3},
+       0},
       // A header with missing fields is still an entry, so it is deleted like any other.
       {"header with missing fields", QStringLiteral("+CMGL: 4,\r\nbody\r\nOK\r\n"), true, {4}, 0},
       {"part without a comma is no entry", QStringLiteral("+CMGL: 5\r\nbody\r\nOK\r\n"), true, {}, 0},
       // Cut by silence: the last entry may be cut and is left for the next pass.
-      {"cut listing", QStringLiteral("+CMGL: 1,\"a\",\"b\",,\"c\"\r\nfirst\r\n+CMGL: 2,\"a\",\"b\",,\"c\"\r\nsec"),
-       false, {1}, 1},
+      {"cut listing",
+       QStringLiteral("+CMGL: 1,\"a\",\"b\",,\"c\"\r\nfirst\r\n+CMGL: 2,\"a\",\"b\",,\"c\"\r\nsec"),
+       false,
+       {1},
+       1},
       {"bare line feeds", QStringLiteral("+CMGL: 6,\"a\",\"b\",,\"c\"\nbody\nOK\n"), true, {6}, 0},
   };
   for (const Case& c : cases) {
@@ -93,8 +97,8 @@ TEST(SmsDataMessageTest, ValuesAndMarkers) {
   EXPECT_EQ(row.myId, QStringLiteral("20240501123000"));
   EXPECT_EQ(row.date, QStringLiteral("2024-05-01"));
   EXPECT_EQ(row.time, QStringLiteral("12:30:00"));
-  const std::array<QString, 16> expected = {"1", "2", "3", "4", "241", "241", "E2", "8",
-                                            "9", "10", "11", "12", "13", "14", "-5.5", "16"};
+  const std::array<QString, 16> expected = {"1", "2",  "3",  "4",  "241", "241", "E2",   "8",
+                                            "9", "10", "11", "12", "13",  "14",  "-5.5", "16"};
   EXPECT_EQ(row.t, expected);
 }
 

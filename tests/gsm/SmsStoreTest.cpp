@@ -24,8 +24,8 @@ QStringList Rows(const QString& path) {
   if (!db) return {QStringLiteral("<cannot open>")};
   auto rs = db->Query(QStringLiteral("SELECT * FROM [测量数据] ORDER BY rowid"));
   for (; rs && !rs->Eof(); rs->MoveNext())
-    out << QStringList{rs->Text("MyId"), rs->Text("站点编号"), rs->Text("接收日期"), rs->Text("接收时间"),
-                       rs->Text("主地址"), rs->Text("t1"), rs->Text("t16")}
+    out << QStringList{rs->Text("MyId"),   rs->Text("站点编号"), rs->Text("接收日期"), rs->Text("接收时间"),
+                       rs->Text("主地址"), rs->Text("t1"),       rs->Text("t16")}
                .join(u'|');
   return out;
 }
@@ -52,8 +52,8 @@ TEST(SmsStoreTest, DatasetChoiceForSerialsWithUnknownDigits) {
     bool create;
   };
   const Case cases[] = {
-      {"1299AB0077", "SN_1299AB0077_SM000000000000.mdb", false},  // exact name exists
-      {"12255AB0077", "SN_1288AB0077_SM000000000000.mdb", false}, // first match in name order
+      {"1299AB0077", "SN_1299AB0077_SM000000000000.mdb", false},   // exact name exists
+      {"12255AB0077", "SN_1288AB0077_SM000000000000.mdb", false},  // first match in name order
       {"255255", "", false},                                       // nothing matches
       {"12552555", "SN_12552555_SM000000000000.mdb", true},        // 8 characters: its own dataset
       {"ABC", "SN_ABC_SM000000000000.mdb", true},
@@ -84,8 +84,9 @@ TEST(SmsStoreTest, ABadMessageLeavesNoEmptyDataset) {
 
 TEST(SmsStoreTest, AQuoteInAValueStaysInsideIt) {
   testing::TempAppFolder app;
-  const QString body = QStringLiteral("2024-05-01 12:30 SN12345678 a#1',a#2,a#3,a#4,a#5,a#6,a#7,a#8,a#9,a#10,a#11,"
-                                      "a#12,a#13,a#14,a#15,a#x');DROP--");
+  const QString body = QStringLiteral(
+      "2024-05-01 12:30 SN12345678 a#1',a#2,a#3,a#4,a#5,a#6,a#7,a#8,a#9,a#10,a#11,"
+      "a#12,a#13,a#14,a#15,a#x');DROP--");
   ASSERT_EQ(SaveSms2Mdb(body).result, SmsStoreResult::Stored);
   EXPECT_EQ(Rows(app.DataFolder() + "SN_12345678_SM000000000000.mdb"),
             QStringList{"20240501123000|12345678|2024-05-01|12:30:00|12345678|1'|x');DROP--"});
@@ -106,8 +107,9 @@ TEST(SmsStoreTest, AFailedStoreKeepsTheMessageInTheModem) {
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
   bad.write(QByteArray(4096, 'x'));
   bad.close();
-  const QString listing = QStringLiteral(
-      "+CMGL: 1,\"REC READ\",\"+8613900000001\",,\"24/05/01,12:30:00+32\"\r\n") + Body("12345678").replace(u'#', u'=') +
+  const QString listing =
+      QStringLiteral("+CMGL: 1,\"REC READ\",\"+8613900000001\",,\"24/05/01,12:30:00+32\"\r\n") +
+      Body("12345678").replace(u'#', u'=') +
       QStringLiteral("\r\n+CMGL: 2,\"REC READ\",\"+8613900000002\",,\"24/05/01,12:31:00+32\"\r\n") +
       Body("87654321").replace(u'#', u'=') +
       QStringLiteral("\r\n+CMGL: 3,\"REC UNREAD\",\"10086\",,\"24/05/01,12:32:00+32\"\r\nhello\r\n\r\nOK\r\n");
@@ -117,8 +119,9 @@ TEST(SmsStoreTest, AFailedStoreKeepsTheMessageInTheModem) {
   EXPECT_EQ(h.kept, 1);
   EXPECT_TRUE(Rows(app.File("Log.mdb")).join(u'\n').contains("87654321"));
   EXPECT_FALSE(Rows(app.File("Log.mdb")).join(u'\n').contains("12345678"));
-  EXPECT_TRUE(h.newSmsText.startsWith(QStringLiteral("发送人：10086\r\n发送于：24/05/01,12:32:00+32\r\n内容为：hello\r\n\r\n"
-                                                     "发送人：+8613900000002\r\n")));
+  EXPECT_TRUE(
+      h.newSmsText.startsWith(QStringLiteral("发送人：10086\r\n发送于：24/05/01,12:32:00+32\r\n内容为：hello\r\n\r\n"
+                                             "发送人：+8613900000002\r\n")));
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ TEST_F(GuideWindow, EntriesSitInThePictureBoxInTheirFont) {
 TEST_F(GuideWindow, HoverRedUntilTheBackgroundRestoresOnlyTheEntries) {
   MoveOver(form.Label1(0));
   ExpectLook(0, kHoverRed, true);
-  MoveOver(form.Label1(4));  // a star on the window
-  MoveOver(form.Label1(3));  // a star in the picture box
+  MoveOver(form.Label1(4));        // a star on the window
+  MoveOver(form.Label1(3));        // a star in the picture box
   ExpectLook(0, kHoverRed, true);  // nothing restores a label but the background
   ExpectLook(4, kHoverRed, true);
 

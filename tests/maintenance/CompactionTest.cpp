@@ -21,9 +21,10 @@ void MakeDatabase(const QString& path, int rows, int dropped) {
     QVariantList v{QStringLiteral("2009031514%1").arg(i, 4, 10, QChar('0')), QStringLiteral("1"),
                    QStringLiteral("2009-03-15"), QStringLiteral("14:25:07"), QStringLiteral("12345678")};
     for (int k = 0; k < 32; ++k) v << QStringLiteral("%1.%2").arg(10 + k).arg(i % 10);
-    ASSERT_TRUE(db->Execute(QStringLiteral("INSERT INTO [测量数据] VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                                           "?,?,?,?,?,?,?,?,?,?,?,?)"),
-                            v));
+    ASSERT_TRUE(
+        db->Execute(QStringLiteral("INSERT INTO [测量数据] VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                                   "?,?,?,?,?,?,?,?,?,?,?,?)"),
+                    v));
   }
   ASSERT_TRUE(db->Execute(QStringLiteral("DELETE FROM [测量数据] WHERE val(MyId) >= ?"),
                           {QStringLiteral("2009031514%1").arg(rows, 4, 10, QChar('0')).toLongLong()}));
@@ -93,7 +94,8 @@ TEST_F(CompactionTest, ADatasetStaysWhenItsReplacementFails) {
     std::function<void(FailingFileOps&)> fail;
   } cases[] = {
       {"rename fails", [](FailingFileOps& o) { o.failRename = {"SN_12345678_SD200903151408.mdb"}; }},
-      {"stale work file cannot be removed", [&](FailingFileOps& o) {
+      {"stale work file cannot be removed",
+       [&](FailingFileOps& o) {
          WriteBytes(Dat() + "xx.tmp", "stale");
          o.failRemove = {"xx.tmp"};
        }},

@@ -92,12 +92,15 @@ TEST_F(DeletionTest, DeleteAllKindsTakeTheirPatternInAnyLetterCase) {
     QString question;
     QStringList deleted;
   } cases[] = {
-      {DeleteKind::All, "将删除所有的测温数据！请确认：",
+      {DeleteKind::All,
+       "将删除所有的测温数据！请确认：",
        {"SN_12345678_20090315142508.mdb", "SN_12345678_SD200903151408.mdb", "Sn_33334444_20100101120016.MDB",
         "sn_11112222_sm000000000000.mdb", "SN_55556666_SM000000000000.mdb"}},
-      {DeleteKind::Qz, "将删除所有的从Qz得到的测温数据！请确认：",
+      {DeleteKind::Qz,
+       "将删除所有的从Qz得到的测温数据！请确认：",
        {"SN_12345678_20090315142508.mdb", "Sn_33334444_20100101120016.MDB"}},
-      {DeleteKind::Gsm, "将删除所有的从Gsm短信得到的测温数据！请确认：",
+      {DeleteKind::Gsm,
+       "将删除所有的从Gsm短信得到的测温数据！请确认：",
        {"sn_11112222_sm000000000000.mdb", "SN_55556666_SM000000000000.mdb"}},
   };
   for (const auto& c : cases) {

@@ -32,7 +32,8 @@ TEST_F(FileOperationsTest, CopyOntoItselfDoesNothing) {
   }
   FailingFileOps ops;
   ops.failCopyFrom = {"SN_1.mdb"};  // any real copy attempt would fail
-  for (const QString& spelling : {Dat() + "SN_1.mdb", app.Path() + "dat/./SN_1.mdb", app.Path() + "dat/../dat/SN_1.mdb"}) {
+  for (const QString& spelling :
+       {Dat() + "SN_1.mdb", app.Path() + "dat/./SN_1.mdb", app.Path() + "dat/../dat/SN_1.mdb"}) {
     EXPECT_TRUE(CopyFileProven(Dat() + "SN_1.mdb", spelling)) << spelling.toStdString();
   }
   EXPECT_EQ(ReadBytes(Dat() + "SN_1.mdb"), BytesOf("SN_1.mdb"));

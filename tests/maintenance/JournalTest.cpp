@@ -22,7 +22,8 @@ void MakeDatasetWithRows(const QString& path, int rows) {
   ASSERT_TRUE(db);
   db->Begin();
   for (int i = 0; i < rows; ++i)
-    ASSERT_TRUE(db->Execute("insert into [测量数据] ([MyId],[t1]) values (?,?)", {QString::number(i), QString(300, 'x')}));
+    ASSERT_TRUE(
+        db->Execute("insert into [测量数据] ([MyId],[t1]) values (?,?)", {QString::number(i), QString(300, 'x')}));
   ASSERT_TRUE(db->Commit());
 }
 
@@ -34,7 +35,8 @@ void DieInsideATransaction(const QString& path) {
     auto db = Database::Open(path, Database::Mode::Shared);
     if (!db || !db->Execute("PRAGMA cache_size=10") || !db->Begin()) _exit(1);
     db->Execute("delete from [测量数据]");
-    for (int i = 0; i < 400; ++i) db->Execute("insert into [测量数据] ([MyId],[t1]) values ('0',?)", {QString(500, 'y')});
+    for (int i = 0; i < 400; ++i)
+      db->Execute("insert into [测量数据] ([MyId],[t1]) values ('0',?)", {QString(500, 'y')});
     _exit(0);
   }
   int status = 0;

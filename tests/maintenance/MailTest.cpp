@@ -31,12 +31,20 @@ TEST(MailHeaderTest, LineBreaksAndControlCharactersAreRefused) {
     const char16_t* value;
     bool safe;
   } cases[] = {
-      {u"abc@example.com", true},       {u"测温数据 张三 <a@b.cn>", true}, {u"", true},
-      {u"a@b\r\nBcc: x@y", false},      {u"a@b\nBcc: x@y", false},        {u"a@b\rx", false},
-      {u"a\tb@c", false},               {u"a\x01@b", false},              {u"a\x7f@b", false},
-      {u"a\x85@b", false},              {u"a\u2028@b", false},
+      {u"abc@example.com", true},
+      {u"测温数据 张三 <a@b.cn>", true},
+      {u"", true},
+      {u"a@b\r\nBcc: x@y", false},
+      {u"a@b\nBcc: x@y", false},
+      {u"a@b\rx", false},
+      {u"a\tb@c", false},
+      {u"a\x01@b", false},
+      {u"a\x7f@b", false},
+      {u"a\x85@b", false},
+      {u"a\u2028@b", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsSafeHeaderValue(QString::fromUtf16(c.value)), c.safe) << QString::fromUtf16(c.value).toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(IsSafeHeaderValue(QString::fromUtf16(c.value)), c.safe) << QString::fromUtf16(c.value).toStdString();
 }
 
 TEST_F(MailTest, ChecksBeforeSending) {
@@ -120,9 +128,9 @@ TEST_F(MailTest, WithoutSendmailTheDesktopMailProgramGetsTheAttachment) {
   ASSERT_TRUE(SendMail(request));
   const UiCall& call = ui.Last(UiCall::Start);
   EXPECT_EQ(call.text, "xdg-email");
-  EXPECT_EQ(call.args, (QStringList{"--utf8", "--subject", "测温数据", "--body", "测温数据在本邮件中以附件的方式发给您。\r\n",
-                                    "--attach", Dat() + "SN_12345678_SD200903151408.mdb",
-                                    "mailto:-x%20abc@example.com"}));
+  EXPECT_EQ(call.args,
+            (QStringList{"--utf8", "--subject", "测温数据", "--body", "测温数据在本邮件中以附件的方式发给您。\r\n",
+                         "--attach", Dat() + "SN_12345678_SD200903151408.mdb", "mailto:-x%20abc@example.com"}));
   ui.shellSucceeds = false;
   EXPECT_FALSE(SendMail(request));
 }

@@ -25,10 +25,10 @@ class FailingFileOps : public FileOperations {
   FailingFileOps() { SetFileOps(this); }
   ~FailingFileOps() override { SetFileOps(nullptr); }
 
-  QSet<QString> failCopyFrom;    // copies of these files fail, nothing written
-  QSet<QString> shortCopyFrom;   // copies of these files write all but the last byte and report success
+  QSet<QString> failCopyFrom;   // copies of these files fail, nothing written
+  QSet<QString> shortCopyFrom;  // copies of these files write all but the last byte and report success
   QSet<QString> failRemove;
-  QSet<QString> failRename;      // renames onto these files fail
+  QSet<QString> failRename;  // renames onto these files fail
   bool failMakeFolder = false;
   std::function<void(const QString& from)> duringCopy;  // runs inside every copy
 

@@ -22,8 +22,7 @@ struct ParsedMail {
 inline ParsedMail Parse(const QByteArray& bytes) {
   ParsedMail out;
   g_mime_init();
-  GMimeStream* stream =
-      g_mime_stream_mem_new_with_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);
   GMimeMessage* m = g_mime_parser_construct_message(parser, nullptr);
   g_object_unref(parser);

@@ -106,7 +106,7 @@ TEST_F(RestoreTest, FilesThatCouldNotBeRestoredAreNamed) {
     WriteBytes(bak + "/" + n, BytesOf(n));
   WriteBytes(Dat() + "SN_2_SD200903151408.mdb", "in use, different");
   FailingFileOps ops;
-  ops.failCopyFrom = {"SN_1_SD200903151408.mdb"};  // the restore copy
+  ops.failCopyFrom = {"SN_1_SD200903151408.mdb"};   // the restore copy
   ops.shortCopyFrom = {"SN_2_SD200903151408.mdb"};  // the keeping copy of the dataset it would replace
 
   const RestoreResult r =

@@ -27,7 +27,8 @@ void AddRows(const QString& path, int count) {
   ASSERT_TRUE(db);
   db->Begin();
   for (int i = 0; i < count; ++i)
-    ASSERT_TRUE(db->Execute("insert into [测量数据] ([MyId],[t1]) values (?,?)", {QString::number(i), QString(300, 'x')}));
+    ASSERT_TRUE(
+        db->Execute("insert into [测量数据] ([MyId],[t1]) values (?,?)", {QString::number(i), QString(300, 'x')}));
   ASSERT_TRUE(db->Commit());
 }
 
@@ -40,7 +41,8 @@ void DieInsideATransaction(const QString& path) {
     auto db = Database::Open(path, Database::Mode::Shared);
     if (!db || !db->Execute("PRAGMA cache_size=10") || !db->Begin()) _exit(1);
     db->Execute("delete from [测量数据]");
-    for (int i = 0; i < 400; ++i) db->Execute("insert into [测量数据] ([MyId],[t1]) values ('0',?)", {QString(500, 'y')});
+    for (int i = 0; i < 400; ++i)
+      db->Execute("insert into [测量数据] ([MyId],[t1]) values ('0',?)", {QString(500, 'y')});
     _exit(0);
   }
   int status = 0;
@@ -54,8 +56,16 @@ TEST(LeadingNumber, ReadsTheLeadingNumberLikeVal) {
     const char* text;
     double value;
   } cases[] = {
-      {"20250131140500", 20250131140500.0}, {"  12ab", 12}, {"-3.5x", -3.5}, {"1 2 3", 123},
-      {"abc", 0}, {"", 0}, {"1e3", 1000}, {"2e", 2}, {"+.5", 0.5}, {"--1", 0},
+      {"20250131140500", 20250131140500.0},
+      {"  12ab", 12},
+      {"-3.5x", -3.5},
+      {"1 2 3", 123},
+      {"abc", 0},
+      {"", 0},
+      {"1e3", 1000},
+      {"2e", 2},
+      {"+.5", 0.5},
+      {"--1", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromUtf8(c.text)), c.value) << c.text;
 }
@@ -64,9 +74,7 @@ class DatabaseTest : public ::testing::Test {
  protected:
   QTemporaryDir dir;
   QString path = dir.filePath("SN_12345678_SD202501311408.mdb");
-  void SetUp() override {
-    ASSERT_TRUE(QFile::copy(testing::BuiltFile(QStringLiteral("砼温QZ_记录2K.mdb")), path));
-  }
+  void SetUp() override { ASSERT_TRUE(QFile::copy(testing::BuiltFile(QStringLiteral("砼温QZ_记录2K.mdb")), path)); }
 };
 
 TEST_F(DatabaseTest, OrdersTimeKeysByValueAndComparesDatesAsText) {
@@ -84,7 +92,8 @@ TEST_F(DatabaseTest, OrdersTimeKeysByValueAndComparesDatesAsText) {
   EXPECT_EQ(order, QStringList({"9", "100", "20250131235900", "20250201000000"}));
   EXPECT_EQ(rs->Count(), 4);
 
-  auto later = db->Query("select [MyId] from [测量数据] where [接收日期] > ? order by val(MyId)", {QString("2025-01-01")});
+  auto later =
+      db->Query("select [MyId] from [测量数据] where [接收日期] > ? order by val(MyId)", {QString("2025-01-01")});
   ASSERT_TRUE(later);
   EXPECT_EQ(later->Text(0), "20250131235900");
   later->MoveTo(1);

@@ -17,7 +17,9 @@ TEST(Gbk, RoundTripsChineseAndWritesUnencodableAsQuestionMark) {
 
 TEST(Gbk, InvalidBytesAreReplacedAndDecodingGoesOn) {
   // A lone lead byte at the end and an invalid pair in the middle.
-  const QString s = DecodeGbk(QByteArray("ab\xFF\x20" "cd\xC9"));
+  const QString s =
+      DecodeGbk(QByteArray("ab\xFF\x20"
+                           "cd\xC9"));
   EXPECT_TRUE(s.startsWith("ab"));
   EXPECT_TRUE(s.contains("cd"));
   EXPECT_TRUE(s.contains(QChar(0xFFFD)));
@@ -25,7 +27,8 @@ TEST(Gbk, InvalidBytesAreReplacedAndDecodingGoesOn) {
 
 TEST(Gbk, SecondBytesInTheAsciiRangeStayWithTheirCharacter) {
   // "丂" is 0x81 0x40: its second byte reads as "@" on its own.
-  EXPECT_EQ(DecodeGbk(QByteArray("a\x81\x40" "b\xC9\xE8\x81\x40\x81")),
+  EXPECT_EQ(DecodeGbk(QByteArray("a\x81\x40"
+                                 "b\xC9\xE8\x81\x40\x81")),
             QStringLiteral("a丂b设丂") + QChar(0xFFFD));
   EXPECT_EQ(DecodeGbk(QByteArray("\xFF\x41x")), QString(QChar(0xFFFD)) + "Ax");
 }

@@ -31,8 +31,8 @@ void CurveDataset::Add(const std::vector<CurveRow>& rows) {
   db->Begin();
   for (const CurveRow& r : rows) {
     QString sql = QStringLiteral("insert into [测量数据] ([MyId],[接收日期]");
-    QVariantList values{r.myId, r.date.isEmpty() ? r.myId.left(4) + "-" + r.myId.mid(4, 2) + "-" + r.myId.mid(6, 2)
-                                                 : r.date};
+    QVariantList values{r.myId,
+                        r.date.isEmpty() ? r.myId.left(4) + "-" + r.myId.mid(4, 2) + "-" + r.myId.mid(6, 2) : r.date};
     for (int k = 0; k < r.channels.size(); ++k) {
       sql += QStringLiteral(",[t%1]").arg(k + 1);
       values << r.channels[k];

@@ -40,8 +40,8 @@ std::unique_ptr<Drawing> Draw(qint16 days, qint16 hourW, QDateTime start, quint8
   auto d = std::make_unique<Drawing>();
   d->pic = RecordingSurface(pictureBox);
   d->days = days, d->hourW = hourW, d->chCount = chCount, d->start = std::move(start);
-  d->result = DrawCurvePic({CurMdbName, CurveSensorFlags}, QStringLiteral("SN_12345678"), 20, 0, d->days, d->pic, legend, d->hourW, d->start,
-                           d->chCount, [&s = d->statuses](const QString& t) { s << t; });
+  d->result = DrawCurvePic({CurMdbName, CurveSensorFlags}, QStringLiteral("SN_12345678"), 20, 0, d->days, d->pic,
+                           legend, d->hourW, d->start, d->chCount, [&s = d->statuses](const QString& t) { s << t; });
   return d;
 }
 
@@ -63,11 +63,11 @@ bool SameLine(const Op& o, double x1, double y1, double x2, double y2, const QCo
 // Eight sensors, records from 2025-01-10 08:00 on.
 std::vector<CurveRow> SmallRows() {
   return {
-      {"20241231230000", "", {"50"}},                    // long before the start: never shown
-      {"20250110080000", "", {"5"}},                     // t0, slot 0 (never drawn)
-      {"20250110083000", "", {"12.5", "-3.6", "E1"}},    // slot 1
-      {"20250110084000", "", {"13.5", "-2.5", "135"}},   // slot 1 again: this one wins
-      {"xx", "2025-01-10", {"99"}},                      // not a time: skipped
+      {"20241231230000", "", {"50"}},                                         // long before the start: never shown
+      {"20250110080000", "", {"5"}},                                          // t0, slot 0 (never drawn)
+      {"20250110083000", "", {"12.5", "-3.6", "E1"}},                         // slot 1
+      {"20250110084000", "", {"13.5", "-2.5", "135"}},                        // slot 1 again: this one wins
+      {"xx", "2025-01-10", {"99"}},                                           // not a time: skipped
       {"20250110100000", "", {"20", "---", "130.4", "202", "131", "130.5"}},  // slot 4, after a gap
   };
 }
@@ -87,7 +87,8 @@ TEST(CurveDrawing, FrameGridAxisLabelsLegendAndHeaderStandWhereTheSheetPutsThem)
   // Frame and grid, in order.
   std::vector<Op> frame(ops.begin() + 2, ops.begin() + 2 + 17);
   EXPECT_TRUE(SameLine(frame[0], 4000, 1000, 13600, 1000, kBlack));
-  for (int k = 0; k < 12; ++k) EXPECT_TRUE(SameLine(frame[1 + k], 4000, 1450 + 400 * k, 13600, 1450 + 400 * k, kGrid)) << k;
+  for (int k = 0; k < 12; ++k)
+    EXPECT_TRUE(SameLine(frame[1 + k], 4000, 1450 + 400 * k, 13600, 1450 + 400 * k, kGrid)) << k;
   EXPECT_TRUE(SameLine(frame[13], 4000, 5850, 13600, 5850, kBlack));
   EXPECT_EQ(frame[14].kind, Op::FillBox);
   EXPECT_TRUE(SameLine(frame[14], 4000, 5035, 13600, 5065, kRed));
@@ -135,8 +136,10 @@ TEST(CurveDrawing, FrameGridAxisLabelsLegendAndHeaderStandWhereTheSheetPutsThem)
   // Rows are the text height (200) plus a 40-twip gap apart; the panel ends 60 below the last row.
   const auto boxes = d->pic.Of(Op::FillBox);
   const QColor face = QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
-  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Op& o) { return SameLine(o, 900, 2350, 2900, 4730, face); }));
-  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Op& o) { return SameLine(o, 800, 2250, 2800, 4630, Qt::white); }));
+  EXPECT_TRUE(
+      std::any_of(boxes.begin(), boxes.end(), [&](const Op& o) { return SameLine(o, 900, 2350, 2900, 4730, face); }));
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                          [&](const Op& o) { return SameLine(o, 800, 2250, 2800, 4630, Qt::white); }));
   const auto outlines = d->pic.Of(Op::Box);
   ASSERT_EQ(outlines.size(), 3u);
   EXPECT_TRUE(SameLine(outlines[0], 800, 2250, 2800, 4630, kBlue));
@@ -181,9 +184,15 @@ TEST(CurveDrawing, CurvesFollowTheSlotRules) {
     double sensor3[5];
   } cases[] = {
       // 13.5 -> 14; -2.5 -> -2; "E1" then 135 -> 0; "---" -> 0; 130.4 -> 130.
-      {"", {0, 5050 - 560, 5050 - 560, 5050 - 560, 5050 - 800}, {0, 5130, 5130, 5130, 5050}, {0, 5050, 5050, 5050, -150}},
+      {"",
+       {0, 5050 - 560, 5050 - 560, 5050 - 560, 5050 - 800},
+       {0, 5130, 5130, 5130, 5050},
+       {0, 5050, 5050, 5050, -150}},
       // Sensor 3 unticked: flat on 0 degrees wherever a row set it.
-      {"110", {0, 5050 - 560, 5050 - 560, 5050 - 560, 5050 - 800}, {0, 5130, 5130, 5130, 5050}, {0, 5050, 5050, 5050, 5050}},
+      {"110",
+       {0, 5050 - 560, 5050 - 560, 5050 - 560, 5050 - 800},
+       {0, 5130, 5130, 5130, 5050},
+       {0, 5050, 5050, 5050, 5050}},
   };
   for (const auto& c : cases) {
     CurveDataset ds(QStringLiteral("SN_12345678_SD202501100808.mdb"), SmallRows());
@@ -191,7 +200,8 @@ TEST(CurveDrawing, CurvesFollowTheSlotRules) {
     auto d = Draw(2, 200, At(2025, 1, 1), 8);
     // The red line at the newest row's slot, from 0 up to 100 degrees.
     const auto lines = d->pic.Of(Op::Line);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const Op& o) { return SameLine(o, 4400, 5050, 4400, 1050, kRed); }));
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(), [](const Op& o) { return SameLine(o, 4400, 5050, 4400, 1050, kRed); }));
     const double* ys[] = {c.sensor1, c.sensor2, c.sensor3};
     for (int k = 1; k <= 3; ++k) {
       const auto curve = CurveOf(d->pic, k, 8);
@@ -199,7 +209,8 @@ TEST(CurveDrawing, CurvesFollowTheSlotRules) {
       const double* y = ys[k - 1];
       EXPECT_EQ(curve[0], (std::array<double, 4>{4100, y[1], 4100, y[1]})) << k;  // slot 1: a point
       for (int f = 2; f <= 4; ++f)
-        EXPECT_EQ(curve[static_cast<size_t>(f - 1)], (std::array<double, 4>{4000.0 + 100 * (f - 1), y[f - 1], 4000.0 + 100 * f, y[f]}))
+        EXPECT_EQ(curve[static_cast<size_t>(f - 1)],
+                  (std::array<double, 4>{4000.0 + 100 * (f - 1), y[f - 1], 4000.0 + 100 * f, y[f]}))
             << c.flags << " sensor " << k << " slot " << f;
     }
     // 131 draws at 0; 130.5 rounds to the even 130 and is drawn.
@@ -328,8 +339,9 @@ TEST(CurveDrawing, ValueRulesAndRecordTimes) {
 TEST(CurveDrawing, FarAndEarlyRowsAreSafe) {
   // A row long after the period puts the red line outside; every slot of the period is drawn.
   // A huge value draws at 0; a missing dataset is reported in the status text.
-  CurveDataset ds(QStringLiteral("SN_12345678_SD202501100802.mdb"),
-                  {{"20250110080000", "", {"1e300", "-1e300"}}, {"20250110090000", "", {"99999", "7"}}, {"99991231235900", "2025-01-10", {"1"}}});
+  CurveDataset ds(QStringLiteral("SN_12345678_SD202501100802.mdb"), {{"20250110080000", "", {"1e300", "-1e300"}},
+                                                                     {"20250110090000", "", {"99999", "7"}},
+                                                                     {"99991231235900", "2025-01-10", {"1"}}});
   auto d = Draw(2, 200, At(2025, 1, 1), 2);
   EXPECT_EQ(CurveOf(d->pic, 1, 2).size(), 96u);
   for (const auto& seg : CurveOf(d->pic, 1, 2)) EXPECT_EQ(seg[3], 5050);

@@ -52,7 +52,8 @@ TEST(CurveLegend, RowsStayApartAndInsideThePanelForEverySensorCount) {
     qint16 days = 2, hourW = 200;
     QDateTime start(QDate(2025, 1, 1), QTime());
     quint8 count = static_cast<quint8>(c.sensors);
-    DrawCurvePic({CurMdbName, CurveSensorFlags}, QStringLiteral("SN_12345678"), 20, 0, days, pic, true, hourW, start, count);
+    DrawCurvePic({CurMdbName, CurveSensorFlags}, QStringLiteral("SN_12345678"), 20, 0, days, pic, true, hourW, start,
+                 count);
 
     std::vector<QRectF> rows;
     QRectF title;
@@ -81,11 +82,11 @@ TEST(CurveLegend, RowsStayApartAndInsideThePanelForEverySensorCount) {
 
 TEST(CurveLegend, NoCurveTakesTheColourOfTheGridFrameOrBackground) {
   const QColor sheet[] = {
-      QColor(192, 192, 192),  // grid
-      QColor(0, 0, 0),        // frame lines and texts
-      QColor(0, 0, 255),      // hour lines and the legend's outline
-      QColor(255, 0, 0),      // axis band, zero line, newest-record line
-      QColor(255, 255, 255),  // background and legend panel
+      QColor(192, 192, 192),                                                 // grid
+      QColor(0, 0, 0),                                                       // frame lines and texts
+      QColor(0, 0, 255),                                                     // hour lines and the legend's outline
+      QColor(255, 0, 0),                                                     // axis band, zero line, newest-record line
+      QColor(255, 255, 255),                                                 // background and legend panel
       QGuiApplication::palette().color(QPalette::Active, QPalette::Button),  // legend shadow
   };
   for (int chCount : {1, 8, 15, 16, 32}) {

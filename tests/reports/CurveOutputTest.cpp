@@ -27,8 +27,8 @@ TEST(CurveOutput, TypedNumbersAreBoundedToTheLists) {
     const char* text;
     int days, hourWidth;
   } cases[] = {
-      {"31", 31, 31},   {"2", 2, 2},       {"1", 2, 1},         {"0", 2, 200},   {"-5", 2, 200},
-      {"abc", 2, 200},  {"500", 180, 200}, {"99999", 180, 200}, {"12.5", 12, 12}, {"13.5x", 14, 14},
+      {"31", 31, 31},  {"2", 2, 2},       {"1", 2, 1},         {"0", 2, 200},    {"-5", 2, 200},
+      {"abc", 2, 200}, {"500", 180, 200}, {"99999", 180, 200}, {"12.5", 12, 12}, {"13.5x", 14, 14},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TypedDayCount(c.text), c.days) << c.text;
@@ -42,30 +42,27 @@ TEST(CurveOutput, PanningStaysInsideTheViewport) {
   EXPECT_EQ(LeftAfterRedraw(13350, 9000), 4350);  // narrower: right-aligned
   EXPECT_EQ(ScrollStep(153000, 31), 4935);        // 4935.48...
   EXPECT_EQ(ScrollStep(13800, 4), 3450);
-  EXPECT_EQ(ScrollStep(10, 4), 2);                // 2.5 -> 2
-  EXPECT_EQ(ScrollStep(14, 4), 4);                // 3.5 -> 4
+  EXPECT_EQ(ScrollStep(10, 4), 2);  // 2.5 -> 2
+  EXPECT_EQ(ScrollStep(14, 4), 4);  // 3.5 -> 4
   EXPECT_EQ(ScrollStep(100, 0), 0);
 
   const struct {
     int step, value, frame, picture, left;
   } scrolls[] = {
-      {4935, 0, 13350, 153000, 0},
-      {4935, 10, 13350, 153000, -49350},
+      {4935, 0, 13350, 153000, 0},        {4935, 10, 13350, 153000, -49350},
       {4935, 30, 13350, 153000, -139650},  // past the right end: the picture's end at the viewport's
-      {6900, 1, 10305, 13800, -3495},
-      {4500, 1, 13350, 9000, 4350},  // narrower than the viewport: right-aligned
+      {6900, 1, 10305, 13800, -3495},     {4500, 1, 13350, 9000, 4350},  // narrower than the viewport: right-aligned
   };
-  for (const auto& s : scrolls)
-    EXPECT_EQ(LeftAfterScroll(s.step, s.value, s.frame, s.picture), s.left) << s.value;
+  for (const auto& s : scrolls) EXPECT_EQ(LeftAfterScroll(s.step, s.value, s.frame, s.picture), s.left) << s.value;
 
   const struct {
     int left, dx, frameLeft, frame, picture, result;
   } drags[] = {
       {0, -900, 0, 13350, 153000, -900},
-      {-900, 1500, 0, 13350, 153000, 0},           // above 0: back to 0
+      {-900, 1500, 0, 13350, 153000, 0},             // above 0: back to 0
       {-100000, -90000, 0, 13350, 153000, -139650},  // past the right end
-      {4350, 15, 0, 13350, 9000, 0},               // a narrow picture dragged ends at 0
-      {4350, -5000, 0, 13350, 9000, 4350},         // below the lower bound: right-aligned again
+      {4350, 15, 0, 13350, 9000, 0},                 // a narrow picture dragged ends at 0
+      {4350, -5000, 0, 13350, 9000, 4350},           // below the lower bound: right-aligned again
   };
   for (const auto& d : drags)
     EXPECT_EQ(LeftAfterDrag(d.left, d.dx, d.frameLeft, d.frame, d.picture), d.result) << d.left << " " << d.dx;
@@ -85,7 +82,7 @@ TEST(CurveOutput, PrintPlanCutsStripsOfThePageWidth) {
   EXPECT_EQ(half[1].source, QRectF(20000, 0, 20000, 6135));
   EXPECT_EQ(half[1].target, QRectF(2000, (16000 - 6135) / 2.0, 8000, 6135));
   EXPECT_EQ(PlanCurvePrint(24000, 6135, 12000, 16000, false).size(), 3u);  // no remainder
-  EXPECT_TRUE(PlanCurvePrint(30000, 6135, 4000, 16000, false).empty());   // no room for a strip
+  EXPECT_TRUE(PlanCurvePrint(30000, 6135, 4000, 16000, false).empty());    // no room for a strip
   EXPECT_TRUE(PlanCurvePrint(30000, 6135, 3000, 16000, true).empty());
 }
 

@@ -57,9 +57,9 @@ TEST_F(CurveWindowTest, LoadSetsTheDefaultsAndArmsTheFirstDrawing) {
   EXPECT_TRUE(w.Timer1->isActive());
   EXPECT_EQ(w.Timer1->interval(), 1000);
   EXPECT_EQ(w.Picture1->toolTip(), "按住鼠标左右移动，可以拖动画面");
-  for (const char* name : {"Frame3", "Picture1", "Label3", "Image1", "Image2", "HScroll1", "FrameBoot", "Frame1",
-                           "DTPicker1", "Combo1", "Combo2", "Lab_Sensor_0", "Lab_Sensor_1", "Lbl_Sn", "Text1",
-                           "Cmd_刷新", "cmdExit", "Frame2", "CmdPrn", "cmdPrnHalf", "cmd2Bmp"})
+  for (const char* name : {"Frame3", "Picture1",  "Label3",  "Image1", "Image2",       "HScroll1",     "FrameBoot",
+                           "Frame1", "DTPicker1", "Combo1",  "Combo2", "Lab_Sensor_0", "Lab_Sensor_1", "Lbl_Sn",
+                           "Text1",  "Cmd_刷新",  "cmdExit", "Frame2", "CmdPrn",       "cmdPrnHalf",   "cmd2Bmp"})
     EXPECT_TRUE(w.findChild<QWidget*>(QString::fromUtf8(name))) << name;
   EXPECT_TRUE(w.findChild<QTimer*>("Timer1"));
 }

@@ -133,7 +133,8 @@ TEST(ExcelWorkbook, EmptyDatasetWritesNothing) {
   EXPECT_EQ(WriteDatasetWorkbook(BeginReportDataset("SN_00000001_SD202301011403.mdb"), target, "x").status,
             WorkbookResult::NoData);
   // A dataset that is not there cannot be read, which is not the same as holding no records.
-  const WorkbookResult missing = WriteDatasetWorkbook(BeginReportDataset("SN_00000009_SD202301011403.mdb"), target, "x");
+  const WorkbookResult missing =
+      WriteDatasetWorkbook(BeginReportDataset("SN_00000009_SD202301011403.mdb"), target, "x");
   EXPECT_EQ(missing.status, WorkbookResult::Unreadable);
   EXPECT_EQ(missing.failure, "数据文件“SN_00000009_SD202301011403.mdb”无法读取：文件不存在。");
   EXPECT_FALSE(QFile::exists(target));

@@ -47,15 +47,16 @@ const QString kHeadThree =
 // One stored row of the page, as the report appends it.
 QString Row(const QString& number, const QString& date, const QString& time, const QString& serial,
             const QStringList& cells) {
-  QString r = "<font size='2'><tr onmouseover=\"this.bgColor='#D0F3FF';\" onmouseout=\"this.bgColor='#FFFFFF';\">"
-              "<td height='23'><div align='center'><font size='2'>" +
-              number +
-              "</font></div></td>"
-              "<td height='23'><div align='center'><font size='2'>" +
-              date + time +
-              "</a></font></div></td>"
-              "<td height='23'><div align='center'> <font size='2'>" +
-              serial + "</font></div></td>";
+  QString r =
+      "<font size='2'><tr onmouseover=\"this.bgColor='#D0F3FF';\" onmouseout=\"this.bgColor='#FFFFFF';\">"
+      "<td height='23'><div align='center'><font size='2'>" +
+      number +
+      "</font></div></td>"
+      "<td height='23'><div align='center'><font size='2'>" +
+      date + time +
+      "</a></font></div></td>"
+      "<td height='23'><div align='center'> <font size='2'>" +
+      serial + "</font></div></td>";
   for (const QString& c : cells) r += "<td align='center'><div align='center'><font size='2'>" + c;
   return r + "</font></div></td>  </tr></div></font>";
 }
@@ -93,8 +94,7 @@ TEST(HtmlReportMarkup, TheViewerShowsEveryRowInTheTable) {
   QTextDocument doc;
   doc.setHtml(HtmlViewMarkup(page.body));
   QTextTable* table = nullptr;
-  for (QTextBlock b = doc.begin(); b.isValid() && !table; b = b.next())
-    table = QTextCursor(b).currentTable();
+  for (QTextBlock b = doc.begin(); b.isValid() && !table; b = b.next()) table = QTextCursor(b).currentTable();
   ASSERT_TRUE(table);
   EXPECT_EQ(table->rows(), 2 + 3);
   EXPECT_EQ(table->cellAt(2, 4).firstCursorPosition().block().text(), "-005.30");
@@ -137,15 +137,11 @@ TEST(HtmlReportPaging, PageListFollowsRowsPerPageAndRecordTotal) {
     int pages;
   } cases[] = {
       {45, "100", "45", "1", 1},  // above 60 gives 60, above the total gives the total
-      {15, "100", "15", "1", 1},
-      {200, "100", "60", "4", 4},
-      {45, "7", "7", "7", 7},
-      {45, "2.5", "2.5", "23", 23},  // a half goes to the even number
-      {45, "", "", "3", 3},          // empty: nothing changes
-      {45, "0", "0", "3", 3},
-      {45, "-5", "-5", "3", 3},
-      {45, "abc", "abc", "3", 3},
-      {0, "20", "0", "000", 0},  // before any data a typed count follows the total of 0
+      {15, "100", "15", "1", 1},  {200, "100", "60", "4", 4},
+      {45, "7", "7", "7", 7},     {45, "2.5", "2.5", "23", 23},  // a half goes to the even number
+      {45, "", "", "3", 3},                                      // empty: nothing changes
+      {45, "0", "0", "3", 3},     {45, "-5", "-5", "3", 3},
+      {45, "abc", "abc", "3", 3}, {0, "20", "0", "000", 0},  // before any data a typed count follows the total of 0
   };
   for (const auto& c : cases) {
     TablePaging q;
@@ -170,9 +166,9 @@ TEST(HtmlReportPaging, PagesShowTheirRowsAndStayWithinThePageList) {
     bool start;
     bool end;
   } cases[] = {
-      {1, 20, 1, 1, 20, true, false},  {2, 20, 2, 21, 20, false, false}, {3, 20, 3, 41, 5, false, true},
-      {7, 20, 3, 41, 5, false, true},  {0, 20, 1, 1, 20, true, false},   {-4, 20, 1, 1, 20, true, false},
-      {1, 0, 1, 0, 0, false, false},   {2, -5, 1, 0, 0, false, false},   {1, 60, 1, 1, 45, true, true},
+      {1, 20, 1, 1, 20, true, false}, {2, 20, 2, 21, 20, false, false}, {3, 20, 3, 41, 5, false, true},
+      {7, 20, 3, 41, 5, false, true}, {0, 20, 1, 1, 20, true, false},   {-4, 20, 1, 1, 20, true, false},
+      {1, 0, 1, 0, 0, false, false},  {2, -5, 1, 0, 0, false, false},   {1, 60, 1, 1, 45, true, true},
   };
   for (const auto& c : cases) {
     const HtmlPage p = BuildHtmlPage(d, c.page, c.rows, [](qint64 total) { return QString::number(total); });

@@ -75,8 +75,8 @@ TEST(ReportCellText, CarriesTheValueItShows) {
     const char* stored;
     bool hasValue;
     double value;
-  } cases[] = {{"23.44", true, 23.4}, {"-5.25", true, -5.3}, {"99.96", true, 100}, {"", true, 0},
-               {"E1", false, 0},      {"202", false, 0}};
+  } cases[] = {{"23.44", true, 23.4}, {"-5.25", true, -5.3}, {"99.96", true, 100},
+               {"", true, 0},         {"E1", false, 0},      {"202", false, 0}};
   for (const auto& c : cases) {
     ReportCell cell;
     MakeReportCell(QString::fromUtf8(c.stored), 12, kExcelFaultText, &cell);
@@ -140,8 +140,11 @@ TEST(ReportSerial, ReadsTheLeadingNumber) {
     const char* eight;
     const char* plain;
   } cases[] = {
-      {"00012345", "00012345", "12345"}, {"12345abc", "00012345", "12345"}, {"abc", "00000000", "0"},
-      {"", "00000000", "0"},             {"123456789", "123456789", "123456789"},
+      {"00012345", "00012345", "12345"},
+      {"12345abc", "00012345", "12345"},
+      {"abc", "00000000", "0"},
+      {"", "00000000", "0"},
+      {"123456789", "123456789", "123456789"},
   };
   for (const auto& c : cases) {
     const double v = ReportSerialValue(QString::fromUtf8(c.text));

@@ -101,7 +101,8 @@ TEST(TextReportFile, EmptyMissingAndSmsDatasetsWriteTheHeadingAlone) {
 
   r = WriteTextReport(app.File("txt.tmp"), BeginReportDataset("SN_00000002_SD202301011405.mdb"));  // no file
   EXPECT_FALSE(r.hasData);
-  EXPECT_EQ(ReadAll(app.File("txt.tmp")), CrLfLines({"——测量日期和时间——设备序列号-传感器1-传感器2-传感器3-传感器4-传感器5-"}));
+  EXPECT_EQ(ReadAll(app.File("txt.tmp")),
+            CrLfLines({"——测量日期和时间——设备序列号-传感器1-传感器2-传感器3-传感器4-传感器5-"}));
 
   // An SMS dataset: no channel, every line is time, serial and 31 separators.
   testing::MakeDataset("SN_00000003_SM000000000000.mdb", {{"20230101140500", "3", {"21.5"}}});
@@ -115,11 +116,11 @@ TEST(TextReportFile, EmptyMissingAndSmsDatasetsWriteTheHeadingAlone) {
 TEST(TextReportBars, StandAtTheColumnBoundariesOfTheHeading) {
   // Every character one unit wide: the bars fall on the heading's own boundaries.
   const QVector<int> x = TextReportBarPositions([](const QString& s) { return double(s.size()); });
-  EXPECT_EQ(x[0], 10);             // ——测量日期和时间—
-  EXPECT_EQ(x[1], 10 + 7);         // —设备序列号-
-  EXPECT_EQ(x[2], 17 + 5);         // 传感器1-
-  EXPECT_EQ(x[10], 17 + 5 * 9);    // bar k stands where channel k's heading starts
-  EXPECT_EQ(x[11], 62 + 5 + 1);    // after channel 10 each heading is one digit wider
+  EXPECT_EQ(x[0], 10);           // ——测量日期和时间—
+  EXPECT_EQ(x[1], 10 + 7);       // —设备序列号-
+  EXPECT_EQ(x[2], 17 + 5);       // 传感器1-
+  EXPECT_EQ(x[10], 17 + 5 * 9);  // bar k stands where channel k's heading starts
+  EXPECT_EQ(x[11], 62 + 5 + 1);  // after channel 10 each heading is one digit wider
   EXPECT_EQ(x[32], 62 + 6 * 22);
   EXPECT_EQ(TextReportHeading(11).size(), x[12]);
 }
@@ -149,8 +150,18 @@ TEST(TextReportPrint, LaysOutLandscapePagesOf54Lines) {
   const QString m(15, ' ');
   const QVector<TextReportPage> pages = TextReportPages(ReportText(55), "08", "SN_00012345");
   ASSERT_EQ(pages.size(), 2);
-  QStringList first = {"", "", "", "", "", "", m + QString(12 + 15, ' ') + title, m, m, m,
-                       m + "——测量日期和时间——设备序列号—传感器1-传感器2- 传感器3-传感器4-传感器5-传感器6-传感器7- 传感器8-"};
+  QStringList first = {
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      m + QString(12 + 15, ' ') + title,
+      m,
+      m,
+      m,
+      m + "——测量日期和时间——设备序列号—传感器1-传感器2- 传感器3-传感器4-传感器5-传感器6-传感器7- 传感器8-"};
   for (int i = 1; i <= 54; ++i) first << m + QStringLiteral("line %1").arg(i);
   first << m << m;
   EXPECT_EQ(pages[0].lines, first);
@@ -178,8 +189,12 @@ TEST(TextReportPrint, AsksOnceOrBeforeEveryPage) {
        {Answer::No, Answer::Yes, Answer::No},
        120,
        1,
-       {"按下“是”按钮将自动全部打印，按下“否”按钮将逐页提示打印", "将要打印第1页，是否进行？", "将要打印第2页，是否进行？"}},
-      {{true}, {Answer::No, Answer::No}, 120, 0,
+       {"按下“是”按钮将自动全部打印，按下“否”按钮将逐页提示打印", "将要打印第1页，是否进行？",
+        "将要打印第2页，是否进行？"}},
+      {{true},
+       {Answer::No, Answer::No},
+       120,
+       0,
        {"按下“是”按钮将自动全部打印，按下“否”按钮将逐页提示打印", "将要打印第1页，是否进行？"}},
       {{true}, {Answer::Yes}, 0, 1, {"按下“是”按钮将自动全部打印，按下“否”按钮将逐页提示打印"}},
   };
@@ -225,9 +240,9 @@ TEST(TextReportSave, WritesTitleEmptyLineAndTextThenOpensIt) {
   const UiCall& dialog = ui.Last(UiCall::Save);
   EXPECT_EQ(dialog.text, "输出数据到文本文件：");
   EXPECT_EQ(dialog.title, app.Path() + "报表/报表_SN_00012345.txt");
-  EXPECT_EQ(ReadAll(saved), CrLfLines({"设备序列号:[SN_00012345] 大体积砼电脑测温定时记录数据", "",
-                                       "——测量日期和时间——设备序列号-传感器1-",
-                                       "2023-01-01 14:05:00    00012345   023.4", ""}));
+  EXPECT_EQ(ReadAll(saved),
+            CrLfLines({"设备序列号:[SN_00012345] 大体积砼电脑测温定时记录数据", "",
+                       "——测量日期和时间——设备序列号-传感器1-", "2023-01-01 14:05:00    00012345   023.4", ""}));
   EXPECT_EQ(ui.Last(UiCall::OpenDoc).text, saved);
 
   // Cancelled: nothing written, nothing opened.

@@ -19,10 +19,10 @@ struct XlsxCell {
 };
 
 struct XlsxSheet {
-  QMap<QString, XlsxCell> cells;  // by reference ("A2")
-  QStringList merges;             // "A2:D2"
-  QMap<int, double> columnWidths; // first column (from 1) -> width
-  QStringList rows;               // row numbers holding cells, as text
+  QMap<QString, XlsxCell> cells;   // by reference ("A2")
+  QStringList merges;              // "A2:D2"
+  QMap<int, double> columnWidths;  // first column (from 1) -> width
+  QStringList rows;                // row numbers holding cells, as text
 };
 
 // False (with the reason in *error) when the file cannot be read.

@@ -62,8 +62,7 @@ TEST(DatasetListDecode, EveryNameKindGivesItsColumns) {
   };
   for (const auto& c : cases) {
     const ListColumns got = DecodeDatasetName(QString::fromUtf8(c.name), kModified);
-    for (int i = 0; i < kListColumns; ++i)
-      EXPECT_EQ(got[i], c.expected[i]) << c.name << " column " << i;
+    for (int i = 0; i < kListColumns; ++i) EXPECT_EQ(got[i], c.expected[i]) << c.name << " column " << i;
   }
 }
 
@@ -140,11 +139,9 @@ TEST(DatasetListSort, HeaderClicksToggleOrMoveTheKey) {
     int column;
     const char* next;
   } cases[] = {
-      {"", 3, "3,0"},   {"3,0", 3, "3,1"}, {"3,1", 3, "3,0"}, {"3,1", 0, "0,0"},
-      {"junk", 1, "1,0"}, {"9,0", 2, "2,0"},
+      {"", 3, "3,0"}, {"3,0", 3, "3,1"}, {"3,1", 3, "3,0"}, {"3,1", 0, "0,0"}, {"junk", 1, "1,0"}, {"9,0", 2, "2,0"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(SortTag(NextSort(c.tag, c.column)), c.next) << c.tag << " then " << c.column;
+  for (const auto& c : cases) EXPECT_EQ(SortTag(NextSort(c.tag, c.column)), c.next) << c.tag << " then " << c.column;
   EXPECT_EQ(SortTag(ParseSortTag("")), "");
 }
 

@@ -26,7 +26,7 @@ TEST(Login, PressingOkAcceptsAnEmptyPasswordOrTheAccessWordInAnyCase) {
     bool accepted;
     bool serviceMode;
   } cases[] = {
-      {"", true, false}, {"kalpo", true, true}, {"KALPO", true, true}, {"kAlPo", true, true},
+      {"", true, false},        {"kalpo", true, true},    {"KALPO", true, true},   {"kAlPo", true, true},
       {"kalpo1", false, false}, {" kalpo", false, false}, {"wrong", false, false},
   };
   for (const auto& c : cases) {
@@ -134,8 +134,9 @@ TEST(Splash, ShowsTheFeatureLinesAsPlainText) {
     EXPECT_EQ(l->textFormat(), Qt::PlainText);
     texts << l->text();
   }
-  for (const char* t : {"支持ＱＺ-ＳＤ系列(QZ8/16/24/32-SD)现场定时测温记录仪；", "支持ＳＤ卡数据转存方式和通过USB数据线读取方式；",
-                        "支持ＧＳＭ短信数据收发器；", "(USB免驱动版)"})
+  for (const char* t :
+       {"支持ＱＺ-ＳＤ系列(QZ8/16/24/32-SD)现场定时测温记录仪；", "支持ＳＤ卡数据转存方式和通过USB数据线读取方式；",
+        "支持ＧＳＭ短信数据收发器；", "(USB免驱动版)"})
     EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
   EXPECT_EQ(texts.count("★"), 3);
 }

@@ -53,7 +53,8 @@ TEST_F(MainWindowTest, ConfigurationEntryPausesReceptionAroundTheChooser) {
 
 // Runs `inside` on the modal window of type T once it is open and `ready`.
 template <class T>
-void WhenOpen(std::function<void(T&)> inside, std::function<bool(T&)> ready = [](T&) { return true; }) {
+void WhenOpen(
+    std::function<void(T&)> inside, std::function<bool(T&)> ready = [](T&) { return true; }) {
   auto* poll = new QTimer;
   poll->setInterval(0);
   QObject::connect(poll, &QTimer::timeout, [poll, inside, ready] {

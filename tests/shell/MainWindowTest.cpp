@@ -260,7 +260,9 @@ TEST_F(MainWindowTest, SdCardImportThroughTheChooserListsTheNewDatasetOnTop) {
     EXPECT_FALSE(chooser.isVisible());  // closed when the import window has closed
   });
   EXPECT_EQ(importTitle, "从QZ设备中获取数据：");
-  EXPECT_EQ(ui.Messages(), QStringList{"共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"});
+  EXPECT_EQ(ui.Messages(),
+            QStringList{
+                "共复制处理了4条有效记录。\n其中1条记录没有保存（日期时间无效或数值不全），第一条在文件第16行。"});
   ASSERT_EQ(win->ListView1->topLevelItemCount(), 2);
   QTreeWidgetItem* top = win->ListView1->topLevelItem(0);
   EXPECT_EQ(top->data(0, Qt::UserRole).toString(), "SN_12345678_SD202501311408.mdb");
@@ -274,7 +276,8 @@ TEST_F(MainWindowTest, SdCardImportThroughTheChooserListsTheNewDatasetOnTop) {
 
 TEST_F(MainWindowTest, UsbDownloadThroughTheChooserListsTheNewDatasetOnTop) {
   sim::InProcessLogger logger;
-  logger.Model().LoadRecords(8, 1, sim::LoggerModel::SampleRecords(8, 20, QDateTime(QDate(2025, 1, 30), QTime(8, 0)), 10));
+  logger.Model().LoadRecords(8, 1,
+                             sim::LoggerModel::SampleRecords(8, 20, QDateTime(QDate(2025, 1, 30), QTime(8, 0)), 10));
   MakeDataset("SN_00000001_SD201105230108.mdb", QDateTime(QDate(2011, 5, 23), QTime(9, 0)));
   Load("1");
   QString dialogTitle;
@@ -308,7 +311,8 @@ TEST_F(MainWindowTest, UsbDownloadThroughTheChooserListsTheNewDatasetOnTop) {
 TEST(FrmSelectSty2PcTest, SdCardWayPreselectedUsbWayOffered) {
   FrmSelectSty2Pc chooser;
   EXPECT_EQ(chooser.windowTitle(), "请选择QZ内数据上传到PC的方式：");
-  EXPECT_EQ(chooser.Label1->text(), "“Quorvane(R)”开发组，提供了多种将QZ设备内的数据转存(或传输)到PC中的方法，供您选择：");
+  EXPECT_EQ(chooser.Label1->text(),
+            "“Quorvane(R)”开发组，提供了多种将QZ设备内的数据转存(或传输)到PC中的方法，供您选择：");
   EXPECT_EQ(chooser.findChild<QRadioButton*>("Option1_0")->text(), "通过SD卡转存的方式 (默认的主要方式)；");
   EXPECT_EQ(chooser.findChild<QRadioButton*>("Option1_1")->text(),
             "通过专用“USB数据适配线”直接连接QZ设备和电脑的方式 (仅作备用)");
@@ -553,9 +557,10 @@ TEST_F(MainWindowTest, ShutDownAsksOnlyWithReceptionOn) {
       ASSERT_EQ(ui.Count(UiCall::Message), 1);
       const UiCall& q = ui.Last(UiCall::Message);
       EXPECT_EQ(q.title, "短信接收功能正在启用中");
-      EXPECT_EQ(q.text,
-                "关闭主程序将导致短信接收功能关闭。\n您可以将主窗口最小化，程序将仅以图标方式显示在桌面的“任务栏”内。\n\n"
-                "按“是”将关闭程序，按“否”将使程序窗口最小化，按“取消”将取消本操作：");
+      EXPECT_EQ(
+          q.text,
+          "关闭主程序将导致短信接收功能关闭。\n您可以将主窗口最小化，程序将仅以图标方式显示在桌面的“任务栏”内。\n\n"
+          "按“是”将关闭程序，按“否”将使程序窗口最小化，按“取消”将取消本操作：");
       EXPECT_EQ(q.buttons, Buttons::YesNoCancel);
       EXPECT_EQ(q.icon, Icon::Question);
     } else {

@@ -250,8 +250,7 @@ TEST_F(MaintenanceWindowsTest, RestoreKeepsAReplacedDatasetAndStaysOpen) {
   ops.failCopyFrom = {kOld};
   w.List1->item(0)->setCheckState(Qt::Checked);
   w.Cmd_Restore->click();
-  EXPECT_EQ(ui.Last(UiCall::Message).text,
-            "“文件恢复”操作完毕，以下文件未能恢复：\r\nSN_12345678_20090315142508.mdb");
+  EXPECT_EQ(ui.Last(UiCall::Message).text, "“文件恢复”操作完毕，以下文件未能恢复：\r\nSN_12345678_20090315142508.mdb");
   w.Cmd_Exit->click();
   EXPECT_FALSE(w.isVisible());
 }

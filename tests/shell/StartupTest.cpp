@@ -79,7 +79,7 @@ TEST(Startup, CancelledLogInEndsWithoutAMainWindowOrAMessage) {
   EXPECT_FALSE(VisibleWindow("frmMain"));
   // The log-in sat inside the splash's lower-right corner.
   ASSERT_FALSE(seen.splash.isEmpty());
-  EXPECT_EQ(seen.splash.x() + seen.splash.width() - seen.login.right() - 1, 13);   // 200 twips
+  EXPECT_EQ(seen.splash.x() + seen.splash.width() - seen.login.right() - 1, 13);    // 200 twips
   EXPECT_EQ(seen.splash.y() + seen.splash.height() - seen.login.bottom() - 1, 27);  // 400 twips
 }
 

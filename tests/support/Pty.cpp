@@ -34,7 +34,8 @@ void Pty::Send(const QByteArray& bytes) {
   qsizetype done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(master_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n > 0) done += n;
+    if (n > 0)
+      done += n;
     else {
       pollfd p{master_, POLLOUT, 0};
       poll(&p, 1, 100);

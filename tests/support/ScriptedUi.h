@@ -18,7 +18,7 @@ struct UiCall {
   QString title;  // message title, start folder or proposed path
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::None;
-  QStringList args;  // program arguments, or the file filter
+  QStringList args;                 // program arguments, or the file filter
   bool askBeforeOverwrite = false;  // save dialogs
   bool masked = false;              // input boxes that mask what is typed
   int defaultButton = 0;            // message boxes: the button Enter presses (0-based)
@@ -30,10 +30,10 @@ class ScriptedUi : public UiServices {
   ~ScriptedUi() override { SetUi(nullptr); }
 
   // Answers, taken in order; when a queue is empty the default answer is used.
-  std::deque<Answer> answers;              // message boxes (default: Ok/Yes, the first button)
+  std::deque<Answer> answers;                 // message boxes (default: Ok/Yes, the first button)
   std::deque<std::optional<QString>> inputs;  // input boxes (default: cancelled)
-  std::deque<QString> files;               // open/save dialogs (default: cancelled)
-  std::deque<bool> prints;                 // print dialogs (default: cancelled)
+  std::deque<QString> files;                  // open/save dialogs (default: cancelled)
+  std::deque<bool> prints;                    // print dialogs (default: cancelled)
   bool shellSucceeds = true;
   // Called inside each message box, e.g. to check what the window shows at that moment.
   std::function<void(const MessageBoxRequest&)> onMessage;

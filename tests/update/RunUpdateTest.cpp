@@ -7,9 +7,10 @@
 namespace qz::testing {
 namespace {
 
-const QStringList kHead = {"获取升级服务器地址成功；", "检查当前版本号为：0001.0002.0013", "正在获取在线提供的版本号..."};
-const QStringList kNewer = kHead + QStringList{"在线提供的版本号：0001.0002.0014", "您使用的软件需要升级！",
-                                               "正在获取升级引擎……"};
+const QStringList kHead = {"获取升级服务器地址成功；", "检查当前版本号为：0001.0002.0013",
+                           "正在获取在线提供的版本号..."};
+const QStringList kNewer =
+    kHead + QStringList{"在线提供的版本号：0001.0002.0014", "您使用的软件需要升级！", "正在获取升级引擎……"};
 
 TEST_F(UpdateTest, OfflineStopsAtOnce) {
   EXPECT_EQ(RunUpdate(Run(false), notice), UpdateOutcome::Offline);
@@ -20,7 +21,8 @@ TEST_F(UpdateTest, OfflineStopsAtOnce) {
 TEST_F(UpdateTest, UpToDate) {
   server.Serve(kBase + "/NewVer.txt", "1,2,13\r\n历史\r\n");
   EXPECT_EQ(RunUpdate(Run(), notice), UpdateOutcome::UpToDate);
-  EXPECT_EQ(notice.lines, kHead + QStringList({"在线提供的版本号：0001.0002.0013", "已经是最新版本,无须升级！任务完成！"}));
+  EXPECT_EQ(notice.lines,
+            kHead + QStringList({"在线提供的版本号：0001.0002.0013", "已经是最新版本,无须升级！任务完成！"}));
   EXPECT_EQ(server.requests, (QStringList{"/svr2ip.txt", kBase + "/NewVer.txt"}));
   EXPECT_EQ(notice.asked, 0);
   EXPECT_TRUE(ui.calls.empty());
@@ -128,7 +130,8 @@ TEST_F(UpdateTest, ProgramThatDoesNotStartKeepsTheProgramRunning) {
   server.Serve(kBase + "/Update.exe", Kit().signedByMaker);
   ui.shellSucceeds = false;
   EXPECT_EQ(RunUpdate(Run(), notice), UpdateOutcome::NoEngine);
-  EXPECT_EQ(notice.lines, kNewer + QStringList({"获取到可用的升级引擎！", "没有获取到可用的升级引擎！升级任务被中断退出。"}));
+  EXPECT_EQ(notice.lines,
+            kNewer + QStringList({"获取到可用的升级引擎！", "没有获取到可用的升级引擎！升级任务被中断退出。"}));
   EXPECT_EQ(ui.Count(UiCall::Start), 1);
   EXPECT_EQ(ended, 0);
 }

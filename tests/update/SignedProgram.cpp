@@ -44,11 +44,12 @@ SigningKit Make() {
   }
   for (const char* who : {"maker", "other"}) {
     const QString w = QString::fromLatin1(who);
-    if (!Run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + w + ".key", "-out",
-                         d + w + ".pem", "-days", "30", "-subj", "/CN=Test " + w},
+    if (!Run("openssl",
+             {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + w + ".key", "-out", d + w + ".pem",
+              "-days", "30", "-subj", "/CN=Test " + w},
              &k.error) ||
-        !Run("osslsigncode", {"sign", "-certs", d + w + ".pem", "-key", d + w + ".key", "-in", d + "image.exe",
-                              "-out", d + w + ".exe"},
+        !Run("osslsigncode",
+             {"sign", "-certs", d + w + ".pem", "-key", d + w + ".key", "-in", d + "image.exe", "-out", d + w + ".exe"},
              &k.error))
       return k;
   }
@@ -71,20 +72,20 @@ QByteArray TinyExecutableImage() {
   Put<quint32>(b, 60, 0x40);  // the new header at 64
   b.replace(64, 4, QByteArray("PE\0\0", 4));
   const int coff = 68;
-  Put<quint16>(b, coff + 0, 0x14c);   // machine: i386
-  Put<quint16>(b, coff + 2, 0);       // no sections
-  Put<quint16>(b, coff + 16, 0xE0);   // optional header size
+  Put<quint16>(b, coff + 0, 0x14c);    // machine: i386
+  Put<quint16>(b, coff + 2, 0);        // no sections
+  Put<quint16>(b, coff + 16, 0xE0);    // optional header size
   Put<quint16>(b, coff + 18, 0x0102);  // executable image, 32-bit
   const int opt = coff + 20;
-  Put<quint16>(b, opt + 0, 0x10b);    // PE32
+  Put<quint16>(b, opt + 0, 0x10b);      // PE32
   Put<quint32>(b, opt + 28, 0x400000);  // image base
-  Put<quint32>(b, opt + 32, 0x1000);  // section alignment
-  Put<quint32>(b, opt + 36, 0x200);   // file alignment
-  Put<quint16>(b, opt + 48, 4);       // subsystem version
-  Put<quint32>(b, opt + 56, 0x1000);  // image size
-  Put<quint32>(b, opt + 60, 0x200);   // header size
-  Put<quint16>(b, opt + 68, 2);       // windowed program
-  Put<quint32>(b, opt + 92, 16);      // data directories
+  Put<quint32>(b, opt + 32, 0x1000);    // section alignment
+  Put<quint32>(b, opt + 36, 0x200);     // file alignment
+  Put<quint16>(b, opt + 48, 4);         // subsystem version
+  Put<quint32>(b, opt + 56, 0x1000);    // image size
+  Put<quint32>(b, opt + 60, 0x200);     // header size
+  Put<quint16>(b, opt + 68, 2);         // windowed program
+  Put<quint32>(b, opt + 92, 16);        // data directories
   return b;
 }
 

@@ -9,10 +9,10 @@ namespace qz::testing {
 
 struct SigningKit {
   bool ready = false;
-  QString error;          // why it could not be made
-  QString makersCert;     // PEM
-  QString otherCert;      // PEM of another signer
-  QByteArray image;       // the unsigned image (its 25th byte is 64)
+  QString error;       // why it could not be made
+  QString makersCert;  // PEM
+  QString otherCert;   // PEM of another signer
+  QByteArray image;    // the unsigned image (its 25th byte is 64)
   QByteArray signedByMaker;
   QByteArray signedByOther;
 };

@@ -29,8 +29,9 @@ void TestHttpServer::Accept() {
         answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
       } else {
-        answer = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 22\r\nConnection: close\r\n\r\n"
-                 "<html>not found</html>";
+        answer =
+            "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 22\r\nConnection: close\r\n\r\n"
+            "<html>not found</html>";
       }
       s->write(answer);
       s->disconnectFromHost();

@@ -36,8 +36,7 @@ TEST(VersionText, OnlineFirstLine) {
       {"1.2.3a", std::nullopt},
       {"<html>404</html>", std::nullopt},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(OnlineVersionText(QString::fromUtf8(c.file)), c.version) << c.file;
+  for (const auto& c : cases) EXPECT_EQ(OnlineVersionText(QString::fromUtf8(c.file)), c.version) << c.file;
 }
 
 TEST(VersionText, ComparedAsText) {

@@ -105,7 +105,8 @@ Frm_dataBak::Frm_dataBak(QWidget* parent)
   }
 
   Line1 = new LineControl(Frame1, QStringLiteral("Line1"), kLineColor, kLineWidthPx);
-  for (int i = 0; i < 3; ++i) Line2[i] = new LineControl(Frame1, QStringLiteral("Line2_%1").arg(i), kLineColor, kLineWidthPx);
+  for (int i = 0; i < 3; ++i)
+    Line2[i] = new LineControl(Frame1, QStringLiteral("Line2_%1").arg(i), kLineColor, kLineWidthPx);
   Line1->SetEnds(kListRight, kTipY, kBendX, kTipY);
   Line2[0]->SetEnds(kBendX, kTipY, kTipX, kTipY);
   Line2[1]->SetEnds(kArrowX, kTipY - kArrowHalf, kTipX, kTipY);

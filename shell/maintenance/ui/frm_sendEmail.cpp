@@ -24,7 +24,8 @@ frm_sendEmail::frm_sendEmail(QWidget* parent)
   const char* const captions[4] = {"收件人：", "标  题：", "附  言：", "附  件："};
   const int tops[4] = {240, 720, 1200, 3000};
   for (int i = 0; i < 4; ++i)
-    Label1[i] = MakeLabel(this, QStringLiteral("Label1_%1").arg(i), QString::fromUtf8(captions[i]), 240, tops[i] + 45, 960, 255);
+    Label1[i] = MakeLabel(this, QStringLiteral("Label1_%1").arg(i), QString::fromUtf8(captions[i]), 240, tops[i] + 45,
+                          960, 255);
 
   for (int i = 0; i < 2; ++i) {
     Text1[i] = new QLineEdit(this);

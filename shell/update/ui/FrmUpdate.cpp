@@ -12,8 +12,8 @@ namespace qz {
 FrmUpdate::FrmUpdate(QWidget* parent) : FrmUpdate(parent, TheUpdateRun()) {}
 
 FrmUpdate::FrmUpdate(QWidget* parent, UpdateRun run)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       run_(std::move(run)) {
   setObjectName(QStringLiteral("FrmUpdate"));
   setWindowTitle(QStringLiteral("在线升级："));

@@ -32,8 +32,8 @@ QPixmap ProgramPicture(QWidget* parent, int size) {
 }  // namespace
 
 frmAbout::frmAbout(QWidget* parent, const ProgramVersion& version)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmAbout"));
   setFixedSize(Tw(6780), Tw(4470));
 
@@ -49,9 +49,10 @@ frmAbout::frmAbout(QWidget* parent, const ProgramVersion& version)
   const AboutTexts texts = MakersAboutTexts(TheOnlineSite().webRoot);
   for (int i = 0; i < 2; ++i) {
     lblVersion_[i] = MakeLabel(this, QStringLiteral("lblVersion_%1").arg(i), QString(), 1050, 780 + 270 * i, 5520, 255);
-    lblDescription_[i] =
-        MakeLabel(this, QStringLiteral("lblDescription_%1").arg(i), texts.description[i], 1050, 1380 + 270 * i, 5520, 255);
-    Label2_[i] = MakeLabel(this, QStringLiteral("Label2_%1").arg(i), texts.trademark[i], 1050, 2280 + 270 * i, 5520, 255);
+    lblDescription_[i] = MakeLabel(this, QStringLiteral("lblDescription_%1").arg(i), texts.description[i], 1050,
+                                   1380 + 270 * i, 5520, 255);
+    Label2_[i] =
+        MakeLabel(this, QStringLiteral("Label2_%1").arg(i), texts.trademark[i], 1050, 2280 + 270 * i, 5520, 255);
   }
   Label1_0 = MakeLabel(this, QStringLiteral("Label1_0"), QString(), 1050, 1980, 5520, 255);
 
@@ -68,7 +69,8 @@ frmAbout::frmAbout(QWidget* parent, const ProgramVersion& version)
   cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("确定"), 5160, 3060, 1380, 375);
   cmdOK->setDefault(true);
   cmdOK->setAutoDefault(true);
-  cmdSysInfo = MakeButton(this, QStringLiteral("cmdSysInfo"), QStringLiteral("系统信息 (&S)..."), 5160, 3540, 1380, 375);
+  cmdSysInfo =
+      MakeButton(this, QStringLiteral("cmdSysInfo"), QStringLiteral("系统信息 (&S)..."), 5160, 3540, 1380, 375);
   cmdSysInfo->setAutoDefault(false);
   connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);  // the Esc key closes the same way
   connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
