@@ -35,7 +35,7 @@ format-check: deps
 	bash scripts/format.sh check
 
 # The bounded fuzz run comes first, so the test summary is the last thing printed.
-test: tidy
+test: format-check tidy
 	$(MAKE) fuzz
 	cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
