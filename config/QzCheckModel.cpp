@@ -1,6 +1,7 @@
 #include "config/QzCheckModel.h"
 
 #include "config/ConfigRules.h"
+#include "core/BusyScope.h"
 #include "core/Waits.h"
 #include "device/Frm_usb.h"
 #include "device/QzCommands.h"
@@ -15,17 +16,6 @@ namespace qz {
 namespace {
 const QString kRight = QStringLiteral(" [正确]");
 const QString kWrong = QStringLiteral(" [不符]");
-
-class BusyScope {
- public:
-  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-  ~BusyScope() { busy_ = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  bool& busy_;
-};
 
 void Verdict(LabelState& label, const QString& value, bool right) {
   label.text = value + (right ? kRight : kWrong);

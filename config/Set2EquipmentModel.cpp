@@ -1,6 +1,7 @@
 #include "config/Set2EquipmentModel.h"
 
 #include "config/DeviceHistory.h"
+#include "core/BusyScope.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/NetOnline.h"
@@ -25,18 +26,6 @@ SpecialFunction& SpecialFunctionSlot() {
   static SpecialFunction f;
   return f;
 }
-
-// Marks the dialog busy for one step or the whole sequence.
-class BusyScope {
- public:
-  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-  ~BusyScope() { busy_ = false; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  bool& busy_;
-};
 
 QString ClearWarningText() {
   return QStringLiteral(

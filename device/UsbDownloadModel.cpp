@@ -4,6 +4,7 @@
 #include "device/QzCommands.h"
 #include "platform/Database.h"
 #include "platform/UiServices.h"
+#include "core/BusyScope.h"
 #include "core/Waits.h"
 
 #include <algorithm>
@@ -15,18 +16,6 @@ void Show(LabelState& label, const ShownText& shown) {
   label.text = shown.text;
   if (shown.color) label.color = shown.color;
 }
-
-// Marks the model busy for one step.
-class StepScope {
- public:
-  explicit StepScope(bool& busy) : busy_(busy) { busy_ = true; }
-  ~StepScope() { busy_ = false; }
-  StepScope(const StepScope&) = delete;
-  StepScope& operator=(const StepScope&) = delete;
-
- private:
-  bool& busy_;
-};
 }  // namespace
 
 QString UsbPlugInInstruction() {
@@ -67,7 +56,7 @@ void UsbDownloadModel::Timer1_Timer() {
 
 void UsbDownloadModel::Cmd_Click(int index) {
   if (busy_ || index < 0 || index >= kSteps || !enabled[static_cast<size_t>(index)]) return;
-  StepScope scope(busy_);
+  BusyScope scope(busy_);
   switch (index) {
     case kConnect: Connect(); break;
     case kDeviceClock: DeviceClock(); break;

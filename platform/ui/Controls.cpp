@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 namespace qz {
 
@@ -52,6 +53,14 @@ QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, 
   f->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
   PaintBackground(f, bgr);
   return f;
+}
+
+void CentreOnScreen(QWidget* w) {
+  if (QScreen* s = w->screen()) {
+    QRect g = w->frameGeometry();
+    g.moveCenter(s->availableGeometry().center());
+    w->move(g.topLeft());
+  }
 }
 
 }  // namespace qz

@@ -22,4 +22,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& tex
 QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h,
                      unsigned bgr);
 
+// Moves the window, frame included, to the middle of its screen's free area.
+void CentreOnScreen(QWidget* w);
+
 }  // namespace qz

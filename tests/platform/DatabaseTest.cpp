@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 
 #include "tests/support/AppFolder.h"
+#include "tests/support/DatasetWriters.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace qz {
 namespace {
+
+using testing::AddRows;
+using testing::DieInsideATransaction;
 
 qint64 Rows(const QString& path, Database::Mode mode = Database::Mode::Shared) {
   auto db = Database::Open(path, mode);
@@ -20,35 +21,6 @@ qint64 Rows(const QString& path, Database::Mode mode = Database::Mode::Shared) {
   if (!db) return -1;
   auto rs = db->Query("select count(*) from [测量数据]");
   return rs && !rs->Eof() ? rs->Value(0).toLongLong() : -1;
-}
-
-void AddRows(const QString& path, int count) {
-  auto db = Database::Open(path, Database::Mode::Shared);
-  ASSERT_TRUE(db);
-  db->Begin();
-  for (int i = 0; i < count; ++i)
-    ASSERT_TRUE(
-        db->Execute("insert into [测量数据] ([MyId],[t1]) values (?,?)", {QString::number(i), QString(300, 'x')}));
-  ASSERT_TRUE(db->Commit());
-}
-
-// A writer that dies inside a transaction after part of it reached the file (a small cache makes it
-// spill), leaving its journal behind.
-void DieInsideATransaction(const QString& path) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    auto db = Database::Open(path, Database::Mode::Shared);
-    if (!db || !db->Execute("PRAGMA cache_size=10") || !db->Begin()) _exit(1);
-    db->Execute("delete from [测量数据]");
-    for (int i = 0; i < 400; ++i)
-      db->Execute("insert into [测量数据] ([MyId],[t1]) values ('0',?)", {QString(500, 'y')});
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_GT(QFileInfo(path + "-journal").size(), 0);
 }
 
 TEST(LeadingNumber, ReadsTheLeadingNumberLikeVal) {

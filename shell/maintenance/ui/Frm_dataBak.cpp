@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 
 namespace qz {
@@ -207,11 +206,7 @@ void Frm_dataBak::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (centred_) return;
   centred_ = true;
-  if (QScreen* s = screen()) {
-    QRect g = frameGeometry();
-    g.moveCenter(s->availableGeometry().center());
-    move(g.topLeft());
-  }
+  CentreOnScreen(this);
 }
 
 bool Frm_dataBak::eventFilter(QObject* watched, QEvent* e) {

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace qz {
 
@@ -74,11 +73,7 @@ void frm_sendEmail::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (centred_) return;
   centred_ = true;
-  if (QScreen* s = screen()) {
-    QRect g = frameGeometry();
-    g.moveCenter(s->availableGeometry().center());
-    move(g.topLeft());
-  }
+  CentreOnScreen(this);
 }
 
 void OpenSendEmail(QWidget* parent) {
