@@ -1,16 +1,14 @@
 #include "sim/PtyWire.h"
 
 #include "platform/Clock.h"
+#include "sim/RawPty.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace qz::sim {
@@ -21,19 +19,10 @@ constexpr int kHandLimitMs = 1000;
 }  // namespace
 
 PtyWire::PtyWire() {
-  char name[256] = {};
-  if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
-    master_ = slave_ = -1;
-    return;
-  }
-  name_ = QString::fromLocal8Bit(name);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  termios t{};
-  tcgetattr(slave_, &t);
-  cfmakeraw(&t);
-  tcsetattr(slave_, TCSANOW, &t);
+  const RawPty pty = OpenRawPty();
+  master_ = pty.master;
+  slave_ = pty.slave;
+  name_ = pty.name;
 }
 
 PtyWire::~PtyWire() {

@@ -23,27 +23,11 @@
 namespace qz {
 namespace {
 
-QGroupBox* Frame(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w, int h) {
-  auto* f = new QGroupBox(caption, parent);
-  f->setObjectName(name);
-  f->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
-  return f;
-}
-
 QLineEdit* TextBox(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h) {
   auto* t = new QLineEdit(text, parent);
   t->setObjectName(name);
   t->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
   return t;
-}
-
-QComboBox* Combo(QWidget* parent, const QString& name, int x, int y, int w, int h) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(name);
-  c->setEditable(true);
-  c->setInsertPolicy(QComboBox::NoInsert);
-  c->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
-  return c;
 }
 
 void SetText(QLineEdit* box, const QString& text) {
@@ -93,7 +77,7 @@ void Frm_Service::Build() {
 void Frm_Service::BuildTestPage(QWidget* page) {
   const QString q = QStringLiteral("?");
 
-  Frame6 = Frame(page, QStringLiteral("Frame6"), QStringLiteral("联机:(测USB通讯)"), 120, 120, 5800, 2040);
+  Frame6 = MakeFrame(page, QStringLiteral("Frame6"), QStringLiteral("联机:(测USB通讯)"), 120, 120, 5800, 2040);
   Cmd_Conn[0] = MakeButton(Frame6, QStringLiteral("Cmd_Conn_0"), QStringLiteral("仅仅联机"), 240, 360, 2400, 420);
   Cmd_Conn[1] = MakeButton(Frame6, QStringLiteral("Cmd_Conn_1"), QStringLiteral("自动联机并自动向下执行  ↓"), 2760, 360,
                            2880, 420);
@@ -103,7 +87,8 @@ void Frm_Service::BuildTestPage(QWidget* page) {
   MakeLabel(Frame6, QStringLiteral("Label2_1"), QStringLiteral("读出的QZ设备的SN："), 240, 1500, 2100, 300);
   Lbl_Sn = MakeLabel(Frame6, QStringLiteral("Lbl_Sn"), QString(), 2400, 1500, 2800, 300);
 
-  Frame4_1 = Frame(page, QStringLiteral("Frame4_1"), QStringLiteral("设备时钟：（测PCF8563）"), 120, 2280, 5800, 1560);
+  Frame4_1 =
+      MakeFrame(page, QStringLiteral("Frame4_1"), QStringLiteral("设备时钟：（测PCF8563）"), 120, 2280, 5800, 1560);
   Lbl_Pc_Clock = MakeLabel(Frame4_1, QStringLiteral("Lbl_Pc_Clock"), QString(), 240, 420, 3000, 300);
   Txt_Clock_0 = TextBox(Frame4_1, QStringLiteral("Txt_Clock_0"), QString(), 240, 900, 3000, 360);
   Cmd_Clock_Write =
@@ -113,7 +98,7 @@ void Frm_Service::BuildTestPage(QWidget* page) {
   LabChk[1] = MakeLabel(Frame4_1, QStringLiteral("LabChk_1"), q, 4620, 930, 300, 300);
 
   FrameSetSn =
-      Frame(page, QStringLiteral("FrameSetSn"), QStringLiteral("设置序列号：(测x5045:)"), 120, 3960, 5800, 2280);
+      MakeFrame(page, QStringLiteral("FrameSetSn"), QStringLiteral("设置序列号：(测x5045:)"), 120, 3960, 5800, 2280);
   CmdAutoMakeOne = MakeButton(FrameSetSn, QStringLiteral("CmdAutoMakeOne"), QStringLiteral("自动产生一个序列号"), 240,
                               360, 2400, 420);
   CmdAutoMakeOne->setEnabled(false);
@@ -124,18 +109,18 @@ void Frm_Service::BuildTestPage(QWidget* page) {
   LabSN = MakeLabel(FrameSetSn, QStringLiteral("LabSN"), QString(), 2760, 1500, 2160, 420, true);
   LabChk[2] = MakeLabel(FrameSetSn, QStringLiteral("LabChk_2"), q, 5040, 1560, 300, 300);
 
-  Frame1 = Frame(page, QStringLiteral("Frame1"), QStringLiteral("设置传感器通道数和AT24C512芯片个数:"), 120, 6360, 5800,
-                 2040);
+  Frame1 = MakeFrame(page, QStringLiteral("Frame1"), QStringLiteral("设置传感器通道数和AT24C512芯片个数:"), 120, 6360,
+                     5800, 2040);
   MakeLabel(Frame1, QStringLiteral("Label3_0"), QStringLiteral("QZ上传感器通道数:"), 240, 420, 2100, 300);
-  Combo1[0] = Combo(Frame1, QStringLiteral("Combo1_0"), 2400, 360, 1200, 360);
+  Combo1[0] = MakeCombo(Frame1, QStringLiteral("Combo1_0"), 2400, 360, 1200, 360);
   MakeLabel(Frame1, QStringLiteral("Label3_1"), QStringLiteral("AT24C512芯片个数:"), 240, 900, 2100, 300);
-  Combo1[1] = Combo(Frame1, QStringLiteral("Combo1_1"), 2400, 840, 1200, 360);
+  Combo1[1] = MakeCombo(Frame1, QStringLiteral("Combo1_1"), 2400, 840, 1200, 360);
   Cmd_qzXx_At24c512Num =
       MakeButton(Frame1, QStringLiteral("Cmd_qzXx_At24c512Num"), QStringLiteral("发送参数"), 3840, 360, 1680, 840);
   LabChk[3] = MakeLabel(Frame1, QStringLiteral("LabChk_3"), q, 240, 1440, 2580, 300);
   LabChk[4] = MakeLabel(Frame1, QStringLiteral("LabChk_4"), q, 2880, 1440, 2760, 300);
 
-  Frame7 = Frame(page, QStringLiteral("Frame7"), QStringLiteral("测试：命令关闭设备电源"), 6120, 120, 5700, 1080);
+  Frame7 = MakeFrame(page, QStringLiteral("Frame7"), QStringLiteral("测试：命令关闭设备电源"), 6120, 120, 5700, 1080);
   Cmd_QzResetup =
       MakeButton(Frame7, QStringLiteral("Cmd_QzResetup"), QStringLiteral("命令QZ设备重启"), 240, 420, 2520, 420);
   CMD_PwDown =
@@ -173,13 +158,13 @@ void Frm_Service::BuildTestPage(QWidget* page) {
 }
 
 void Frm_Service::BuildEepromPage(QWidget* page) {
-  Frame3 = Frame(page, QStringLiteral("Frame3"), QStringLiteral("获取Qz-Eeprom地址0~255/256~512的有用数据"), 120, 120,
-                 5800, 1560);
+  Frame3 = MakeFrame(page, QStringLiteral("Frame3"), QStringLiteral("获取Qz-Eeprom地址0~255/256~512的有用数据"), 120,
+                     120, 5800, 1560);
   Cmd_Dump = MakeButton(Frame3, QStringLiteral("Cmd_Dump"),
                         QStringLiteral("获取Qz-Eeprom内1～50地址内的数据,及FAT记录"), 240, 480, 5320, 600);
 
-  Frame2 = Frame(page, QStringLiteral("Frame2"), QStringLiteral("置QZ-EEPROM内指定地址范围内的数值："), 6120, 120, 5700,
-                 1560);
+  Frame2 = MakeFrame(page, QStringLiteral("Frame2"), QStringLiteral("置QZ-EEPROM内指定地址范围内的数值："), 6120, 120,
+                     5700, 1560);
   TXT_SetVal = TextBox(Frame2, QStringLiteral("TXT_SetVal"), QString(), 240, 660, 1200, 360);
   TXT_SetVal->installEventFilter(this);
   Cmd_ClsEeprom0to255 = MakeButton(Frame2, QStringLiteral("Cmd_ClsEeprom0to255"),
@@ -187,7 +172,7 @@ void Frm_Service::BuildEepromPage(QWidget* page) {
   Cmd_ClsEeprom256to512 = MakeButton(Frame2, QStringLiteral("Cmd_ClsEeprom256to512"),
                                      QStringLiteral("置QZ-EEPROM_ADD【256-511】内所有数"), 1560, 900, 3960, 420);
 
-  Frame5 = Frame(page, QStringLiteral("Frame5"), QString(), 120, 1800, 11700, 7920);
+  Frame5 = MakeFrame(page, QStringLiteral("Frame5"), QString(), 120, 1800, 11700, 7920);
   Label1 = MakeLabel(Frame5, QStringLiteral("Label1"), QString(), 240, 300, 11220, 360, true);
   ListView1 = new QTreeWidget(Frame5);
   ListView1->setObjectName(QStringLiteral("ListView1"));

@@ -38,15 +38,6 @@ QLineEdit* MakeBox(QWidget* parent, const QString& name, int x, int y, int w, in
   return e;
 }
 
-QComboBox* MakeCombo(QWidget* parent, const QString& name, int x, int y, int w, int h, bool editable) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(name);
-  c->setEditable(editable);
-  c->setInsertPolicy(QComboBox::NoInsert);
-  c->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
-  return c;
-}
-
 void ApplyCombo(QComboBox* c, const ComboState& s) {
   QStringList now;
   for (int k = 0; k < c->count(); ++k) now << c->itemText(k);

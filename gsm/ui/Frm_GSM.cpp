@@ -29,22 +29,6 @@ constexpr int kText1WidthTw = 4215;
 constexpr int kText1HeightTw = 1305;
 const QString kLine = QStringLiteral("9600,n,8,1");
 
-QGroupBox* Frame(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w, int h) {
-  auto* f = new QGroupBox(caption, parent);
-  f->setObjectName(name);
-  f->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
-  return f;
-}
-
-QComboBox* Combo(QWidget* parent, const QString& name, int x, int y, int w, int h) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(name);
-  c->setEditable(true);
-  c->setInsertPolicy(QComboBox::NoInsert);
-  c->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
-  return c;
-}
-
 QCheckBox* Check(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w, int h) {
   auto* c = new QCheckBox(caption, parent);
   c->setObjectName(name);
@@ -137,19 +121,19 @@ Frm_GSM::~Frm_GSM() {
 
 void Frm_GSM::BuildControls() {
   // 1: the port.
-  Frame2 = Frame(this, QStringLiteral("Frame2"), QStringLiteral("1、通讯参数设定:"), 120, 120, 4920, 2400);
+  Frame2 = MakeFrame(this, QStringLiteral("Frame2"), QStringLiteral("1、通讯参数设定:"), 120, 120, 4920, 2400);
   Label3 = MakeLabel(Frame2, QStringLiteral("Label3"), QStringLiteral("USB数据适配线驱动程序"), 240, 300, 4440, 300);
   PaintText(Label3, kGsmRed);
   QLabel* portCaption =
       MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("通讯端口(&C):"), 240, 720, 1300, 300);
-  Com_x = Combo(Frame2, QStringLiteral("Com_x"), 1560, 680, 1100, 330);
+  Com_x = MakeCombo(Frame2, QStringLiteral("Com_x"), 1560, 680, 1100, 330);
   portCaption->setBuddy(Com_x);
   Com_x->setEditText(QStringLiteral("1"));
   LabCOM = MakeLabel(Frame2, QStringLiteral("LabCOM"), QStringLiteral("<-"), 2760, 720, 2040, 300);
   MakeLabel(Frame2, QStringLiteral("Label2"), QStringLiteral("发送参数(&S):"), 240, 1110, 1300, 300);
-  send_bps = Combo(Frame2, QStringLiteral("send_bps"), 1560, 1070, 1800, 330);
+  send_bps = MakeCombo(Frame2, QStringLiteral("send_bps"), 1560, 1070, 1800, 330);
   MakeLabel(Frame2, QStringLiteral("Label4"), QStringLiteral("接收参数(&S):"), 240, 1500, 1300, 300);
-  rcv_bps = Combo(Frame2, QStringLiteral("rcv_bps"), 1560, 1460, 1800, 330);
+  rcv_bps = MakeCombo(Frame2, QStringLiteral("rcv_bps"), 1560, 1460, 1800, 330);
   for (QComboBox* c : {send_bps, rcv_bps}) {
     c->setEditText(kLine);
     c->lineEdit()->setReadOnly(true);
@@ -162,7 +146,7 @@ void Frm_GSM::BuildControls() {
   Timer1->setInterval(kGsmDetectDelayMs);
 
   // 2: the test message.
-  Frame1 = Frame(this, QStringLiteral("Frame1"), QStringLiteral("2、测试："), 120, 2640, 4920, 1260);
+  Frame1 = MakeFrame(this, QStringLiteral("Frame1"), QStringLiteral("2、测试："), 120, 2640, 4920, 1260);
   MakeLabel(Frame1, QStringLiteral("Label5"), QStringLiteral("发送测试短信到："), 240, 300, 1800, 300);
   LabNote = MakeLabel(Frame1, QStringLiteral("LabNote"), QStringLiteral("<-提示"), 3600, 690, 1200, 300);
   LabNote->setCursor(Qt::PointingHandCursor);
@@ -173,12 +157,13 @@ void Frm_GSM::BuildControls() {
       MakeButton(Frame1, QStringLiteral("CmdSendTestSmS"), QStringLiteral("发测试短信"), 3480, 270, 1320, 390);
 
   // 3: reception on this computer.
-  Frame3 = Frame(this, QStringLiteral("Frame3"), QStringLiteral("3、本计算机上短信接收设置："), 120, 4020, 4920, 2520);
+  Frame3 =
+      MakeFrame(this, QStringLiteral("Frame3"), QStringLiteral("3、本计算机上短信接收设置："), 120, 4020, 4920, 2520);
   MakeLabel(Frame3, QStringLiteral("Label6"), QStringLiteral("短信接收的自动巡检时间间隔："), 240, 300, 4440, 300);
-  Combo_Timedist = Combo(Frame3, QStringLiteral("Combo_Timedist"), 240, 640, 1560, 330);
+  Combo_Timedist = MakeCombo(Frame3, QStringLiteral("Combo_Timedist"), 240, 640, 1560, 330);
   Combo_Timedist->setEditText(QStringLiteral("15分钟"));
   CmdDefault = MakeButton(Frame3, QStringLiteral("CmdDefault"), QStringLiteral("恢复默认值"), 1920, 610, 1440, 390);
-  FrameMore = Frame(Frame3, QStringLiteral("FrameMore"), QStringLiteral("当收到短信时："), 240, 1100, 4440, 660);
+  FrameMore = MakeFrame(Frame3, QStringLiteral("FrameMore"), QStringLiteral("当收到短信时："), 240, 1100, 4440, 660);
   Check1[0] = Check(FrameMore, QStringLiteral("Check1_0"), QStringLiteral("声音提示"), 120, 300, 1800, 300);
   Check1[1] = Check(FrameMore, QStringLiteral("Check1_1"), QStringLiteral("即时显示内容"), 2040, 300, 2280, 300);
   GsmUseCheck =
@@ -188,7 +173,7 @@ void Frm_GSM::BuildControls() {
   Check_ifDele->hide();
 
   // 4: forwarding.
-  Frame4 = Frame(this, QStringLiteral("Frame4"), QStringLiteral("4、短信转发设置："), 120, 6660, 4920, 1500);
+  Frame4 = MakeFrame(this, QStringLiteral("Frame4"), QStringLiteral("4、短信转发设置："), 120, 6660, 4920, 1500);
   MakeLabel(Frame4, QStringLiteral("Label7"), QStringLiteral("短信转发到："), 240, 330, 1200, 300);
   FwGsmCode = NumberBox(Frame4, QStringLiteral("FwGsmCode"), 1440, 300, 3240, 330);
   FwGsmCode->setProperty("Tag", QStringLiteral("在此输入手机号"));
@@ -202,7 +187,7 @@ void Frm_GSM::BuildControls() {
   const int blanks =
       static_cast<int>(std::ceil(double(comboWidth + 2 * gap) / std::max(1, fm.horizontalAdvance(QLatin1Char(' ')))));
   behaviour->setText(before + QString(blanks, QLatin1Char(' ')) + after);
-  Combo_FwGsm = Combo(Frame4, QStringLiteral("Combo_FwGsm"), 0, 710, 1800, 330);
+  Combo_FwGsm = MakeCombo(Frame4, QStringLiteral("Combo_FwGsm"), 0, 710, 1800, 330);
   Combo_FwGsm->move(behaviour->x() + fm.horizontalAdvance(before) + gap, Combo_FwGsm->y());
   Check1[2] = Check(Frame4, QStringLiteral("Check1_2"), QStringLiteral("启用短信转发功能"), 240, 1110, 4440, 300);
 

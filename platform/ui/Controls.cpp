@@ -2,6 +2,7 @@
 
 #include "platform/Twips.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -46,13 +47,27 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& tex
   return b;
 }
 
-QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h,
-                     unsigned bgr) {
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h) {
   auto* f = new QGroupBox(text, parent);
   f->setObjectName(name);
   f->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  return f;
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h,
+                     unsigned bgr) {
+  auto* f = MakeFrame(parent, name, text, x, y, w, h);
   PaintBackground(f, bgr);
   return f;
+}
+
+QComboBox* MakeCombo(QWidget* parent, const QString& name, int x, int y, int w, int h, bool editable) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->setEditable(editable);
+  c->setInsertPolicy(QComboBox::NoInsert);
+  c->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
+  return c;
 }
 
 void CentreOnScreen(QWidget* w) {

@@ -3,6 +3,7 @@
 // object names. Label texts are always plain text.
 #include <QString>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -19,8 +20,12 @@ void PaintText(QWidget* w, unsigned bgr);
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, int w = 0, int h = 0,
                   bool bordered = false);
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h);
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h);
+// A frame filled with an &H00BBGGRR colour.
 QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h,
                      unsigned bgr);
+// A drop-down list whose box takes no typed entries into the list (editable: the text may be typed).
+QComboBox* MakeCombo(QWidget* parent, const QString& name, int x, int y, int w, int h, bool editable = true);
 
 // Moves the window, frame included, to the middle of its screen's free area.
 void CentreOnScreen(QWidget* w);

@@ -1,28 +1,20 @@
 #include "tests/support/Pty.h"
 
+#include "sim/RawPty.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace qz::testing {
 
 Pty::Pty() {
-  char name[256] = {};
-  if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
-    master_ = slave_ = -1;
-    return;
-  }
-  name_ = QString::fromLocal8Bit(name);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  termios t{};
-  tcgetattr(master_, &t);
-  cfmakeraw(&t);
-  tcsetattr(master_, TCSANOW, &t);
+  const sim::RawPty pty = sim::OpenRawPty();
+  master_ = pty.master;
+  slave_ = pty.slave;
+  name_ = pty.name;
 }
 
 Pty::~Pty() {
