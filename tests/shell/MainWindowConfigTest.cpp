@@ -37,13 +37,9 @@ TEST_F(MainWindowTest, ConfigurationEntryPausesReceptionAroundTheChooser) {
   EXPECT_EQ(win->Menu_Set2Equipment->text(), "QZ现场设备参数配置(&E)");
   RunSettingChooser(*win, [&](FrmSelectSettingSty& chooser) {
     EXPECT_EQ(chooser.windowTitle(), "请选择QZ内参数设置的方式：");
-    EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中<暂停>");
-    EXPECT_EQ(Stored("GsmUseCheck"), "0");
-    EXPECT_FALSE(win->GsmStratTimer->isActive());
+    ExpectReceptionPaused();
   });
-  EXPECT_EQ(Stored("GsmUseCheck"), "1");
-  EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中");
-  EXPECT_TRUE(win->GsmStratTimer->isActive());
+  ExpectReceptionResumed();
   EXPECT_FALSE(win->Timer1->isActive());  // only the data chooser refreshes the list
 
   Load("0");

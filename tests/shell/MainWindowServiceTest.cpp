@@ -39,13 +39,9 @@ TEST_F(MainWindowTest, ServiceEntryPausesReceptionAroundTheServiceWindow) {
   ASSERT_TRUE(win->Menu_Service->isEnabled());
   RunServiceWindow(*win, [&](Frm_Service& service) {
     EXPECT_EQ(service.SSTab1->tabText(0), "QZ 测试1");
-    EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中<暂停>");
-    EXPECT_EQ(Stored("GsmUseCheck"), "0");
-    EXPECT_FALSE(win->GsmStratTimer->isActive());
+    ExpectReceptionPaused();
   });
-  EXPECT_EQ(Stored("GsmUseCheck"), "1");
-  EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中");
-  EXPECT_TRUE(win->GsmStratTimer->isActive());
+  ExpectReceptionResumed();
   EXPECT_FALSE(win->Timer1->isActive());  // no list refresh after the service window
 }
 

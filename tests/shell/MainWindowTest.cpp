@@ -196,16 +196,12 @@ TEST_F(MainWindowTest, ReceptionPausedAroundTheDataChooserAndListRefreshed) {
   MakeDataset("SN_00000001_SD201105230108.mdb", QDateTime(QDate(2011, 5, 23), QTime(9, 0)));
   Load("1");
   RunReceiveDataChooser(*win, [&](FrmSelectSty2Pc&) {
-    EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中<暂停>");
+    ExpectReceptionPaused();
     EXPECT_EQ(TextColor(win->Lab_GsmUseing), kRedRgb);
-    EXPECT_EQ(Stored("GsmUseCheck"), "0");
-    EXPECT_FALSE(win->GsmStratTimer->isActive());
     // What an import leaves behind.
     MakeDataset("SN_00000002_SD201105230108.mdb", QDateTime(QDate(2011, 5, 24), QTime(9, 0)));
   });
-  EXPECT_EQ(Stored("GsmUseCheck"), "1");
-  EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中");
-  EXPECT_TRUE(win->GsmStratTimer->isActive());
+  ExpectReceptionResumed();
   EXPECT_EQ(Column(0), (QStringList{"设备SN_00000002", "设备SN_00000001"}));
   // The second refresh, a second later.
   EXPECT_TRUE(win->Timer1->isActive());
