@@ -1,6 +1,6 @@
 #include "shell/frmMain.h"
 
-#include "config/SpecialFunction.h"
+#include "config/AbnormalRecovery.h"
 #include "config/ui/Frm_Service.h"
 #include "device/Frm_usb.h"
 #include "device/rec_send_frm.h"
@@ -366,7 +366,7 @@ void frmMain::BuildMenus() {
 // stays disabled. Entries whose windows other parts of the program provide, and what each does
 // when connected:
 //   Menu_Service          RunWithGsmPaused(Frm_Service modal, false) (config/ui/Frm_Service.h)
-// The configuration dialog's hidden ">>" label runs the special function (config/SpecialFunction.h).
+// The configuration dialog's hidden ">>" label runs the special function (config/AbnormalRecovery.h).
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
 //   menu_数据回收站        Frm_dataBak modal, then ListMdb() (shell/maintenance/ui/Frm_dataBak.h)

@@ -3,7 +3,7 @@
 // configuration dialog's special function, and dumped again.
 #include "config/ServiceModel.h"
 #include "config/Set2EquipmentModel.h"
-#include "config/SpecialFunction.h"
+#include "config/AbnormalRecovery.h"
 #include "sim/InProcessSerialLogger.h"
 #include "tests/config/ServiceFixture.h"
 

@@ -1,4 +1,4 @@
-#include "config/SpecialFunction.h"
+#include "config/AbnormalRecovery.h"
 
 #include "config/ConfigRules.h"
 #include "config/Set2EquipmentModel.h"

@@ -1,7 +1,7 @@
 // The special function against the logger simulator's serial face on a pseudo-terminal, on
 // virtual time: the password, the exact frames of the three stages, their retries and waits, the
 // status lines and the messages for answering, silent and late loggers.
-#include "config/SpecialFunction.h"
+#include "config/AbnormalRecovery.h"
 
 #include "config/Set2EquipmentModel.h"
 #include "core/AccessWord.h"
