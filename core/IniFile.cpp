@@ -119,7 +119,7 @@ void InsertLine(std::vector<Line>& lines, size_t at, const QByteArray& bytes) {
 
 }  // namespace
 
-QString IniFileName() { return AppPath() + QStringLiteral("AppSetting.ini"); }
+QString IniFileName() { return FindFileIgnoringCase(AppPath(), QStringLiteral("AppSetting.ini")); }
 
 QString PeekIniString(const QString& section, const QString& key, const QString& file) {
   const Parsed p = Parse(file, section, key);

@@ -27,9 +27,9 @@ bool IsAsciiLetterOrDigit(QChar c) {
 
 }  // namespace
 
-QString DataFolder() { return AppPath() + QStringLiteral("dat/"); }
+QString DataFolder() { return FindFileIgnoringCase(AppPath(), QStringLiteral("dat")) + u'/'; }
 
-QString TemplatePath() { return AppPath() + QStringLiteral("砼温QZ_记录2K.mdb"); }
+QString TemplatePath() { return FindFileIgnoringCase(AppPath(), QStringLiteral("砼温QZ_记录2K.mdb")); }
 
 void EnsureDataFolder() { QDir().mkpath(DataFolder()); }
 
@@ -98,12 +98,21 @@ void RemoveStaleWorkFiles(const QDateTime& before) {
   }
 }
 
-QDateTime ProgramStartTime() { return g_programStart; }
-
-void RemoveDataset(const QString& path) {
-  QFile::remove(path);
-  QFile::remove(path + kJournalSuffix);
+void RemoveInterruptedWrites(const QDateTime& before) {
+  RemoveStaleWorkFiles(before);
+  const auto recoverAll = [](const QString& folder, const QString& pattern) {
+    for (const QString& journal : ListFiles(folder, pattern)) {
+      const QString file = journal.chopped(kJournalSuffix.size());
+      // A work file's journal goes with its work file above.
+      if (file.startsWith(kWorkPrefix) && file.endsWith(kWorkSuffix)) continue;
+      Database::Recover(JoinPath({folder, file}));
+    }
+  };
+  recoverAll(DataFolder(), QLatin1Char('*') + kJournalSuffix);
+  recoverAll(AppPath(), QStringLiteral("*.mdb") + kJournalSuffix);
 }
+
+QDateTime ProgramStartTime() { return g_programStart; }
 
 QString DatasetUnreadableText(const QString& fileName, const QString& reason) {
   return QStringLiteral("数据文件“%1”无法读取：%2。").arg(fileName, reason);

@@ -19,9 +19,9 @@ namespace qz {
 class Database;
 class Statement;
 
-// AppPath() + "dat/".
+// AppPath() + "dat/" (a folder of that name in any letter case).
 QString DataFolder();
-// AppPath() + "砼温QZ_记录2K.mdb".
+// AppPath() + "砼温QZ_记录2K.mdb" (in any letter case).
 QString TemplatePath();
 // Makes sure the data folder exists; a failure is ignored (the copy that follows then fails).
 void EnsureDataFolder();
@@ -58,7 +58,7 @@ QString SdDatasetName(const QString& serial, const QString& stamp, int channels)
 // "SN_" + serial + "_SM000000000000.mdb".
 QString SmsDatasetName(const QString& serial);
 
-// Whether a dataset name, with the companions a write makes beside it (the overwrite's work file
+// Whether a dataset name, with the companions a write makes beside it (the work file
 // "~<name>.tmp" and its journal), fits the file system's limit on a file name.
 bool DatasetNameFits(const QString& name);
 
@@ -66,18 +66,22 @@ bool DatasetNameFits(const QString& name);
 // absent) unless a file of that name exists. True when the target exists afterwards.
 bool CreateDatasetFromTemplate(const QString& target);
 
-// The work file of an overwrite of the dataset `name`: beside the datasets, under a name that no
-// dataset pattern matches. Its journal is that name + "-journal".
+// The work file of a write of the dataset `name` (a new dataset or an overwrite): beside the
+// datasets, under a name that no dataset pattern matches, renamed into place once its rows are
+// committed. Its journal is that name + "-journal".
 QString DatasetWorkPath(const QString& name);
 void RemoveDatasetWorkFile(const QString& workPath);
 // Removes the work files (and their journals) in the data folder last written before `before`:
 // what an overwrite that was killed left behind. The program calls it at start-up and before
 // each import with the time it started.
 void RemoveStaleWorkFiles(const QDateTime& before);
+// What writers killed before `before` left behind, removed at start-up: the stale work files above,
+// and every journal beside a dataset or a database of the program folder that nobody can play back
+// (Database::Recover: a journal the engine can play back goes into its own file, one beside a
+// missing file or with a header the engine ignores is removed, a file in use keeps its journal).
+void RemoveInterruptedWrites(const QDateTime& before);
 // When the running program started.
 QDateTime ProgramStartTime();
-// Removes a dataset file and its journal.
-void RemoveDataset(const QString& path);
 
 // What every reader of a dataset says when it cannot read it: "数据文件“<name>”无法读取：<reason>。"
 QString DatasetUnreadableText(const QString& fileName, const QString& reason);

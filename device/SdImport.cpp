@@ -129,7 +129,9 @@ SdImportResult Import::Run() {
   const QString target = FindFileIgnoringCase(DataFolder(), name);
   r_.datasetPath = target;
   overwrite_ = QFileInfo::exists(target);
-  writePath_ = target;
+  // Rows go into a work file that takes the dataset's name only once they are committed: a new
+  // dataset never stands in the list without its rows, an old one stays as it was until then.
+  writePath_ = DatasetWorkPath(name);
   if (overwrite_) {
     status_.End();
     // Incomplete data never replace a dataset by a quick Yes: the question says so, No is the default.
@@ -141,13 +143,16 @@ SdImportResult Import::Run() {
       r_.outcome = O::Declined;
       return r_;
     }
-    writePath_ = DatasetWorkPath(name);
     RemoveDatasetWorkFile(writePath_);
     const QString source = QFileInfo::exists(TemplatePath()) ? TemplatePath() : target;
     if (!Database::CopyFile(source, writePath_)) return Fail(0, QStringLiteral("不能在数据文件夹中建立工作文件"));
-  } else if (!CreateDatasetFromTemplate(target)) {
-    r_.outcome = O::NoTemplate;
-    return r_;
+  } else {
+    RemoveDatasetWorkFile(writePath_);
+    if (!CreateDatasetFromTemplate(writePath_)) {
+      RemoveDatasetWorkFile(writePath_);
+      r_.outcome = O::NoTemplate;
+      return r_;
+    }
   }
 
   QString error;
@@ -169,7 +174,7 @@ SdImportResult Import::Run() {
   const int added = writer_->Added();
   if (!writer_->Commit(&error)) return Fail(0, QStringLiteral("数据库不能保存（%1）").arg(error));
   writer_.reset();
-  if (overwrite_ && !Database::MoveOver(writePath_, target, &error)) {
+  if (!Database::MoveOver(writePath_, target, &error)) {
     RemoveDatasetWorkFile(writePath_);
     return Fail(0, error);
   }
@@ -210,12 +215,10 @@ SdImportResult& Import::Fail(int fileLine, const QString& reason) {
     }
     writer_.reset();
   }
-  if (overwrite_) {
-    RemoveDatasetWorkFile(writePath_);
-  } else if (r_.stored == 0 && !r_.datasetPath.isEmpty()) {
-    // A new dataset that holds nothing would only stand empty in the list.
-    RemoveDataset(r_.datasetPath);
-  }
+  // A new dataset takes its name with the rows stored so far; one that holds nothing would only
+  // stand empty in the list.
+  if (!overwrite_ && r_.stored > 0 && !Database::MoveOver(writePath_, r_.datasetPath)) r_.stored = 0;
+  if (!writePath_.isEmpty()) RemoveDatasetWorkFile(writePath_);
 
   QString text = fileLine > 0 ? QStringLiteral("数据处理在文件第%1行中断：%2。").arg(fileLine).arg(reason)
                               : QStringLiteral("数据处理未能完成：%1。").arg(reason);

@@ -5,11 +5,12 @@
 // status lines show and the messages go through Ui()).
 //
 // `处理` is callable without the window (the USB download calls it). Rows of one import are
-// written in one transaction. An existing dataset is replaced only when the new import completes:
-// the rows go into a work file in the data folder that is moved over the old dataset at the end
-// (with the old dataset's journal, never into the new one), so a failure or a crash leaves the old
-// dataset as it was. Work files that a killed import left go before the next import; a new dataset
-// that got no row in a failed import is removed.
+// written in one transaction into a work file in the data folder, which takes the dataset's name
+// only once they are committed: an existing dataset is replaced only when the new import completes
+// (with the old dataset's journal, never into the new one), and a new dataset appears only with
+// its rows. A failure or a crash thus leaves an old dataset as it was and no new one in the list; a
+// new dataset keeps the rows stored before a failure that stopped its import. Work files that a
+// killed import left go before the next import and at start-up.
 #include <QString>
 #include <QStringList>
 

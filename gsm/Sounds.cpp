@@ -35,10 +35,10 @@ class DesktopSoundPlayer : public SoundPlayer {
 SoundPlayer* g_player = nullptr;
 SoundPick g_pick;
 
-QString WavFolder() { return AppPath() + QStringLiteral("wav/"); }
+QString WavFolder() { return FindFileIgnoringCase(AppPath(), QStringLiteral("wav")) + u'/'; }
 
 void PlayOrBeep(const QString& name) {
-  if (!Sounds().Play(WavFolder() + name)) Ui().Beep();
+  if (!Sounds().Play(FindFileIgnoringCase(WavFolder(), name))) Ui().Beep();
 }
 
 }  // namespace

@@ -247,6 +247,18 @@ bool Database::Recover(const QString& path, QString* error) {
   // Opening for writing and reading the schema plays a journal whose writer is gone back.
   if (sqlite3* db = OpenRaw(path, SQLITE_OPEN_READWRITE, error)) {
     ExecSimple(db, "SELECT count(*) FROM sqlite_master", error);
+    // A journal still there after that is either another connection's, which is writing now, or
+    // one the engine cannot play back (a writer killed before its journal's header was written
+    // holds only zeros there): it would stay beside the file for good. Holding the write lock
+    // proves that nobody is writing, so the journal is dead and goes. The lock is tried once,
+    // without waiting: a file in use keeps its journal.
+    if (HasJournal(path)) {
+      sqlite3_busy_handler(db, nullptr, nullptr);
+      if (ExecSimple(db, "BEGIN IMMEDIATE", nullptr)) {
+        if (HasJournal(path)) QFile::remove(JournalOf(path));
+        ExecSimple(db, "ROLLBACK", nullptr);
+      }
+    }
     sqlite3_close(db);
   }
   if (HasJournal(path)) {

@@ -43,8 +43,10 @@ class Database {
   // interrupted first recovers it (see Recover); when that is not possible it fails saying so.
   static std::unique_ptr<Database> Open(const QString& path, Mode mode, QString* error = nullptr);
   // Brings a file whose writer was interrupted back to its last committed state: when a journal
-  // lies beside it, the file is opened for writing once, which plays the journal back. True when
-  // no journal is left (also for a missing file).
+  // lies beside it, the file is opened for writing once, which plays the journal back. A journal
+  // that cannot be played back (beside a missing file, or one the engine ignores, such as a zero
+  // header) is removed, unless another connection is writing the file. True when no journal is
+  // left.
   static bool Recover(const QString& path, QString* error = nullptr);
   // Renames the database file `from` over `to`. A journal beside `to` belongs to the old file: it
   // is played back into it first (removed when that is not possible), so it can never be played

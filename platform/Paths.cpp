@@ -46,7 +46,8 @@ void SeedFrom(const QString& shipped, const QString& target) {
     if (!(rel.endsWith(".mdb", Qt::CaseInsensitive) || rel.endsWith(".rtf", Qt::CaseInsensitive) ||
           rel.startsWith("wav/", Qt::CaseInsensitive)))
       continue;
-    const QString dst = target + "/" + rel;
+    // A file the user keeps under another letter case is the same file.
+    const QString dst = FindFileIgnoringCase(target, rel);
     if (QFileInfo::exists(dst)) continue;
     QDir().mkpath(QFileInfo(dst).absolutePath());
     QFile::copy(src, dst);
@@ -104,8 +105,25 @@ bool MatchesWildcard(const QString& name, const QString& pattern) {
 QStringList ListFiles(const QString& folder, const QString& pattern) { return List(folder, pattern, QDir::Files); }
 
 QString FindFileIgnoringCase(const QString& folder, const QString& name) {
-  const QStringList hits = ListFiles(folder, name);
-  return JoinPath({folder, hits.isEmpty() ? name : hits.first()});
+  QString path = folder;
+  bool missing = false;
+  for (const QString& part : NormalizeSeparators(name).split('/', Qt::SkipEmptyParts)) {
+    QString found = part;
+    if (!missing) {
+      const QStringList names = SortedIgnoringCase(
+          QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+      const auto same = [&](const QString& n) { return QString::compare(n, part, Qt::CaseInsensitive) == 0; };
+      if (!names.contains(part)) {
+        const auto it = std::find_if(names.begin(), names.end(), same);
+        if (it != names.end())
+          found = *it;
+        else
+          missing = true;  // nothing below a missing part can exist
+      }
+    }
+    path = JoinPath({path, found});
+  }
+  return path;
 }
 
 }  // namespace qz

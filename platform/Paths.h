@@ -32,8 +32,12 @@ bool MatchesWildcard(const QString& name, const QString& pattern);
 // ignoring case.
 QStringList ListFiles(const QString& folder, const QString& pattern);
 
-// The existing file in `folder` whose name equals `name` ignoring case ("log.mdb" finds "Log.mdb");
-// the plain join when none exists.
+// The existing file or folder below `folder` whose path equals `name` ignoring case, one "/"-separated
+// part at a time ("log.mdb" finds "Log.mdb", "wav/beep1.wav" finds "WAV/Beep1.WAV"). Every lookup of
+// a named file goes through here. The name is compared as it stands ("*" and "?" are characters, not
+// wildcards); of several entries that differ only in case, the one spelt exactly as asked wins, else
+// the first by name. A part that does not exist keeps the spelling asked for, so a new file takes
+// the name it is given.
 QString FindFileIgnoringCase(const QString& folder, const QString& name);
 
 }  // namespace qz

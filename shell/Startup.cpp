@@ -69,9 +69,10 @@ int Main(int argc, char** argv) {
     return 0;
   }
 
-  // 2. The program folder; work files that an import killed before this start left behind go.
+  // 2. The program folder; what writers killed before this start left behind (work files, journals
+  // that nobody can play back) goes.
   InitAppPath();
-  RemoveStaleWorkFiles(ProgramStartTime());
+  RemoveInterruptedWrites(ProgramStartTime());
   QStringList args = app.arguments();
   args.removeFirst();
   SetCommandLine(args.join(' '));

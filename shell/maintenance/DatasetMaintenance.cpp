@@ -49,7 +49,7 @@ DeletionResult DeleteDataset(const QString& dataFolder, const QString& name, con
   DeletionResult r;
   const QString file = JoinPath({dataFolder, name});
   if (name.isEmpty() || !QFileInfo(file).isFile()) return r;
-  const QString backup = JoinPath({dataFolder, BackupFolderName(moment)});
+  const QString backup = FindFileIgnoringCase(dataFolder, BackupFolderName(moment));
   if (!FileOps().MakeFolder(backup)) {
     r.kept << name;
     return r;
@@ -82,7 +82,7 @@ QString DeleteAllPattern(DeleteKind kind) {
 
 DeletionResult DeleteAllDatasets(const QString& dataFolder, DeleteKind kind, const QDateTime& moment) {
   DeletionResult r;
-  const QString backup = JoinPath({dataFolder, BackupFolderName(moment)});
+  const QString backup = FindFileIgnoringCase(dataFolder, BackupFolderName(moment));
   const bool made = FileOps().MakeFolder(backup);
   if (made) r.backupFolder = backup;
   const QString pattern = JoinPath({dataFolder, DeleteAllPattern(kind)});

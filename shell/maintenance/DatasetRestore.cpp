@@ -24,7 +24,7 @@ bool IsDigits(const QString& s) {
 // A backup folder that does not exist yet, named after `moment` or the first free second after it.
 QString NewBackupFolder(const QString& dataFolder, QDateTime moment) {
   for (;;) {
-    const QString path = JoinPath({dataFolder, BackupFolderName(moment)});
+    const QString path = FindFileIgnoringCase(dataFolder, BackupFolderName(moment));
     if (!QFileInfo::exists(path)) return path;
     moment = moment.addSecs(1);
   }
@@ -78,7 +78,8 @@ RestoreResult RestoreFiles(const QString& backupFolder, const QStringList& names
   RestoreResult r;
   for (const QString& name : names) {
     const QString from = JoinPath({backupFolder, name});
-    const QString to = JoinPath({dataFolder, name});
+    // The dataset as the data folder spells it: a restore never puts a second file of one name there.
+    const QString to = FindFileIgnoringCase(dataFolder, name);
     if (!QFileInfo(from).isFile()) {
       r.failed << name;
       continue;

@@ -1,10 +1,12 @@
 // An import killed half-way (power cut, crash) must leave an overwritten dataset exactly as it was
-// and a new dataset a valid database.
+// and no new dataset without its rows.
 #include "device/SdImport.h"
 
 #include "device/DatasetFile.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "tests/device/DeviceTestSupport.h"
+#include "tests/support/DatasetWriters.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QDir>
@@ -86,20 +88,72 @@ TEST_F(SdImportKillTest, KilledOverwriteLeavesTheOldDatasetIntact) {
   EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files), QStringList({QFileInfo(path).fileName()}));
 }
 
-TEST_F(SdImportKillTest, KilledNewImportLeavesAValidDatabase) {
-  const QString big = WriteCardFile(app.File("big.txt"), CardFile(2000));
-  EXPECT_EXIT(ImportAndDieAtLine(big, 1500), ::testing::KilledBySignal(SIGKILL), "");
-  const QString path = DataFolder() + "SN_12345678_SD202501311404.mdb";
-  EXPECT_TRUE(QFileInfo::exists(path + "-journal"));  // killed inside the transaction
-  {
-    auto db = Database::Open(path, Database::Mode::Shared);
-    ASSERT_TRUE(db);
-    auto check = db->Query("PRAGMA integrity_check");
-    ASSERT_TRUE(check);
-    EXPECT_EQ(check->Text(0), "ok");
+// The first save of a new dataset killed part-way: the dataset never stands in the list without its
+// rows, whether the killed writer's journal got its header or not, and the next start clears what
+// the kill left.
+TEST_F(SdImportKillTest, KilledNewImportLeavesNoDatasetAndTheStartClearsItsWorkFile) {
+  const struct {
+    const char* name;
+    int records;
+    int killAt;
+    bool journalHeaderWritten;  // pages of the transaction had reached the work file
+  } cases[] = {
+      {"killed before any page reached the file", 2000, 1500, false},
+      {"killed after pages reached the file", 20000, 15000, true},
+  };
+  const QString name = "SN_12345678_SD202501311404.mdb";
+  const QString work = DataFolder() + "~" + name + ".tmp";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(app.DataFolder()).removeRecursively();
+    const QString card = WriteCardFile(app.File("card.txt"), CardFile(c.records));
+    EXPECT_EXIT(ImportAndDieAtLine(card, c.killAt), ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_TRUE(ListFiles(DataFolder(), "Sn_*.mdb").isEmpty());  // what the dataset list lists
+    EXPECT_TRUE(QFileInfo::exists(work));
+    EXPECT_EQ(FileBytes(work + "-journal").left(8) != QByteArray(8, '\0'), c.journalHeaderWritten);
+
+    // The next start.
+    RemoveInterruptedWrites(QDateTime::currentDateTimeUtc().addSecs(1));
+    EXPECT_TRUE(QDir(app.DataFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // The same read-out saved again is a new dataset, not an overwrite.
+    ui.calls.clear();
+    EXPECT_EQ(处理(card).outcome, SdImportResult::Outcome::Completed);
+    EXPECT_EQ(ui.Messages(), QStringList({QStringLiteral("共复制处理了%1条有效记录。").arg(c.records)}));
+    EXPECT_EQ(DatasetRows(DataFolder() + name).size(), static_cast<size_t>(c.records));
+    EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList({name}));
   }
-  // The uncommitted rows are gone; the file is the template's empty table.
-  EXPECT_TRUE(DatasetRows(path).empty());
+}
+
+// What a writer killed in an earlier run left beside the datasets goes at the next start without
+// losing a committed row: a killed overwrite's work file, a journal the engine plays back, one it
+// ignores, one whose dataset is gone.
+TEST_F(SdImportKillTest, TheStartClearsWhatKilledWritersLeftAndKeepsEveryCommittedRow) {
+  const QString small = WriteCardFile(app.File("small.txt"), CardFile(3));
+  const QString kept = 处理(small).datasetPath;
+  ASSERT_EQ(DatasetRows(kept).size(), 3u);
+  const QByteArray before = FileBytes(kept);
+  EXPECT_EXIT(ImportAndDieAtLine(WriteCardFile(app.File("big.txt"), CardFile(2000)), 1500),
+              ::testing::KilledBySignal(SIGKILL), "");
+
+  const QString played = DataFolder() + "SN_22222222_SD202501311404.mdb";
+  const QString ignored = DataFolder() + "SN_33333333_SD202501311404.mdb";
+  const QString gone = DataFolder() + "SN_44444444_SD202501311404.mdb";
+  for (const QString& p : {played, ignored, gone}) {
+    ASSERT_TRUE(QFile::copy(kept, p));
+    testing::AddRows(p, 2);
+  }
+  testing::DieInsideATransaction(played);
+  testing::DieBeforeTheJournalHeader(ignored);
+  testing::DieBeforeTheJournalHeader(gone);
+  QFile::remove(gone);
+
+  RemoveInterruptedWrites(QDateTime::currentDateTimeUtc().addSecs(1));
+  EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({QFileInfo(kept).fileName(), QFileInfo(played).fileName(), QFileInfo(ignored).fileName()}));
+  EXPECT_EQ(FileBytes(kept), before);
+  EXPECT_EQ(DatasetRows(played).size(), 5u);
+  EXPECT_EQ(DatasetRows(ignored).size(), 5u);
 }
 
 // Crash, then import the same file again: the new dataset holds every row for every reader, and
@@ -121,8 +175,10 @@ TEST_F(SdImportKillTest, ReimportAfterAKilledImportKeepsEveryRow) {
     ui.calls.clear();
     ui.answers = {Answer::Yes};
     EXPECT_EQ(处理(big).outcome, SdImportResult::Outcome::Completed);
-    EXPECT_EQ(ui.Messages(),
-              QStringList({"计算机中已经存在同名数据库文件，是否覆盖？", "共复制处理了20000条有效记录。"}));
+    // Only an overwrite finds a dataset there: a killed new import left none.
+    QStringList expected = {"共复制处理了20000条有效记录。"};
+    if (c.datasetBefore) expected.prepend("计算机中已经存在同名数据库文件，是否覆盖？");
+    EXPECT_EQ(ui.Messages(), expected);
     EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files), QStringList({QFileInfo(path).fileName()}));
     EXPECT_EQ(DatasetRows(path).size(), 20000u);
     {

@@ -6,12 +6,15 @@
 #include "device/QzCommands.h"
 #include "device/UsbDownload.h"
 #include "device/UsbDownloadModel.h"
+#include "device/SdImport.h"
+#include "platform/Paths.h"
 #include "tests/device/DeviceTestSupport.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
 #include <functional>
 
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '"' << l.join("\" \"").toStdString() << '"'; }
@@ -119,6 +122,35 @@ TEST_F(UsbIncompleteSaveTest, AFailedReadNeverPassesForAComplete) {
     EXPECT_EQ(DatasetRows(Dataset()).size(), c.rows);
     EXPECT_EQ(DataFiles(), QStringList({"SN_12345678_SD202502030908.mdb"}));
   }
+}
+
+// The program killed while the first save of a read-out is being written: no dataset of that
+// read-out stands in the list until a save has committed its rows.
+TEST_F(UsbIncompleteSaveTest, AKilledFirstSaveLeavesNoEmptyDataset) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  UsbDownloadModel m(false, watch);
+  m.Load();
+  ConnectAndRead(m, false);
+  ASSERT_EQ(m.lastDownload->outcome, QzDownloadResult::Outcome::Completed);
+  const auto saveAndDie = [&] {
+    watch.onFirst = [this](const QString& text) {
+      clock.Advance(kImportPumpSliceMs);  // every line shows its progress
+      if (text == "正在处理200条") std::raise(SIGKILL);
+    };
+    Save(m);
+  };
+  EXPECT_EXIT(saveAndDie(), ::testing::KilledBySignal(SIGKILL), "");
+  EXPECT_TRUE(ListFiles(app.DataFolder(), "Sn_*.mdb").isEmpty());
+  EXPECT_FALSE(DataFiles().isEmpty());  // the killed save's work file
+
+  RemoveInterruptedWrites(QDateTime::currentDateTimeUtc().addSecs(1));  // the next start
+  EXPECT_TRUE(DataFiles().isEmpty());
+  ui.calls.clear();
+  Save(m);
+  EXPECT_EQ(m.LabHasReadBytes.text, "数据已保存。");
+  EXPECT_EQ(ui.Messages(), QStringList({"共复制处理了300条有效记录。"}));
+  EXPECT_EQ(DatasetRows(Dataset()).size(), 300u);
+  EXPECT_EQ(DataFiles(), QStringList({"SN_12345678_SD202502030908.mdb"}));
 }
 
 TEST_F(UsbIncompleteSaveTest, AnUnknownRecordCountIsNeverReadOrSaved) {

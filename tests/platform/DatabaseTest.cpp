@@ -145,6 +145,50 @@ TEST_F(DatabaseTest, AFileAndItsJournalAreOneUnit) {
   EXPECT_EQ(Rows(path), 5);
 }
 
+// What a writer leaves when it dies: a journal the engine plays back, one it ignores (its header
+// still zeros), one whose file is gone. The recovery brings the file to its last committed state
+// and leaves no journal that could stay beside it for good or reach a later file of that name.
+TEST_F(DatabaseTest, RecoveryLeavesNoJournalThatNobodyCanPlayBack) {
+  const struct {
+    const char* name;
+    void (*die)(const QString&);
+    bool fileGone;
+  } cases[] = {
+      {"journal played back", testing::DieInsideATransaction, false},
+      {"header of zeros", testing::DieBeforeTheJournalHeader, false},
+      {"file gone", testing::DieBeforeTheJournalHeader, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(testing::BuiltFile(QStringLiteral("砼温QZ_记录2K.mdb")), path));
+    AddRows(path, 3);
+    c.die(path);
+    if (c.fileGone) QFile::remove(path);
+    QString error;
+    EXPECT_TRUE(Database::Recover(path, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+    if (!c.fileGone) {
+      EXPECT_EQ(Rows(path), 3);
+    }
+  }
+}
+
+// A journal of a transaction that another program has open is that program's: nothing removes it,
+// and its commit then holds.
+TEST_F(DatabaseTest, RecoveryNeverTouchesTheJournalOfAWriterAtWork) {
+  AddRows(path, 3);
+  testing::WriterInAnotherProcess writer(path, 4);
+  ASSERT_TRUE(QFileInfo::exists(path + "-journal"));
+  QString error;
+  EXPECT_FALSE(Database::Recover(path, &error));
+  EXPECT_TRUE(QFileInfo::exists(path + "-journal"));
+  EXPECT_EQ(Rows(path, Database::Mode::ReadOnly), 3);
+  EXPECT_TRUE(QFileInfo::exists(path + "-journal"));
+  EXPECT_TRUE(writer.Commit());
+  EXPECT_EQ(Rows(path), 7);
+}
+
 TEST_F(DatabaseTest, AStepThatFailsPartWayIsAFailureNotTheEnd) {
   AddRows(path, 400);
   QFile f(path);

@@ -11,4 +11,24 @@ void AddRows(const QString& path, int count);
 // spill), leaving its journal behind.
 void DieInsideATransaction(const QString& path);
 
+// A writer that dies inside a transaction before any page reached the file: its journal holds the
+// old pages under a header of zeros, which the engine never plays back.
+void DieBeforeTheJournalHeader(const QString& path);
+
+// A writer in another process that adds `count` rows in a transaction it keeps open (its journal
+// beside the file, header still zero) until Commit().
+class WriterInAnotherProcess {
+ public:
+  WriterInAnotherProcess(const QString& path, int count);
+  ~WriterInAnotherProcess();
+  WriterInAnotherProcess(const WriterInAnotherProcess&) = delete;
+  WriterInAnotherProcess& operator=(const WriterInAnotherProcess&) = delete;
+  // Lets the writer commit and waits for it to end; true when it committed.
+  bool Commit();
+
+ private:
+  int pid_ = -1;
+  int go_ = -1;  // written to let the writer commit
+};
+
 }  // namespace qz::testing
