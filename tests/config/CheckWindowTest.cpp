@@ -6,6 +6,7 @@
 #include "config/ui/Frm_QZ_Answer.h"
 #include "core/AccessWord.h"
 #include "platform/Database.h"
+#include "platform/Paths.h"
 #include "tests/config/ConfigFixture.h"
 
 #include <QApplication>
@@ -213,6 +214,20 @@ TEST_F(CheckWindowTest, ExitWritesOneSettinglogRowWithTheLabelsAsShown) {
   QzCheckModel empty(Entries(), false, status);
   EXPECT_TRUE(empty.Command1_Click());
   EXPECT_EQ(SettingLog(app.File("Log.mdb")).size(), 2u);
+}
+
+TEST_F(CheckWindowTest, TheLogDatabaseIsFoundInAnyLetterCase) {
+  QString current = "Log.mdb";
+  size_t rows = 0;
+  for (const char* name : {"log.mdb", "LOG.MDB", "Log.MDB"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(QFile::rename(app.File(current), app.File(name)));
+    current = name;
+    QzCheckModel m = Run();
+    EXPECT_TRUE(m.Command1_Click());
+    EXPECT_EQ(SettingLog(app.File(name)).size(), ++rows);
+    EXPECT_EQ(ListFiles(app.Path(), "Log.mdb"), QStringList({name}));  // no second log database
+  }
 }
 
 TEST_F(CheckWindowTest, AbsentOrLockedLogDatabaseIsSkippedSilently) {

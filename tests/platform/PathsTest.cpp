@@ -28,6 +28,36 @@ TEST(Paths, MatchingIgnoresCaseAndListingIsSortedByName) {
   EXPECT_EQ(FindFileIgnoringCase(dir.path(), "sn_c.MDB"), dir.path() + "/SN_C.mdb");
 }
 
+TEST(Paths, NamedFilesAreFoundInAnyLetterCaseAndNewOnesKeepTheNameGiven) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  ASSERT_TRUE(QDir(root).mkpath("WAV"));
+  ASSERT_TRUE(QDir(root).mkpath("DAT"));
+  for (const char* n : {"WAV/Beep1.WAV", "Log.mdb", "log.mdb", "s01.wav", "a.mdb", "砼温qz_记录2k.MDB"}) {
+    QFile f(root + "/" + n);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const struct {
+    const char* name;
+    const char* found;
+  } cases[] = {
+      {"wav/beep1.wav", "WAV/Beep1.WAV"},          // part by part
+      {"wav", "WAV"},                              // a folder
+      {"砼温QZ_记录2K.mdb", "砼温qz_记录2k.MDB"},  // letters among other characters
+      {"log.mdb", "log.mdb"},                      // of two, the one spelt as asked
+      {"LOG.MDB", "Log.mdb"},                      // else the first by name
+      {"s??.wav", "s??.wav"},                      // no wildcards
+      {"[a].mdb", "[a].mdb"},
+      {"dat/SN_1.mdb", "DAT/SN_1.mdb"},  // a new file in a folder that is there
+      {"bak_1/SN_1.mdb", "bak_1/SN_1.mdb"},
+      {"wav\\BEEP1.wav", "WAV/Beep1.WAV"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FindFileIgnoringCase(root, c.name), root + "/" + c.found);
+  }
+}
+
 TEST(Paths, AppPathAlwaysEndsWithOneSlash) {
   SetAppPath("/opt/qz");
   EXPECT_EQ(AppPath(), "/opt/qz/");
