@@ -109,17 +109,17 @@ QString FindFileIgnoringCase(const QString& folder, const QString& name) {
   bool missing = false;
   for (const QString& part : NormalizeSeparators(name).split('/', Qt::SkipEmptyParts)) {
     QString found = part;
-    if (!missing) {
+    // The exact spelling costs one look; only a name spelt otherwise needs the folder's listing.
+    if (!missing && !QFileInfo::exists(JoinPath({path, part}))) {
       const QStringList names = SortedIgnoringCase(
           QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
-      const auto same = [&](const QString& n) { return QString::compare(n, part, Qt::CaseInsensitive) == 0; };
-      if (!names.contains(part)) {
-        const auto it = std::find_if(names.begin(), names.end(), same);
-        if (it != names.end())
-          found = *it;
-        else
-          missing = true;  // nothing below a missing part can exist
-      }
+      const auto it = std::find_if(names.begin(), names.end(), [&](const QString& n) {
+        return QString::compare(n, part, Qt::CaseInsensitive) == 0;
+      });
+      if (it != names.end())
+        found = *it;
+      else
+        missing = true;  // nothing below a missing part can exist
     }
     path = JoinPath({path, found});
   }
