@@ -147,6 +147,7 @@ TEST_F(SdImportKillTest, TheStartClearsWhatKilledWritersLeftAndKeepsEveryCommitt
   testing::DieBeforeTheJournalHeader(ignored);
   testing::DieBeforeTheJournalHeader(gone);
   QFile::remove(gone);
+  testing::DieBeforeTheJournalHeader(TemplatePath());  // a database of the program folder
 
   RemoveInterruptedWrites(QDateTime::currentDateTimeUtc().addSecs(1));
   EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files | QDir::Hidden),
@@ -154,6 +155,8 @@ TEST_F(SdImportKillTest, TheStartClearsWhatKilledWritersLeftAndKeepsEveryCommitt
   EXPECT_EQ(FileBytes(kept), before);
   EXPECT_EQ(DatasetRows(played).size(), 5u);
   EXPECT_EQ(DatasetRows(ignored).size(), 5u);
+  EXPECT_FALSE(QFileInfo::exists(TemplatePath() + "-journal"));
+  EXPECT_TRUE(DatasetRows(TemplatePath()).empty());
 }
 
 // Crash, then import the same file again: the new dataset holds every row for every reader, and
