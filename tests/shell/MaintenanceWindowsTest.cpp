@@ -199,12 +199,13 @@ TEST_F(MaintenanceWindowsTest, RestoreWindowListsFoldersFilesAndInformation) {
   EXPECT_FALSE(w.PointerShown());
 
   // The pointer starts where the mouse last was over the list.
-  QMouseEvent move(QEvent::MouseMove, QPointF(5, Tw(300)), QPointF(5, Tw(300)), Qt::NoButton, Qt::NoButton,
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, Tw(150)), QPointF(5, Tw(150)), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
   QCoreApplication::sendEvent(w.List1->viewport(), &move);
+  ASSERT_EQ(w.List1->indexAt(QPoint(5, Tw(150))).row(), 0);
   w.List1->setCurrentRow(0);
   EXPECT_TRUE(w.PointerShown());
-  EXPECT_NEAR(w.Line1->Y1(), 1080 + 300, 15);
+  EXPECT_NEAR(w.Line1->Y1(), 1080 + 150, 15);
   EXPECT_EQ(w.LabInfo[0]->text(), "SN_12345678");
   EXPECT_EQ(w.LabInfo[1]->text(), "2009年03月15日14时25分");
   EXPECT_EQ(w.LabInfo[2]->text(), "2009-03-15 14:30:01");
