@@ -12,12 +12,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -133,10 +135,17 @@ TEST_F(MaintenanceWindowsTest, CompactionShowsItsStatusThenTheTotals) {
   WriteBytes(Dat() + kSms, QByteArray(2500, 'b'));
   Load();
   QString shown;
-  QTimer::singleShot(0, [&] { shown = StationShow()->Label1->text(); });
+  QRect where;
+  QTimer::singleShot(0, [&] {
+    shown = StationShow()->Label1->text();
+    where = StationShow()->isVisible() ? StationShow()->frameGeometry() : QRect();
+  });
   const qint64 slept = clock.TotalSleptMs();
   win->menu_mdb_handle->trigger();
   EXPECT_EQ(shown, "请稍等，正在压缩数据库.....");
+  // Shown at once, in the middle of the screen.
+  const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+  EXPECT_LE((where.center() - middle).manhattanLength(), 2) << where.x() << "," << where.y();
   EXPECT_GE(clock.TotalSleptMs() - slept, 1000);
   EXPECT_FALSE(StationShowLoaded());
   EXPECT_EQ(ui.Last(UiCall::Message).text, "数据库压缩前共 3 KB，\r\n      压缩后共 3 KB。\r\n            任务完成！");
