@@ -200,7 +200,7 @@ TEST_F(FrmGsmTest, ReturnPressesOnlyTheFocusedButton) {
     const char* focus;
     int beeps;
     bool savedAndClosed;
-  } cases[] = {{"Txt_MibolCode", 1, false}, {"FwGsmCode", 1, false}, {"Com_x", 0, false},
+  } cases[] = {{"Txt_MibolCode", 1, false},  {"FwGsmCode", 1, false},   {"Com_x", 0, false},
                {"Combo_Timedist", 0, false}, {"Combo_FwGsm", 0, false}, {"Check1_2", 0, false},
                {"CmdDefault", 0, false},     {"CmdExit", 0, true}};
   for (const auto& c : cases) {
@@ -225,7 +225,8 @@ TEST_F(FrmGsmTest, ReturnPressesOnlyTheFocusedButton) {
     EXPECT_EQ(ui.Count(UiCall::Beep), c.beeps * 2);
     const bool defaulted = std::string(c.focus) == "CmdDefault";
     EXPECT_EQ(d->Combo_Timedist->currentText(), defaulted ? "15分钟" : "30分钟");
-    for (QPushButton* b : d->findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
   }
 }
 
