@@ -50,6 +50,14 @@ FrmSelectSettingSty::FrmSelectSettingSty(QWidget* parent)
   connect(Cmd_Next, &QPushButton::clicked, this, &FrmSelectSettingSty::Cmd_Next_Click);
 }
 
+void FrmSelectSettingSty::showEvent(QShowEvent* e) {
+  // Centred on the screen, not over the window that opens it.
+  QDialog::showEvent(e);
+  if (centred_) return;
+  centred_ = true;
+  CentreOnScreen(this);
+}
+
 void FrmSelectSettingSty::Highlight(QRadioButton* option) {
   for (QRadioButton* o : Option1) PaintText(o, o == option ? kHover : kBlack);
 }

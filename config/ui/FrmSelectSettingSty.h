@@ -2,7 +2,8 @@
 // The configuration-method chooser "请选择QZ内参数设置的方式：": the configuration dialog over the
 // USB adapter (preselected) or the keypad help. "下一步" opens the chosen window modally and closes
 // the chooser when that window has closed. An option's text turns light yellow under the mouse
-// and black again when the mouse moves over the window's background.
+// and black again when the mouse moves over the window's background. It opens centred on the
+// screen.
 #include <QDialog>
 
 class QLabel;
@@ -25,9 +26,11 @@ class FrmSelectSettingSty : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void Highlight(QRadioButton* option);
+  bool centred_ = false;
 };
 
 // The main window's entry: shows the chooser modally.

@@ -1,6 +1,7 @@
 #include "core/ui/StatusWindow.h"
 
 #include "platform/Twips.h"
+#include "platform/ui/Controls.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -85,24 +86,30 @@ void Frm_Station_Show::BringToFront() {
   raise();
 }
 
-void Frm_Station_Show::MoveToCentre(bool oneHeightAbove) {
+void Frm_Station_Show::MoveAboveCentre() {
   // In whole twips, halved with the remainder dropped.
   const QRect s = ScreenRect();
   const int sw = PxToTw(s.width()), sh = PxToTw(s.height());
   const int ww = PxToTw(frameGeometry().width()), wh = PxToTw(frameGeometry().height());
-  move(s.x() + Tw((sw - ww) / 2), s.y() + Tw((sh - wh) / 2 - (oneHeightAbove ? wh : 0)));
+  move(s.x() + Tw((sw - ww) / 2), s.y() + Tw((sh - wh) / 2 - wh));
 }
 
 void Frm_Station_Show::Timer1_Timer() {
   BringToFront();
-  MoveToCentre(true);
+  MoveAboveCentre();
+}
+
+void Frm_Station_Show::showEvent(QShowEvent* e) {
+  // Shown by an operation before the first tick, it appears in the middle of the screen.
+  QWidget::showEvent(e);
+  CentreOnScreen(this);
 }
 
 bool Frm_Station_Show::event(QEvent* e) {
   const bool r = QWidget::event(e);
   if (e->type() == QEvent::WindowActivate) {
     raise();
-    MoveToCentre(false);
+    CentreOnScreen(this);
   }
   return r;
 }

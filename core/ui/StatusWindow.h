@@ -3,7 +3,8 @@
 //
 // Long operations call ShowBusy(), write their progress into Label1 (and Label2), and unload the
 // window when done. The window shows itself at its first one-second timer tick, on top of the
-// window order but without taking the focus, one window height above the screen's centre.
+// window order but without taking the focus, one window height above the screen's centre. Shown
+// or activated otherwise, it stands in the middle of the screen until the next tick.
 //
 // Handlers that run inside a wait may unload the window, so never hold a pointer to it across a
 // wait: reach it through StationShow() each time, which loads it again when needed.
@@ -30,12 +31,13 @@ class Frm_Station_Show : public QWidget {
 
  protected:
   bool event(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
   void BringToFront();
-  void MoveToCentre(bool oneHeightAbove);
+  void MoveAboveCentre();
 };
 
 // The window, loaded (not shown) when it is not.

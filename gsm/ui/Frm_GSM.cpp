@@ -18,8 +18,6 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include <cmath>
-
 namespace qz {
 namespace {
 
@@ -76,13 +74,23 @@ GsmNumberBox::GsmNumberBox(QWidget* parent) : QLineEdit(parent) {
 
 void GsmNumberBox::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
-  if (gotFocus) gotFocus();
+  const bool cameBack = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+  const bool movedHere = !cameBack || !holdsFocus_;
+  holdsFocus_ = true;
+  if (movedHere && gotFocus) gotFocus();
+}
+
+void GsmNumberBox::focusOutEvent(QFocusEvent* e) {
+  // Losing the focus with the window (or to a pop-up menu) keeps it the window's focus widget.
+  if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) holdsFocus_ = false;
+  QLineEdit::focusOutEvent(e);
 }
 
 void GsmNumberBox::keyPressEvent(QKeyEvent* e) {
-  // Typed characters (and backspace) go through the key filter; shortcuts and editing keys pass.
+  // Typed characters, backspace and Return go through the key filter; shortcuts and editing keys
+  // pass.
   const QString typed = e->text();
-  if (!typed.isEmpty() && (typed[0].unicode() >= 0x20 || typed[0].unicode() == 8) &&
+  if (!typed.isEmpty() && (typed[0].unicode() >= 0x20 || typed[0].unicode() == 8 || typed[0].unicode() == 13) &&
       !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
     if (FilterKeyAscii(typed[0].unicode(), kGsmNumberChars, true) == 0) return;
   }
@@ -181,14 +189,16 @@ void Frm_GSM::BuildControls() {
   const QString before = QStringLiteral("短信转发行为：每");
   const QString after = QStringLiteral("一次。");
   QLabel* behaviour = MakeLabel(Frame4, QStringLiteral("Label8"), before + after, 240, 750, 4440, 300);
+  // Blanks are measured as the label draws them (their widths are fractional).
   const QFontMetrics fm(behaviour->font());
   const int comboWidth = Tw(1800);
   const int gap = 4;
-  const int blanks =
-      static_cast<int>(std::ceil(double(comboWidth + 2 * gap) / std::max(1, fm.horizontalAdvance(QLatin1Char(' ')))));
-  behaviour->setText(before + QString(blanks, QLatin1Char(' ')) + after);
+  const int comboLeft = fm.horizontalAdvance(before) + gap;
+  QString blanks;
+  while (fm.horizontalAdvance(before + blanks) < comboLeft + comboWidth + gap) blanks += QLatin1Char(' ');
+  behaviour->setText(before + blanks + after);
   Combo_FwGsm = MakeCombo(Frame4, QStringLiteral("Combo_FwGsm"), 0, 710, 1800, 330);
-  Combo_FwGsm->move(behaviour->x() + fm.horizontalAdvance(before) + gap, Combo_FwGsm->y());
+  Combo_FwGsm->move(behaviour->x() + behaviour->contentsRect().left() + comboLeft, Combo_FwGsm->y());
   Check1[2] = Check(Frame4, QStringLiteral("Check1_2"), QStringLiteral("启用短信转发功能"), 240, 1110, 4440, 300);
 
   // The busy note lies over the groups.
@@ -214,7 +224,11 @@ void Frm_GSM::BuildControls() {
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setGeometry(Tw(2040), Tw(8280), Tw(1560), Tw(420));
   CmdExit = MakeButton(this, QStringLiteral("CmdExit"), QStringLiteral("确定"), 3720, 8280, 1320, 420);
-  CmdExit->setDefault(true);
+  // No default button: Return acts only on the button that holds the focus (keyPressEvent).
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+  // The typed boxes complete nothing: Return in one keeps its text as shown (a completer would
+  // replace a loaded text by its first entry).
+  for (QComboBox* c : {Com_x, Combo_Timedist, Combo_FwGsm}) c->setCompleter(nullptr);
 }
 
 void Frm_GSM::Wire() {
@@ -316,6 +330,12 @@ void Frm_GSM::closeEvent(QCloseEvent* e) {
 void Frm_GSM::keyPressEvent(QKeyEvent* e) {
   // No cancel button: Escape does not close the dialog.
   if (e->key() == Qt::Key_Escape) return;
+  // No default button: Return in a box does nothing; on a button it presses that button.
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button && button->isEnabled() && button->window() == this) button->click();
+    return;
+  }
   QDialog::keyPressEvent(e);
 }
 

@@ -19,7 +19,9 @@ class QTimer;
 namespace qz {
 
 // A phone-number box: typed keys pass FilterKeyAscii with digits and backspace, pasted or dropped
-// text keeps only its digits, and receiving the focus empties it.
+// text keeps only its digits, and the focus moving to it from elsewhere in its window empties it.
+// The focus coming back with its window (another program, a message box or a menu in between)
+// leaves the text alone.
 class GsmNumberBox : public QLineEdit {
   Q_OBJECT
  public:
@@ -28,10 +30,13 @@ class GsmNumberBox : public QLineEdit {
 
  protected:
   void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void KeepDigits();
+  // The box is its window's focus widget, even while the window itself is not active.
+  bool holdsFocus_ = false;
 };
 
 class Frm_GSM : public QDialog {

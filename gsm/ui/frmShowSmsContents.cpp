@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kWidthTw = 4035;
 constexpr int kHeightTw = 2685;
+constexpr unsigned kTextBackColor = 0x0080C0FF;  // &H0080C0FF
 
 QPointer<frmShowSmsContents> g_popup;
 
@@ -52,6 +53,8 @@ frmShowSmsContents::frmShowSmsContents()
 
   Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("新收到短信："), 180, 150);
   Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("0条"), 1500, 150, 1200, 0);
+  // The count stands on the heading's line, as tall as the heading.
+  Label2->resize(Label2->width(), Label1->height());
   for (QLabel* l : {Label1, Label2}) PaintText(l, 0x00FFFFFF);
   Text1 = new QPlainTextEdit(this);
   Text1->setObjectName(QStringLiteral("Text1"));
@@ -60,7 +63,10 @@ frmShowSmsContents::frmShowSmsContents()
   Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Text1->setPlainText(QStringLiteral("无内容"));
   Text1->setGeometry(Tw(180), Tw(540), Tw(kWidthTw - 360), Tw(kHeightTw - 720));
-  PaintBackground(Text1->viewport(), 0x0080C0FF);
+  // A text box paints its text area with the palette's base colour.
+  QPalette textPalette = Text1->palette();
+  textPalette.setColor(QPalette::Base, VbColor(kTextBackColor));
+  Text1->setPalette(textPalette);
 
   Timer1 = new QTimer(this);
   Timer2 = new QTimer(this);

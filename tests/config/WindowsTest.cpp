@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -74,6 +75,19 @@ TEST_F(WindowsTest, ChooserPresetsTheUsbWayAndOpensTheConfigurationDialog) {
   chooser.findChild<QPushButton*>("Cmd_Next")->click();
   EXPECT_TRUE(seen);
   EXPECT_FALSE(chooser.isVisible());
+}
+
+// Opened from a window in a corner of the screen, the chooser still stands in the screen's middle.
+TEST_F(WindowsTest, ChooserOpensCentredOnTheScreen) {
+  QWidget owner;
+  owner.setGeometry(0, 0, 200, 150);
+  owner.show();
+  FrmSelectSettingSty chooser(&owner);
+  chooser.show();
+  QApplication::processEvents();
+  const QPoint middle = chooser.screen()->availableGeometry().center();
+  EXPECT_LE((chooser.frameGeometry().center() - middle).manhattanLength(), 2)
+      << chooser.frameGeometry().x() << "," << chooser.frameGeometry().y();
 }
 
 TEST_F(WindowsTest, KeypadWayShowsTheHelpOrAnEmptyBox) {

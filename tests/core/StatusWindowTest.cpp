@@ -107,6 +107,25 @@ TEST_F(StatusWindowTest, TickShowsItOneHeightAboveCentreWithoutTakingFocus) {
   EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(193, 374));
 }
 
+// An operation that shows the window at once (the compaction) sees it in the middle of the screen
+// from the start, not where a new window would open; the first tick lifts it one height.
+TEST_F(StatusWindowTest, ShownAtOnceItStandsInTheMiddleOfTheScreen) {
+  ShowBusy();
+  Frm_Station_Show* w = StationShow();
+  w->move(0, 0);
+  w->show();
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_EQ(w->frameGeometry().size(), QSize(414, 52));
+  EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(193, 374));
+  w->Timer1_Timer();
+  EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(193, 322));
+
+  // Hidden and shown again by an operation: in the middle again.
+  w->hide();
+  w->show();
+  EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(193, 374));
+}
+
 TEST_F(StatusWindowTest, TheTimerShowsTheWindowOnlyWhileEventsArePumped) {
   ShowBusy();
   StationShow()->Timer1->setInterval(1);

@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "core/ui/FrmMyTip.h"
 #include "platform/Clock.h"
+#include "platform/Twips.h"
 #include "sim/InProcessModem.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace qz {
 namespace {
@@ -144,6 +146,107 @@ TEST_F(FrmGsmTest, OpeningLeavesStoredNumbersAlone) {
   QApplication::processEvents();
   EXPECT_EQ(d->FwGsmCode->text(), "");
   EXPECT_EQ(d->Model().FwGsmCode, "");
+}
+
+// The focus leaving with the window and coming back keeps a typed number; moving to the box
+// from elsewhere in the dialog empties it, also when that happens while the dialog is inactive
+// (the test number refused behind a message box).
+TEST_F(FrmGsmTest, ANumberBoxIsEmptiedOnlyWhenTheFocusMovesToIt) {
+  SaveSetting("FwGsmCode", "13800001111");
+  auto d = Open();
+  QWidget other;
+  const auto leaveAndComeBack = [&] {
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::activeWindow(), d.get());
+    d->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), d.get());
+  };
+  d->FwGsmCode->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(d->FwGsmCode->text(), "");
+  Type(d->FwGsmCode, "139");
+  leaveAndComeBack();
+  EXPECT_EQ(QApplication::focusWidget(), d->FwGsmCode);
+  EXPECT_EQ(d->FwGsmCode->text(), "139");
+  EXPECT_EQ(d->Model().FwGsmCode, "139");
+
+  // Tab to the next control and back: entered again, emptied.
+  d->Check1[2]->setFocus(Qt::TabFocusReason);
+  d->FwGsmCode->setFocus(Qt::BacktabFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(d->FwGsmCode->text(), "");
+
+  // The focus put on the test number while the dialog is inactive empties it on coming back.
+  Type(d->FwGsmCode, "12");
+  d->Txt_MibolCode->setText("138");
+  d->CmdSendTestSmS->setFocus(Qt::MouseFocusReason);
+  other.activateWindow();
+  QApplication::processEvents();
+  d->Model().focusTestNumber();
+  d->activateWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), d->Txt_MibolCode);
+  EXPECT_EQ(d->Txt_MibolCode->text(), "");
+  EXPECT_EQ(d->FwGsmCode->text(), "12");
+}
+
+// Return: no default button, so in a box it saves nothing and closes nothing (a number box
+// refuses it with a beep, as any key but digits and backspace); on a button it presses that one.
+TEST_F(FrmGsmTest, ReturnPressesOnlyTheFocusedButton) {
+  const struct {
+    const char* focus;
+    int beeps;
+    bool savedAndClosed;
+  } cases[] = {{"Txt_MibolCode", 1, false},  {"FwGsmCode", 1, false},   {"Com_x", 0, false},
+               {"Combo_Timedist", 0, false}, {"Combo_FwGsm", 0, false}, {"Check1_2", 0, false},
+               {"CmdDefault", 0, false},     {"CmdExit", 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.focus);
+    SaveSetting("GsmReceiveTimedist", "10分钟");
+    auto d = Open();
+    d->Combo_Timedist->setEditText("30分钟");
+    d->CmdExit->setFocus(Qt::TabFocusReason);  // once the focus of a button, never a default
+    auto* target = d->findChild<QWidget*>(c.focus);
+    ASSERT_TRUE(target);
+    target->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ui.calls.clear();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      if (!d->isVisible()) break;
+      QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier,
+                      QStringLiteral("\r"));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    EXPECT_EQ(d->isVisible(), !c.savedAndClosed);
+    EXPECT_EQ(Stored("GsmReceiveTimedist"), c.savedAndClosed ? "30分钟" : "10分钟");
+    EXPECT_EQ(ui.Count(UiCall::Beep), c.beeps * 2);
+    const bool defaulted = std::string(c.focus) == "CmdDefault";
+    EXPECT_EQ(d->Combo_Timedist->currentText(), defaulted ? "15分钟" : "30分钟");
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
+  }
+}
+
+// The forwarding interval box lies in the blanks of its label, clear of "每" and "一次。".
+TEST_F(FrmGsmTest, TheForwardingIntervalSitsInTheGapOfItsLabel) {
+  auto d = Open();
+  auto* label = d->findChild<QLabel*>("Label8");
+  ASSERT_TRUE(label);
+  const QString text = label->text();
+  const QFontMetrics fm(label->font());
+  const int textLeft = label->x() + label->contentsRect().left();
+  const int everyEnds = textLeft + fm.horizontalAdvance(text.left(text.indexOf("每") + 1));
+  const int onceStarts = textLeft + fm.horizontalAdvance(text.left(text.indexOf("一次。")));
+  const QRect box = d->Combo_FwGsm->geometry();
+  EXPECT_GT(box.left(), everyEnds);
+  EXPECT_LT(box.right(), onceStarts);
+  EXPECT_LE(fm.horizontalAdvance(text), label->contentsRect().width());
+  EXPECT_EQ(box.width(), Tw(1800));
+  EXPECT_GT(box.bottom(), label->geometry().center().y());
+  EXPECT_LT(box.top(), label->geometry().center().y());
 }
 
 TEST_F(FrmGsmTest, NumberBoxesTakeOnlyDigitsTypedOrPasted) {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -115,6 +116,36 @@ TEST_F(SmsPopupWindowTest, ShowsTheMessagesRisesRestsAndSinksWithoutTakingFocus)
   EXPECT_EQ(frmShowSmsContents::Loaded(), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(alive.isNull());
+}
+
+// The count stands readable beside the heading, and the messages' box is orange (&H0080C0FF)
+// where no text is drawn.
+TEST_F(SmsPopupWindowTest, CountBesideTheHeadingAndAnOrangeMessageBox) {
+  NewSmsText = QStringLiteral("x");
+  for (const int count : {0, 7, 128}) {
+    SCOPED_TRACE(count);
+    NewSmsCount = count;
+    LoadSmsPopup();
+    frmShowSmsContents* w = frmShowSmsContents::Loaded();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QCoreApplication::processEvents();
+    const QString shown = QString::number(count) + QStringLiteral("条");
+    EXPECT_EQ(w->Label2->text(), shown);
+    EXPECT_TRUE(w->Label2->isVisible());
+    EXPECT_EQ(w->Label2->geometry().top(), w->Label1->geometry().top());
+    EXPECT_GE(w->Label2->height(), w->Label2->fontMetrics().height());
+    EXPECT_GE(w->Label2->width(), w->Label2->fontMetrics().horizontalAdvance(shown));
+    EXPECT_FALSE(w->Label2->geometry().intersects(w->Label1->geometry()));
+    EXPECT_FALSE(w->Label2->geometry().intersects(w->Text1->geometry()));
+    EXPECT_TRUE(w->rect().contains(w->Label2->geometry()));
+    EXPECT_EQ(w->Label2->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+
+    const QImage box = w->Text1->grab().toImage();
+    const QPoint empty = w->Text1->viewport()->geometry().bottomLeft() + QPoint(4, -4);
+    EXPECT_EQ(QColor(box.pixel(empty)).name(), "#ffc080");  // &H0080C0FF
+    delete w;
+  }
 }
 
 TEST_F(SmsPopupWindowTest, NoArrivalSoundWhenSoundsAreOffOrNoFileMatches) {

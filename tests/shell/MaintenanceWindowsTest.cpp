@@ -12,12 +12,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -133,10 +135,17 @@ TEST_F(MaintenanceWindowsTest, CompactionShowsItsStatusThenTheTotals) {
   WriteBytes(Dat() + kSms, QByteArray(2500, 'b'));
   Load();
   QString shown;
-  QTimer::singleShot(0, [&] { shown = StationShow()->Label1->text(); });
+  QRect where;
+  QTimer::singleShot(0, [&] {
+    shown = StationShow()->Label1->text();
+    where = StationShow()->isVisible() ? StationShow()->frameGeometry() : QRect();
+  });
   const qint64 slept = clock.TotalSleptMs();
   win->menu_mdb_handle->trigger();
   EXPECT_EQ(shown, "请稍等，正在压缩数据库.....");
+  // Shown at once, in the middle of the screen.
+  const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+  EXPECT_LE((where.center() - middle).manhattanLength(), 2) << where.x() << "," << where.y();
   EXPECT_GE(clock.TotalSleptMs() - slept, 1000);
   EXPECT_FALSE(StationShowLoaded());
   EXPECT_EQ(ui.Last(UiCall::Message).text, "数据库压缩前共 3 KB，\r\n      压缩后共 3 KB。\r\n            任务完成！");
@@ -199,12 +208,13 @@ TEST_F(MaintenanceWindowsTest, RestoreWindowListsFoldersFilesAndInformation) {
   EXPECT_FALSE(w.PointerShown());
 
   // The pointer starts where the mouse last was over the list.
-  QMouseEvent move(QEvent::MouseMove, QPointF(5, Tw(300)), QPointF(5, Tw(300)), Qt::NoButton, Qt::NoButton,
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, Tw(150)), QPointF(5, Tw(150)), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
   QCoreApplication::sendEvent(w.List1->viewport(), &move);
+  ASSERT_EQ(w.List1->indexAt(QPoint(5, Tw(150))).row(), 0);
   w.List1->setCurrentRow(0);
   EXPECT_TRUE(w.PointerShown());
-  EXPECT_NEAR(w.Line1->Y1(), 1080 + 300, 15);
+  EXPECT_NEAR(w.Line1->Y1(), 1080 + 150, 15);
   EXPECT_EQ(w.LabInfo[0]->text(), "SN_12345678");
   EXPECT_EQ(w.LabInfo[1]->text(), "2009年03月15日14时25分");
   EXPECT_EQ(w.LabInfo[2]->text(), "2009-03-15 14:30:01");

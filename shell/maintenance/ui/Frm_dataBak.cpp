@@ -81,7 +81,12 @@ Frm_dataBak::Frm_dataBak(QWidget* parent)
   List1->setMouseTracking(true);
   List1->viewport()->setMouseTracking(true);
   List1->viewport()->installEventFilter(this);
-  connect(List1, &QListWidget::itemChanged, this, [this](QListWidgetItem*) { List1_Click(); });
+  // A click on a line's check box does not reach the list's own current-line handling: the ticked
+  // line is made the current one here, so the information always describes the line clicked.
+  connect(List1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    if (List1->currentItem() != item) List1->setCurrentItem(item);
+    List1_Click();
+  });
   connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { List1_Click(); });
   connect(List1, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0) List1_Click();
@@ -159,15 +164,26 @@ void Frm_dataBak::List1_Click() {
   for (int i = 0; i < List1->count(); ++i) anyTicked = anyTicked || List1->item(i)->checkState() == Qt::Checked;
   Cmd_Restore->setEnabled(anyTicked);
 
-  Line1->SetEnds(kListRight, kListTop + property("Tag").toString().toInt(), kBendX, kTipY);
+  const QListWidgetItem* current = List1->currentItem();
+  Line1->SetEnds(kListRight, kListTop + PointerHeight(current), kBendX, kTipY);
   ShowPointer(true);
 
-  const QListWidgetItem* current = List1->currentItem();
   const QString name = current ? current->text() : QString();
   const QString folder = List1->property("Tag").toString();
   LabInfo[0]->setText(DeviceLabel(name));
   LabInfo[1]->setText(StartLabel(name));
   LabInfo[2]->setText(name.isEmpty() ? QString() : ModifiedLabel(folder + u'/' + name));
+}
+
+int Frm_dataBak::PointerHeight(const QListWidgetItem* current) const {
+  // Where the mouse last was over the list, when that is on the current line (a click); the
+  // middle of the current line when it was chosen otherwise (keys), so pointer and information
+  // always name the same line.
+  const int mouse = property("Tag").toString().toInt();
+  if (!current) return mouse;
+  const QRect row = List1->visualItemRect(current);
+  if (mouse >= PxToTw(row.top()) && mouse < PxToTw(row.bottom() + 1)) return mouse;
+  return PxToTw(row.center().y());
 }
 
 void Frm_dataBak::List1_MouseMove(int yTwips) { setProperty("Tag", QString::number(yTwips)); }

@@ -12,6 +12,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace qz {
@@ -76,6 +77,8 @@ class Frm_dataBak : public QDialog {
 
  private:
   void ShowPointer(bool show);
+  // The pointer's height over List1 (twips from its top) for the current line.
+  int PointerHeight(const QListWidgetItem* current) const;
   void ClearInfo();
   bool centred_ = false;
 };
