@@ -294,7 +294,7 @@ bool Database::CreateFromScript(const QString& path, const QString& script, QStr
 
 bool Database::Compact(const QString& source, const QString& target, QString* error) {
   if (QFileInfo::exists(target)) {
-    if (error) *error = QStringLiteral("target exists: %1").arg(target);
+    if (error) *error = QStringLiteral("压缩的目标文件已存在");
     return false;
   }
   auto src = Open(source, Mode::Shared, error);
@@ -317,7 +317,7 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
   rs.reset();
   check.reset();
   if (!ok) {
-    if (error && error->isEmpty()) *error = QStringLiteral("integrity check failed");
+    if (error && error->isEmpty()) *error = QStringLiteral("压缩后的文件未通过完整性检查");
     QFile::remove(target);
   }
   return ok;

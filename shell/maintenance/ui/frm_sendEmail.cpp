@@ -58,8 +58,9 @@ frm_sendEmail::frm_sendEmail(QWidget* parent)
 
 void frm_sendEmail::sendemail(const QString&) {
   const MailRequest request{Text1[0]->text(), Text1[1]->text(), Text2->toPlainText(), attachment_};
-  if (!request.recipient.contains(u'@') || !SendMail(request)) {
-    Ui().Message(kMailErrorText);
+  QString failure;
+  if (!request.recipient.contains(u'@') || !SendMail(request, &failure)) {
+    Ui().Message(MailFailedText(failure));
     return;
   }
   accept();
