@@ -25,7 +25,7 @@ bool ReplaceFile(const QString& from, const QString& to) {
   return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool CopyFileAtomically(const QString& from, const QString& to) {
+bool CopyFileAtomically(const QString& from, const QString& to, bool keepModificationTime) {
   QFile src(from);
   if (!src.open(QIODevice::ReadOnly)) return false;
   QSaveFile dst(to);
@@ -43,16 +43,18 @@ bool CopyFileAtomically(const QString& from, const QString& to) {
       return false;
     }
   }
-  // Everything is written before the time is set, so no later write changes it. A file system that
-  // keeps no times does not make the copy fail.
-  if (!dst.flush()) {
-    dst.cancelWriting();
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(src.handle(), &st) == 0) {
-    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-    ::futimens(dst.handle(), times);
+  if (keepModificationTime) {
+    // Everything is written before the time is set, so no later write changes it. A file system
+    // that keeps no times does not make the copy fail.
+    if (!dst.flush()) {
+      dst.cancelWriting();
+      return false;
+    }
+    struct stat st {};
+    if (::fstat(src.handle(), &st) == 0) {
+      const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+      ::futimens(dst.handle(), times);
+    }
   }
   return dst.commit();
 }

@@ -268,14 +268,26 @@ bool Database::MoveOver(const QString& from, const QString& to, QString* error) 
   return true;
 }
 
-bool Database::CopyFile(const QString& from, const QString& to, QString* error) {
-  if (!Recover(from, error)) return false;
+namespace {
+
+bool CopyDatabaseFile(const QString& from, const QString& to, bool keepTime, QString* error) {
+  if (!Database::Recover(from, error)) return false;
   QFile::remove(JournalOf(to));
-  if (QFileInfo::exists(JournalOf(to)) || !CopyFileAtomically(from, to)) {
+  if (QFileInfo::exists(JournalOf(to)) || !CopyFileAtomically(from, to, keepTime)) {
     if (error) *error = QStringLiteral("不能复制数据库文件");
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool Database::CopyFile(const QString& from, const QString& to, QString* error) {
+  return CopyDatabaseFile(from, to, false, error);
+}
+
+bool Database::CopyFileKeepingTime(const QString& from, const QString& to, QString* error) {
+  return CopyDatabaseFile(from, to, true, error);
 }
 
 bool Database::CreateFromScript(const QString& path, const QString& script, QString* error) {
