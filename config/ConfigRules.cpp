@@ -78,12 +78,21 @@ QString SmsNumberFromSetting(const QString& value) {
   return out;
 }
 
+long long WholeHour(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty() || t.size() > 2) return -1;
+  for (const QChar c : t)
+    if (c < u'0' || c > u'9') return -1;
+  const int hour = t.toInt();
+  return hour <= 23 ? hour : -1;
+}
+
 std::optional<ParamBlock> BuildParamBlock(const ParamInputs& in, QString* refusal) {
   const long long year = EntryValue(in.year), month = EntryValue(in.month), day = EntryValue(in.day),
-                  hour = EntryValue(in.hour);
+                  hour = WholeHour(in.hour);
   const bool realDate = year >= 2000 && year <= 2099 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
                         QDate(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)).isValid();
-  if (!realDate || hour < 0 || hour > 23) {
+  if (!realDate || hour < 0) {
     if (refusal) *refusal = kBadStartText;
     return std::nullopt;
   }

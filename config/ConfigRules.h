@@ -56,8 +56,11 @@ struct ParamInputs {
   QString centre, target;  // TextCSCA, TextTargetCode
   int fatPointer = 0;      // 0, 10, ... 230
 };
+// The start hour as typed: a whole number 0 to 23 (blanks around it allowed), else -1. Nothing else
+// reads as an hour, so "", "abc", "-0.4", "1 5" and "1e1" are refused rather than sent as 0, 15 or 10.
+long long WholeHour(const QString& text);
 // The block, or the reason it must not be sent (a start that is no real date of 2000 to 2099 or an
-// hour outside 0 to 23, an interval that is no list entry).
+// hour that is no whole number 0 to 23, an interval that is no list entry).
 std::optional<ParamBlock> BuildParamBlock(const ParamInputs& in, QString* refusal = nullptr);
 inline const QString kBadStartText =
     QStringLiteral("开始工作时间不正确，请重新选择（年份2000～2099，月、日为实际存在的日期，时为0～23）。");

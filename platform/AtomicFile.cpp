@@ -6,6 +6,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace qz {
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
@@ -22,7 +25,7 @@ bool ReplaceFile(const QString& from, const QString& to) {
   return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool CopyFileAtomically(const QString& from, const QString& to) {
+bool CopyFileAtomically(const QString& from, const QString& to, bool keepModificationTime) {
   QFile src(from);
   if (!src.open(QIODevice::ReadOnly)) return false;
   QSaveFile dst(to);
@@ -40,7 +43,27 @@ bool CopyFileAtomically(const QString& from, const QString& to) {
       return false;
     }
   }
+  if (keepModificationTime) {
+    // Everything is written before the time is set, so no later write changes it. A file system
+    // that keeps no times does not make the copy fail.
+    if (!dst.flush()) {
+      dst.cancelWriting();
+      return false;
+    }
+    struct stat st {};
+    if (::fstat(src.handle(), &st) == 0) {
+      const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+      ::futimens(dst.handle(), times);
+    }
+  }
   return dst.commit();
+}
+
+bool CopyModificationTime(const QString& from, const QString& to) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(from).constData(), &st) != 0) return false;
+  const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+  return ::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) == 0;
 }
 
 }  // namespace qz

@@ -12,6 +12,11 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 bool ReplaceFile(const QString& from, const QString& to);
 
 // Copies `from` to `to` through a temporary file in `to`'s folder, so `to` is complete or absent.
-bool CopyFileAtomically(const QString& from, const QString& to);
+// With `keepModificationTime` the copy keeps the source's modification time (given to the temporary
+// file before the rename), as a copy of a dataset must: its time is the time of its read-out.
+bool CopyFileAtomically(const QString& from, const QString& to, bool keepModificationTime = false);
+
+// Gives `to` the modification time of `from` (the access time is left as it is).
+bool CopyModificationTime(const QString& from, const QString& to);
 
 }  // namespace qz

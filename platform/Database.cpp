@@ -280,14 +280,26 @@ bool Database::MoveOver(const QString& from, const QString& to, QString* error) 
   return true;
 }
 
-bool Database::CopyFile(const QString& from, const QString& to, QString* error) {
-  if (!Recover(from, error)) return false;
+namespace {
+
+bool CopyDatabaseFile(const QString& from, const QString& to, bool keepTime, QString* error) {
+  if (!Database::Recover(from, error)) return false;
   QFile::remove(JournalOf(to));
-  if (QFileInfo::exists(JournalOf(to)) || !CopyFileAtomically(from, to)) {
+  if (QFileInfo::exists(JournalOf(to)) || !CopyFileAtomically(from, to, keepTime)) {
     if (error) *error = QStringLiteral("不能复制数据库文件");
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool Database::CopyFile(const QString& from, const QString& to, QString* error) {
+  return CopyDatabaseFile(from, to, false, error);
+}
+
+bool Database::CopyFileKeepingTime(const QString& from, const QString& to, QString* error) {
+  return CopyDatabaseFile(from, to, true, error);
 }
 
 bool Database::CreateFromScript(const QString& path, const QString& script, QString* error) {
@@ -306,7 +318,7 @@ bool Database::CreateFromScript(const QString& path, const QString& script, QStr
 
 bool Database::Compact(const QString& source, const QString& target, QString* error) {
   if (QFileInfo::exists(target)) {
-    if (error) *error = QStringLiteral("target exists: %1").arg(target);
+    if (error) *error = QStringLiteral("压缩的目标文件已存在");
     return false;
   }
   auto src = Open(source, Mode::Shared, error);
@@ -329,7 +341,7 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
   rs.reset();
   check.reset();
   if (!ok) {
-    if (error && error->isEmpty()) *error = QStringLiteral("integrity check failed");
+    if (error && error->isEmpty()) *error = QStringLiteral("压缩后的文件未通过完整性检查");
     QFile::remove(target);
   }
   return ok;

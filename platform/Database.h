@@ -55,6 +55,8 @@ class Database {
   // Copies the database file `from` (recovered first) to `to` through a temporary file, so `to` is
   // complete or absent; a journal left beside `to` is removed first.
   static bool CopyFile(const QString& from, const QString& to, QString* error = nullptr);
+  // The same, keeping the modification time of `from` (a dataset's copy keeps its read-out time).
+  static bool CopyFileKeepingTime(const QString& from, const QString& to, QString* error = nullptr);
   // Creates a new database file from a script of statements (build-time generation, tests).
   static bool CreateFromScript(const QString& path, const QString& script, QString* error = nullptr);
   // Compacts `source` into `target` (which must not exist) and checks the result's integrity.

@@ -36,21 +36,25 @@ struct GUnref {
 template <class T>
 using GPtr = std::unique_ptr<T, GUnref<T>>;
 
-bool SendWithSendmail(const QString& program, const QByteArray& message) {
+// Hands the message to sendmail; "" when it took it, else what went wrong.
+QString SendWithSendmail(const QString& program, const QByteArray& message) {
   QProcess p;
   p.setProgram(program);
   p.setArguments({QStringLiteral("-t"), QStringLiteral("-i")});
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.start(QIODevice::ReadWrite);
-  if (!p.waitForStarted()) return false;
+  if (!p.waitForStarted()) return QStringLiteral("邮件程序%1不能启动，邮件没有发出。").arg(program);
   p.write(message);
   p.closeWriteChannel();
   if (!p.waitForFinished(kSendmailLimitMs)) {
     p.kill();
     p.waitForFinished();
-    return false;
+    return QStringLiteral("邮件程序%1没有在规定时间内接收邮件，邮件没有发出。").arg(program);
   }
-  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  if (p.exitStatus() != QProcess::NormalExit) return QStringLiteral("邮件程序%1意外中止，邮件没有发出。").arg(program);
+  if (p.exitCode() != 0)
+    return QStringLiteral("邮件程序%1拒绝了这封邮件（退出代码%2），邮件没有发出。").arg(program).arg(p.exitCode());
+  return {};
 }
 
 bool SendWithDesktopMail(const MailRequest& r) {
@@ -133,12 +137,46 @@ QString FindSendmail() {
                                         {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/lib")});
 }
 
-bool SendMail(const MailRequest& r) {
-  if (CheckMail(r) != MailCheck::Ok) return false;
+namespace {
+
+// Checks and sends; false with `why` empty for a recipient without "@" (the window's message says
+// exactly that), false with `why` for every other failure.
+bool Send(const MailRequest& r, QString& why) {
+  switch (CheckMail(r)) {
+    case MailCheck::Ok: break;
+    case MailCheck::BadRecipient: return false;
+    case MailCheck::UnsafeHeader: why = QStringLiteral("收件人或标题中有换行或控制字符，邮件没有发出。"); return false;
+    case MailCheck::NoAttachment:
+      why = r.attachmentPath.isEmpty() ? QStringLiteral("没有选定要发送的数据，邮件没有发出。")
+                                       : QStringLiteral("附件%1不存在，邮件没有发出。").arg(r.attachmentPath);
+      return false;
+  }
   const QString sendmail = FindSendmail();
-  if (sendmail.isEmpty()) return SendWithDesktopMail(r);
+  if (sendmail.isEmpty()) {
+    if (SendWithDesktopMail(r)) return true;
+    why = QStringLiteral("本机没有可用的邮件程序（sendmail或xdg-email），邮件没有发出。");
+    return false;
+  }
   const QByteArray message = BuildMailMessage(r, TheClock().Now());
-  return !message.isEmpty() && SendWithSendmail(sendmail, message);
+  if (message.isEmpty()) {
+    why = QStringLiteral("不能读取附件%1，邮件没有发出。").arg(r.attachmentPath);
+    return false;
+  }
+  why = SendWithSendmail(sendmail, message);
+  return why.isEmpty();
+}
+
+}  // namespace
+
+bool SendMail(const MailRequest& r, QString* failure) {
+  QString why;
+  const bool sent = Send(r, why);
+  if (failure) *failure = why;
+  return sent;
+}
+
+QString MailFailedText(const QString& failure) {
+  return failure.isEmpty() ? kMailErrorText : kMailErrorText + QStringLiteral("\r\n") + failure;
 }
 
 }  // namespace qz

@@ -40,7 +40,11 @@ QByteArray BuildMailMessage(const MailRequest& request, const QDateTime& date);
 // The system's sendmail program ("" when there is none): PATH first, then /usr/sbin and /usr/lib.
 QString FindSendmail();
 
-// Checks and sends the request; false on any failure (the window then shows kMailErrorText).
-bool SendMail(const MailRequest& request);
+// Checks and sends the request; false on any failure. The window then shows kMailErrorText; for
+// every failure but a recipient without "@", `failure` receives a line saying what really happened
+// (no mail program, the mail program refused the message, no attachment, ...).
+bool SendMail(const MailRequest& request, QString* failure = nullptr);
+// The window's message for a failed send: kMailErrorText, and the failure's line under it.
+QString MailFailedText(const QString& failure);
 
 }  // namespace qz

@@ -1,5 +1,6 @@
 #include "shell/maintenance/DatasetMaintenance.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Database.h"
 #include "platform/Paths.h"
 #include "shell/maintenance/FileOperations.h"
@@ -108,10 +109,52 @@ QString KeptDatasetsText(const DeletionResult& result) {
 
 QString ProposedCopyPath(const QString& name) { return GetMyDocumentsPath() + u'/' + name; }
 
-bool CopyDataset(const QString& source, const QString& target) {
-  if (target.isEmpty()) return false;
-  return CopyFileProven(source, target);
+bool CopyDataset(const QString& source, const QString& target, QString* why) {
+  QString reason;
+  if (target.isEmpty())
+    reason = QStringLiteral("没有指定目标文件");
+  else if (!QFileInfo(source).isFile())
+    reason = QStringLiteral("文件不存在");
+  else if (!CopyFileProven(source, target))
+    reason = QFileInfo::exists(target) && !SameContent(source, target) ? QStringLiteral("复制后的文件与原文件不一致")
+                                                                       : QStringLiteral("不能复制数据库文件");
+  if (why) *why = reason;
+  return reason.isEmpty();
 }
+
+QString CopyFailedText(const QString& target, const QString& why) {
+  return QStringLiteral("数据没有复制到：\r\n") + target + QStringLiteral("\r\n") + why;
+}
+
+namespace {
+
+// Compacts one dataset into `work` and puts the result in its place; false (with the reason) when
+// the dataset stays as it was.
+bool CompactOne(const QString& file, const QString& work, QString* why) {
+  // A work file left by an interrupted run is never taken for this dataset's.
+  if (QFileInfo::exists(work) && !FileOps().RemoveFile(work)) {
+    *why = QStringLiteral("不能删除上次留下的工作文件") + kCompactWorkFile;
+    return false;
+  }
+  // The write lock: another connection in the middle of a transaction keeps it, and the dataset is
+  // skipped; while it is held no other writer can begin, so nothing is lost by the replacement and
+  // no journal but a dead writer's (played back by this open) can lie beside the dataset.
+  auto lock = Database::Open(file, Database::Mode::Shared, why);
+  if (!lock || !lock->Execute(QStringLiteral("BEGIN IMMEDIATE"), {}, why)) return false;
+  bool ok = Database::Compact(file, work, why);
+  if (ok && !(CopyModificationTime(file, work) && SyncFile(work))) {
+    *why = QStringLiteral("不能写入工作文件") + kCompactWorkFile;
+    ok = false;
+  }
+  if (ok && !FileOps().RenameFile(work, file)) {
+    *why = QStringLiteral("不能替换原有的数据库文件");
+    ok = false;
+  }
+  lock->Rollback();
+  return ok;
+}
+
+}  // namespace
 
 CompactionResult CompactDatasets(const QString& dataFolder) {
   CompactionResult r;
@@ -120,20 +163,28 @@ CompactionResult CompactDatasets(const QString& dataFolder) {
   for (const QString& name : names) {
     const QString file = JoinPath({dataFolder, name});
     r.beforeKb += WholeKb(file);
-    // A work file left by an interrupted run is never taken for this dataset's.
-    bool ok = !QFileInfo::exists(work) || FileOps().RemoveFile(work);
-    ok = ok && Database::Compact(file, work) && SyncFile(work) && FileOps().RenameFile(work, file);
+    QString why;
+    const bool ok = CompactOne(file, work, &why);
     if (QFileInfo::exists(work)) FileOps().RemoveFile(work);
-    (ok ? r.compacted : r.failed) << name;
+    if (ok) {
+      r.compacted << name;
+    } else {
+      r.failed << name;
+      r.why.insert(name, why);
+    }
     r.afterKb += WholeKb(file);
   }
   return r;
 }
 
 QString CompactionReport(const CompactionResult& result) {
-  return QStringLiteral("数据库压缩前共 %1 KB，\r\n      压缩后共 %2 KB。\r\n            任务完成！")
-      .arg(result.beforeKb)
-      .arg(result.afterKb);
+  QString text = QStringLiteral("数据库压缩前共 %1 KB，\r\n      压缩后共 %2 KB。\r\n            任务完成！")
+                     .arg(result.beforeKb)
+                     .arg(result.afterKb);
+  if (result.failed.isEmpty()) return text;
+  text += QStringLiteral("\r\n其中%1个数据文件未能压缩，保持原样：").arg(result.failed.size());
+  for (const QString& name : result.failed) text += QStringLiteral("\r\n") + name + u'：' + result.why.value(name);
+  return text;
 }
 
 }  // namespace qz

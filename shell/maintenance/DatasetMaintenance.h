@@ -7,6 +7,7 @@
 // checks it, and only then puts it in the dataset's place. The operations report what happened;
 // the windows ask the questions and show the messages.
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -49,8 +50,11 @@ QString KeptDatasetsText(const DeletionResult& result);
 inline const QString kCopyFilter = QStringLiteral("Access数据库文件 (*.mdb)");
 // The file proposed by the save dialog of a copy: the documents folder and the dataset's name.
 QString ProposedCopyPath(const QString& name);
-// Copies a dataset to a file the user chose (replacing it); a copy onto itself does nothing.
-bool CopyDataset(const QString& source, const QString& target);
+// Copies a dataset to a file the user chose (replacing it), keeping its modification time; a copy
+// onto itself does nothing. On failure `why` receives the reason.
+bool CopyDataset(const QString& source, const QString& target, QString* why = nullptr);
+// What the user is told when a copy failed: where it should have gone and why.
+QString CopyFailedText(const QString& target, const QString& why);
 
 // Compaction.
 inline const QString kCompactingText = QStringLiteral("请稍等，正在压缩数据库.....");
@@ -61,12 +65,17 @@ struct CompactionResult {
   qint64 beforeKb = 0;  // sum over the files of Int(length / 1000) before
   qint64 afterKb = 0;   // the same after
   QStringList compacted;
-  QStringList failed;  // left as they were
+  QStringList failed;           // left as they were
+  QHash<QString, QString> why;  // the reason of each failed name
 };
 
-// Compacts every "Sn_*.mdb" (any letter case) of `dataFolder`, in name order.
+// Compacts every "Sn_*.mdb" (any letter case) of `dataFolder`, in name order. A compacted dataset
+// keeps its modification time. A dataset that another connection is writing is left alone: its
+// write lock is held from the copy to the rename, so no other writer can begin meanwhile, and a
+// dataset whose lock cannot be had is skipped with its journal untouched.
 CompactionResult CompactDatasets(const QString& dataFolder);
-// The closing message of a compaction.
+// The closing message of a compaction: the totals and "任务完成！", followed, when datasets could
+// not be compacted, by a line saying how many and one line for each with its reason.
 QString CompactionReport(const CompactionResult& result);
 
 }  // namespace qz

@@ -1,5 +1,6 @@
 #include "shell/maintenance/DatasetRestore.h"
 
+#include "platform/Database.h"
 #include "platform/Paths.h"
 #include "shell/maintenance/DatasetMaintenance.h"
 #include "shell/maintenance/FileOperations.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace qz {
 namespace {
@@ -51,7 +53,32 @@ QString BackupCaption(const QString& name) {
   return caption;
 }
 
-QStringList BackupFiles(const QString& folder) { return ListFiles(folder, QStringLiteral("*.MDB")); }
+QStringList BackupFiles(const QString& folder) {
+  QStringList files = ListFiles(folder, QStringLiteral("*.MDB"));
+  files.removeIf([&](const QString& name) { return QFileInfo(JoinPath({folder, name})).isSymLink(); });
+  return files;
+}
+
+bool CheckBackupFile(const QString& path, QString* why) {
+  const QFileInfo info(path);
+  if (info.isSymLink()) {
+    *why = QStringLiteral("是符号链接，不能恢复");
+    return false;
+  }
+  if (!info.isFile()) {
+    *why = QStringLiteral("文件不存在");
+    return false;
+  }
+  auto db = Database::Open(path, Database::Mode::ReadOnly, why);
+  if (!db) return false;
+  auto rs = db->Query(QStringLiteral("PRAGMA quick_check"), {}, why);
+  if (!rs) return false;
+  if (rs->Failed() || rs->Eof() || rs->Text(0) != QLatin1String("ok")) {
+    *why = rs->Failed() ? rs->Error() : QStringLiteral("文件已损坏");
+    return false;
+  }
+  return true;
+}
 
 QString DeviceLabel(const QString& fileName) { return fileName.left(11); }
 
@@ -76,13 +103,29 @@ QString ModifiedLabel(const QString& path) {
 RestoreResult RestoreFiles(const QString& backupFolder, const QStringList& names, const QString& dataFolder,
                            const QDateTime& moment) {
   RestoreResult r;
+  auto fail = [&r](const QString& name, const QString& why) {
+    r.failed << name;
+    r.why.insert(name, why);
+  };
   for (const QString& name : names) {
     const QString from = JoinPath({backupFolder, name});
     // The dataset as the data folder spells it: a restore never puts a second file of one name there.
     const QString to = FindFileIgnoringCase(dataFolder, name);
-    if (!QFileInfo(from).isFile()) {
-      r.failed << name;
+    QString why;
+    if (!CheckBackupFile(from, &why)) {
+      fail(name, why);
       continue;
+    }
+    // The dataset to be replaced is held against writers until the restore is over: one that
+    // another connection is writing is left alone with its journal. A file that does not open as a
+    // database has no writer to wait for and is replaced.
+    std::unique_ptr<Database> lock;
+    if (QFileInfo::exists(to) && !SameFile(from, to)) {
+      lock = Database::Open(to, Database::Mode::Shared);
+      if (lock && !lock->Execute(QStringLiteral("BEGIN IMMEDIATE"), {}, &why)) {
+        fail(name, why);
+        continue;
+      }
     }
     if (QFileInfo::exists(to) && !SameFile(from, to) && !SameContent(from, to)) {
       if (r.keptFolder.isEmpty()) {
@@ -90,18 +133,26 @@ RestoreResult RestoreFiles(const QString& backupFolder, const QStringList& names
         if (FileOps().MakeFolder(folder)) r.keptFolder = folder;
       }
       if (r.keptFolder.isEmpty() || !CopyFileProven(to, JoinPath({r.keptFolder, name}))) {
-        r.failed << name;
+        fail(name, QStringLiteral("数据目录中的同名数据未能备份，没有替换"));
         continue;
       }
     }
-    (CopyFileProven(from, to) ? r.restored : r.failed) << name;
+    if (CopyFileProven(from, to))
+      r.restored << name;
+    else
+      fail(name, QStringLiteral("不能复制数据库文件"));
   }
   return r;
 }
 
 QString RestoreMessage(const RestoreResult& result) {
   if (result.failed.isEmpty()) return kRestoreDoneText;
-  return QStringLiteral("“文件恢复”操作完毕，以下文件未能恢复：\r\n") + result.failed.join(QStringLiteral("\r\n"));
+  QString text = QStringLiteral("“文件恢复”操作完毕，以下文件未能恢复：");
+  for (const QString& name : result.failed) {
+    text += QStringLiteral("\r\n") + name;
+    if (result.why.contains(name)) text += u'：' + result.why.value(name);
+  }
+  return text;
 }
 
 }  // namespace qz

@@ -6,6 +6,7 @@
 // A restore that would replace a dataset with other contents first keeps that dataset in a new
 // backup folder, so a restore never loses one either. Files stay in the folder restored from.
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +32,12 @@ std::vector<BackupEntry> BackupFolders(const QString& dataFolder);
 QString BackupCaption(const QString& name);
 
 // The database files ("*.MDB", any letter case) of a backup folder, sorted by name ignoring case.
+// Symbolic links are not listed: a restore copies only files that lie in the backup folder.
 QStringList BackupFiles(const QString& folder);
+
+// Whether a backup file can be restored: a file of its own (no symbolic link) that opens as a
+// database and passes the engine's quick check; otherwise `why` receives the reason.
+bool CheckBackupFile(const QString& path, QString* why);
 
 // The three information lines of a file: device name (the first 11 characters), the start of
 // recording held in the name, and the file's last-modified time.
@@ -41,16 +47,21 @@ QString ModifiedLabel(const QString& path);
 
 struct RestoreResult {
   QStringList restored;
-  QStringList failed;  // could not be put back, or the dataset they would replace not kept
-  QString keptFolder;  // the new backup folder holding replaced datasets ("" when none was needed)
+  QStringList failed;           // could not be put back, or the dataset they would replace not kept
+  QHash<QString, QString> why;  // the reason of each failed name
+  QString keptFolder;           // the new backup folder holding replaced datasets ("" when none was needed)
 };
 
-// Copies `names` from `backupFolder` into `dataFolder`, in order. A dataset of the same name with
-// other contents is first copied into a new backup folder named after `moment` (a later second
-// when that name is taken); when that copy fails the dataset is not replaced.
+// Copies `names` from `backupFolder` into `dataFolder`, in order, each keeping its modification
+// time. A backup that fails CheckBackupFile is not restored and replaces nothing, nor does one
+// whose dataset another connection is writing (its write lock is held until the copy is done, so
+// no other writer can begin meanwhile and no other connection's journal is touched). A dataset of the
+// same name with other contents is first copied into a new backup folder named after `moment` (a
+// later second when that name is taken); when that copy fails the dataset is not replaced.
 RestoreResult RestoreFiles(const QString& backupFolder, const QStringList& names, const QString& dataFolder,
                            const QDateTime& moment);
-// The closing message: kRestoreDoneText, or the files that could not be restored.
+// The closing message: kRestoreDoneText, or the files that could not be restored, each with its
+// reason.
 QString RestoreMessage(const RestoreResult& result);
 
 }  // namespace qz

@@ -17,7 +17,9 @@ FileOperations* g_ops = nullptr;
 
 }  // namespace
 
-bool FileOperations::CopyFile(const QString& from, const QString& to) { return Database::CopyFile(from, to); }
+bool FileOperations::CopyFile(const QString& from, const QString& to) {
+  return Database::CopyFileKeepingTime(from, to);
+}
 
 bool FileOperations::RenameFile(const QString& from, const QString& to) { return Database::MoveOver(from, to); }
 

@@ -14,8 +14,9 @@ class FileOperations {
  public:
   virtual ~FileOperations() = default;
   // Copies `from` to `to` through a temporary file in `to`'s folder renamed over `to`, so `to` is
-  // complete or left as it was. Files are taken as databases with their journals: a journal left
-  // beside `from` is played back into it first, one beside `to` removed (Database::CopyFile).
+  // complete or left as it was, with the modification time of `from`. Files are taken as databases
+  // with their journals: a journal left beside `from` is played back into it first, one beside `to`
+  // removed (Database::CopyFileKeepingTime).
   virtual bool CopyFile(const QString& from, const QString& to);
   // Renames `from` over `to` (same folder) in one step; a journal beside `to` never outlives the
   // old file (Database::MoveOver).

@@ -137,12 +137,27 @@ TEST(ConfigRulesTest, ParameterBlockRefusesWhatTheLoggerCannotTake) {
     const QString* why;
   };
   const Case cases[] = {
-      {"2100", "5", "1", "8", 3, &kBadStartText},    {"1999", "5", "1", "8", 3, &kBadStartText},
-      {"2026", "2", "29", "8", 3, &kBadStartText},   {"2026", "4", "31", "8", 3, &kBadStartText},
-      {"2026", "13", "1", "8", 3, &kBadStartText},   {"2026", "5", "0", "8", 3, &kBadStartText},
-      {"2026", "5", "1", "24", 3, &kBadStartText},   {"2026", "5", "1", "-1", 3, &kBadStartText},
-      {"abc", "5", "1", "8", 3, &kBadStartText},     {"2026", "5", "1", "8", -1, &kBadIntervalText},
-      {"2026", "5", "1", "8", 6, &kBadIntervalText}, {"99999999999999999999", "5", "1", "8", 3, &kBadStartText},
+      {"2100", "5", "1", "8", 3, &kBadStartText},
+      {"1999", "5", "1", "8", 3, &kBadStartText},
+      {"2026", "2", "29", "8", 3, &kBadStartText},
+      {"2026", "4", "31", "8", 3, &kBadStartText},
+      {"2026", "13", "1", "8", 3, &kBadStartText},
+      {"2026", "5", "0", "8", 3, &kBadStartText},
+      {"2026", "5", "1", "24", 3, &kBadStartText},
+      {"2026", "5", "1", "-1", 3, &kBadStartText},
+      {"abc", "5", "1", "8", 3, &kBadStartText},
+      {"2026", "5", "1", "8", -1, &kBadIntervalText},
+      {"2026", "5", "1", "8", 6, &kBadIntervalText},
+      {"99999999999999999999", "5", "1", "8", 3, &kBadStartText},
+      // An hour that is no whole number 0 to 23 is refused, never sent as its leading number.
+      {"2026", "5", "1", "", 3, &kBadStartText},
+      {"2026", "5", "1", "abc", 3, &kBadStartText},
+      {"2026", "5", "1", "-0.4", 3, &kBadStartText},
+      {"2026", "5", "1", "1 5", 3, &kBadStartText},
+      {"2026", "5", "1", "1e1", 3, &kBadStartText},
+      {"2026", "5", "1", "8.0", 3, &kBadStartText},
+      {"2026", "5", "1", "+8", 3, &kBadStartText},
+      {"2026", "5", "1", "008", 3, &kBadStartText},
   };
   for (const Case& c : cases) {
     ParamInputs in = Example();
@@ -164,6 +179,18 @@ TEST(ConfigRulesTest, ParameterBlockRefusesWhatTheLoggerCannotTake) {
   ParamInputs last = Example();
   last.year = "2099";
   EXPECT_EQ((*BuildParamBlock(last))[0], 99);
+  // Whole hours, as the list offers them or typed with a leading zero or blanks.
+  const struct {
+    const char* hour;
+    int sent;
+  } hours[] = {{"0", 0}, {"23", 23}, {"08", 8}, {" 7 ", 7}};
+  for (const auto& h : hours) {
+    ParamInputs in = Example();
+    in.hour = h.hour;
+    const std::optional<ParamBlock> b = BuildParamBlock(in);
+    ASSERT_TRUE(b) << h.hour;
+    EXPECT_EQ((*b)[7 - 4], h.sent) << h.hour;
+  }
 }
 
 }  // namespace

@@ -258,6 +258,24 @@ TEST_F(Set2EquipmentTest, NothingIsSentThatTheLoggerCannotTake) {
   EXPECT_TRUE(Take().isEmpty());
 }
 
+// A typed start hour that is no whole number 0 to 23 is refused, by the send and by the automatic
+// sequence, instead of being sent as its leading number (0, 15, 10).
+TEST_F(Set2EquipmentTest, AStartHourThatIsNoWholeNumberIsRefused) {
+  auto m = Connected();
+  for (const char* hour : {"", "abc", "-0.4", "1 5", "1e1"}) {
+    SCOPED_TRACE(hour);
+    m->StDate_Change(3, QString::fromUtf8(hour));
+    const qsizetype before = ui.Messages().size();
+    m->Cmd_Click(kSend);
+    m->AutoCmd_Click();
+    EXPECT_EQ(ui.Messages().mid(before), (QStringList{kBadStartText, kBadStartText}));
+    EXPECT_TRUE(Take().isEmpty());
+  }
+  m->StDate_Change(3, "15");
+  m->Cmd_Click(kSend);
+  EXPECT_EQ(Model().Param(7), 15);
+}
+
 TEST_F(Set2EquipmentTest, ClockHangUpAndTheirReports) {
   auto m = Connected();
   clock.SetNow(QDateTime(QDate(2026, 4, 30), QTime(10, 0, 0)));

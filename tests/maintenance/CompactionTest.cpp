@@ -1,7 +1,11 @@
 // Compaction: fresh work file, integrity check, replacement only then; totals and closing text.
 #include "platform/Database.h"
 #include "shell/maintenance/DatasetMaintenance.h"
+#include "platform/Clock.h"
 #include "tests/maintenance/MaintenanceFixture.h"
+#include "tests/maintenance/OpenTransaction.h"
+
+#include <memory>
 
 namespace qz::testing {
 namespace {
@@ -50,7 +54,13 @@ TEST_F(CompactionTest, FilesThatAreNoDatabasesStayAsTheyWereAndCountWholeThousan
     WriteBytes(Dat() + n, QByteArray(999, 'b'));
   WriteBytes(Dat() + "other.mdb", QByteArray(5000, 'c'));  // not a dataset: not counted
   const CompactionResult r = CompactDatasets(Dat());
-  EXPECT_EQ(CompactionReport(r), "数据库压缩前共 1 KB，\r\n      压缩后共 1 KB。\r\n            任务完成！");
+  EXPECT_EQ(CompactionReport(r),
+            "数据库压缩前共 1 KB，\r\n      压缩后共 1 KB。\r\n            任务完成！\r\n"
+            "其中4个数据文件未能压缩，保持原样：\r\n"
+            "SN_1_SD200903151408.mdb：不是数据库文件\r\n"
+            "sn_2_SD200903151408.mdb：不是数据库文件\r\n"
+            "SN_3_SD200903151408.MDB：不是数据库文件\r\n"
+            "SN_4_SM000000000000.mdb：不是数据库文件");
   EXPECT_EQ(r.failed.size(), 4);
   EXPECT_EQ(ReadBytes(Dat() + "SN_1_SD200903151408.mdb"), QByteArray(1999, 'a'));
   EXPECT_EQ(ReadBytes(Dat() + "SN_3_SD200903151408.MDB"), QByteArray(999, 'b'));
@@ -92,13 +102,16 @@ TEST_F(CompactionTest, ADatasetStaysWhenItsReplacementFails) {
   const struct {
     const char* what;
     std::function<void(FailingFileOps&)> fail;
+    const char* why;
   } cases[] = {
-      {"rename fails", [](FailingFileOps& o) { o.failRename = {"SN_12345678_SD200903151408.mdb"}; }},
+      {"rename fails", [](FailingFileOps& o) { o.failRename = {"SN_12345678_SD200903151408.mdb"}; },
+       "不能替换原有的数据库文件"},
       {"stale work file cannot be removed",
        [&](FailingFileOps& o) {
          WriteBytes(Dat() + "xx.tmp", "stale");
          o.failRemove = {"xx.tmp"};
-       }},
+       },
+       "不能删除上次留下的工作文件xx.tmp"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,8 +119,54 @@ TEST_F(CompactionTest, ADatasetStaysWhenItsReplacementFails) {
     c.fail(ops);
     const CompactionResult r = CompactDatasets(Dat());
     EXPECT_EQ(r.failed, QStringList{"SN_12345678_SD200903151408.mdb"});
+    EXPECT_EQ(r.why.value("SN_12345678_SD200903151408.mdb"), QString::fromUtf8(c.why));
     EXPECT_EQ(ReadBytes(Dat() + "SN_12345678_SD200903151408.mdb"), before);
     EXPECT_EQ(r.beforeKb, r.afterKb);
+  }
+}
+
+// A compacted dataset keeps the time of its read-out: the list orders by it and shows it.
+TEST_F(CompactionTest, ACompactedDatasetKeepsItsModificationTime) {
+  const QDateTime readOut(QDate(2011, 5, 23), QTime(10, 16, 42));
+  MakeDatabase(Dat() + "SN_12345678_SD201105231016.mdb", 50, 500);
+  SetModified(Dat() + "SN_12345678_SD201105231016.mdb", readOut);
+  const qint64 before = QFileInfo(Dat() + "SN_12345678_SD201105231016.mdb").size();
+  const CompactionResult r = CompactDatasets(Dat());
+  ASSERT_EQ(r.compacted, QStringList{"SN_12345678_SD201105231016.mdb"});
+  EXPECT_LT(QFileInfo(Dat() + "SN_12345678_SD201105231016.mdb").size(), before);
+  EXPECT_EQ(Modified(Dat() + "SN_12345678_SD201105231016.mdb"), readOut);
+}
+
+// A dataset that another connection is writing is left alone: its journal stays, its writer's
+// commit goes through into the dataset, and the closing message names it. The other datasets are
+// compacted all the same.
+TEST_F(CompactionTest, ADatasetAnotherConnectionIsWritingIsSkipped) {
+  ManualClock clock;  // the wait for the other writer's lock costs no real time
+  ScopedClock scoped(&clock);
+  const QString busy = Dat() + "SN_12345678_SD200903151408.mdb";
+  const QString free = Dat() + "SN_87654321_SD200903151408.mdb";
+  for (const bool otherProgram : {false, true}) {
+    SCOPED_TRACE(otherProgram ? "another program" : "a second connection");
+    QFile::remove(busy);
+    QFile::remove(free);
+    MakeDatabase(busy, 50, 500);
+    MakeDatabase(free, 50, 500);
+    const std::unique_ptr<OpenTransaction> writer = BeginWriting(otherProgram, busy);
+    ASSERT_GT(QFileInfo(busy + "-journal").size(), 0);
+
+    const CompactionResult r = CompactDatasets(Dat());
+    EXPECT_EQ(r.compacted, QStringList{"SN_87654321_SD200903151408.mdb"});
+    EXPECT_EQ(r.failed, QStringList{"SN_12345678_SD200903151408.mdb"});
+    EXPECT_TRUE(
+        CompactionReport(r).endsWith("            任务完成！\r\n其中1个数据文件未能压缩，保持原样：\r\n"
+                                     "SN_12345678_SD200903151408.mdb：文件正被其他程序使用"));
+    EXPECT_GT(QFileInfo(busy + "-journal").size(), 0);  // the writer's journal untouched
+    EXPECT_FALSE(QFileInfo::exists(Dat() + "xx.tmp"));
+
+    EXPECT_TRUE(writer->Commit());
+    EXPECT_FALSE(QFileInfo::exists(busy + "-journal"));
+    EXPECT_EQ(RowCount(busy), 51);
+    EXPECT_EQ(RowCount(free), 50);
   }
 }
 

@@ -3,7 +3,9 @@
 #include "platform/Database.h"
 #include "shell/maintenance/DatasetMaintenance.h"
 #include "shell/maintenance/DatasetRestore.h"
+#include "platform/Clock.h"
 #include "tests/maintenance/MaintenanceFixture.h"
+#include "tests/maintenance/OpenTransaction.h"
 #include "tests/support/DatasetWriters.h"
 
 namespace qz::testing {
@@ -47,6 +49,30 @@ TEST_F(JournalTest, ARestoredDatasetNeverTakesTheJournalOfTheOneItReplaces) {
   EXPECT_FALSE(QFileInfo::exists(Dat() + kName + "-journal"));
   EXPECT_EQ(Rows(Dat() + kName), 20);
   EXPECT_EQ(Rows(r.keptFolder + "/" + kName), 50);  // the replaced dataset, as it was before the writer
+}
+
+// A restore over a dataset that another connection is writing replaces nothing: the writer keeps
+// its journal, its commit reaches the dataset, and the closing message says why.
+TEST_F(JournalTest, ARestoreLeavesADatasetThatIsBeingWrittenAlone) {
+  ManualClock clock;  // the wait for the writer's lock costs no real time
+  ScopedClock scoped(&clock);
+  for (const bool otherProgram : {false, true}) {
+    SCOPED_TRACE(otherProgram ? "another program" : "a second connection");
+    QDir(Dat()).removeRecursively();
+    MakeDatasetWithRows(Dat() + "bak_090315142507/" + kName, 20);
+    MakeDatasetWithRows(Dat() + kName, 50);
+    const std::unique_ptr<OpenTransaction> writer = BeginWriting(otherProgram, Dat() + kName);
+    ASSERT_GT(QFileInfo(Dat() + kName + "-journal").size(), 0);
+
+    const RestoreResult r = RestoreFiles(Dat() + "bak_090315142507", {kName}, Dat(), kMoment);
+    EXPECT_TRUE(r.restored.isEmpty());
+    EXPECT_EQ(RestoreMessage(r), "“文件恢复”操作完毕，以下文件未能恢复：\r\n" + kName + "：文件正被其他程序使用");
+    EXPECT_EQ(r.keptFolder, "");
+    EXPECT_GT(QFileInfo(Dat() + kName + "-journal").size(), 0);
+
+    EXPECT_TRUE(writer->Commit());
+    EXPECT_EQ(Rows(Dat() + kName), 51);
+  }
 }
 
 TEST_F(JournalTest, CompactionWorksOnTheStateBeforeTheDeadWriter) {

@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <QTemporaryDir>
+
 namespace qz::testing {
 namespace {
 
@@ -131,8 +134,44 @@ TEST_F(MailTest, WithoutSendmailTheDesktopMailProgramGetsTheAttachment) {
   EXPECT_EQ(call.args,
             (QStringList{"--utf8", "--subject", "测温数据", "--body", "测温数据在本邮件中以附件的方式发给您。\r\n",
                          "--attach", Dat() + "SN_12345678_SD200903151408.mdb", "mailto:-x%20abc@example.com"}));
+  // No mail program at all: said so, not taken for a wrong address.
   ui.shellSucceeds = false;
-  EXPECT_FALSE(SendMail(request));
+  QString failure;
+  EXPECT_FALSE(SendMail(request, &failure));
+  EXPECT_EQ(failure, "本机没有可用的邮件程序（sendmail或xdg-email），邮件没有发出。");
+  EXPECT_EQ(MailFailedText(failure), "收件人地址错误\r\n本机没有可用的邮件程序（sendmail或xdg-email），邮件没有发出。");
+}
+
+// Every failure but a recipient without "@" gets a line of its own under "收件人地址错误".
+TEST_F(MailTest, EveryFailureButTheAddressSaysWhatHappened) {
+  RecordingSendmail sendmail;
+  const QString program = FindSendmail();
+  const struct {
+    const char* what;
+    std::function<void(MailRequest&)> change;
+    int exitCode;
+    QString failure;
+  } cases[] = {
+      {"sent", nullptr, 0, ""},
+      {"no @", [](MailRequest& r) { r.recipient = "abc"; }, 0, ""},
+      {"line break in the subject", [](MailRequest& r) { r.subject = "a\nb"; }, 0,
+       "收件人或标题中有换行或控制字符，邮件没有发出。"},
+      {"no dataset selected", [](MailRequest& r) { r.attachmentPath.clear(); }, 0,
+       "没有选定要发送的数据，邮件没有发出。"},
+      {"dataset gone", [&](MailRequest& r) { r.attachmentPath = Dat() + "SN_gone.mdb"; }, 0,
+       "附件" + Dat() + "SN_gone.mdb不存在，邮件没有发出。"},
+      {"sendmail refuses", nullptr, 75, "邮件程序" + program + "拒绝了这封邮件（退出代码75），邮件没有发出。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sendmail.SetExitCode(c.exitCode);
+    MailRequest r = request;
+    if (c.change) c.change(r);
+    QString failure = "untouched";
+    EXPECT_EQ(SendMail(r, &failure), std::string(c.what) == "sent");
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(MailFailedText(failure), c.failure.isEmpty() ? "收件人地址错误" : "收件人地址错误\r\n" + c.failure);
+  }
 }
 
 }  // namespace

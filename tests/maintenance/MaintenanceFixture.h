@@ -1,6 +1,7 @@
 #pragma once
 // A throw-away program folder with a data folder, small files of chosen bytes, and file operations
 // that fail (or lie) on chosen files, since the tests run as root and cannot rely on permissions.
+#include "platform/Database.h"
 #include "shell/maintenance/FileOperations.h"
 #include "tests/shell/Printers.h"
 #include "tests/support/AppFolder.h"
@@ -81,6 +82,25 @@ inline QStringList Entries(const QString& folder) {
 inline QByteArray BytesOf(const QString& name) {
   return QByteArray("QZDATA\0\xfe\xff", 9) + name.toUtf8() + QByteArray(37, 'x');
 }
+
+// A small database file whose one row holds `text` (so files made for different names differ);
+// returns its bytes.
+inline QByteArray PutDatabase(const QString& path, const QString& text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QString error;
+  EXPECT_TRUE(Database::CreateFromScript(
+      path, QStringLiteral("CREATE TABLE t (x TEXT); INSERT INTO t VALUES ('%1');").arg(text), &error))
+      << error.toStdString();
+  return ReadBytes(path);
+}
+
+inline void SetModified(const QString& path, const QDateTime& time) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << path.toStdString();
+  ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+inline QDateTime Modified(const QString& path) { return QFileInfo(path).lastModified(); }
 
 class MaintenanceTest : public ::testing::Test {
  protected:

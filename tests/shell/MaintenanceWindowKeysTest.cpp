@@ -19,6 +19,8 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
+#include <string>
+
 namespace qz::testing {
 namespace {
 
@@ -111,46 +113,49 @@ TEST_F(MaintenanceWindowKeysTest, ThePointerFollowsTheCurrentLineChosenByKeys) {
 
 // Return in the recipient or subject box presses the default button "确定"; in the note it starts
 // a new line.
-TEST_F(MaintenanceWindowKeysTest, ReturnInTheEmailDialogSends) {
+TEST_F(MaintenanceWindowKeysTest, ReturnInTheEmailDialogSendsOnlyFromItsButton) {
   const QString dataset = QStringLiteral("SN_12345678_SD200903151408.mdb");
   WriteBytes(app.DataFolder() + dataset, "dataset");
   CurMdbName = dataset;
+  // The dialog has no default button: Return in a box sends nothing, Return on a button presses it.
   const struct {
     const char* focus;
     const char* recipient;
-    bool viaCancel;  // the focus passed over "取消" before
     bool sent;
     bool refused;
-  } cases[] = {{"Text1_0", "site@example.com", false, true, false},
-               {"Text1_1", "site@example.com", false, true, false},
-               {"Text1_0", "site@example.com", true, true, false},
-               {"Text1_0", "site.example.com", false, false, true},
-               {"Text2", "site@example.com", false, false, false}};
+    bool closed;
+  } cases[] = {{"Text1_0", "site@example.com", false, false, false},
+               {"Text1_1", "site@example.com", false, false, false},
+               {"Text2", "site@example.com", false, false, false},
+               {"cmd_确定", "site@example.com", true, false, true},
+               {"cmd_确定", "site.example.com", false, true, false},
+               {"cmd_取消", "site@example.com", false, false, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.focus << " " << c.recipient << (c.viaCancel ? " via 取消" : ""));
+    SCOPED_TRACE(::testing::Message() << c.focus << " " << c.recipient);
     RecordingSendmail sendmail;
     ui.calls.clear();
     frm_sendEmail w;
     w.show();
     w.activateWindow();
     QApplication::processEvents();
-    EXPECT_TRUE(w.cmd_确定->isDefault());
+    EXPECT_FALSE(w.cmd_确定->isDefault());
+    EXPECT_FALSE(w.cmd_取消->isDefault());
     w.Text1[0]->setText(c.recipient);
-    if (c.viaCancel) w.cmd_取消->setFocus(Qt::TabFocusReason);
-    auto* box = w.findChild<QWidget*>(c.focus);
-    ASSERT_TRUE(box);
-    box->setFocus(Qt::TabFocusReason);
+    auto* target = w.findChild<QWidget*>(QString::fromUtf8(c.focus));
+    ASSERT_TRUE(target);
+    target->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     const QString note = w.Text2->toPlainText();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(QApplication::focusWidget(), &press);
     EXPECT_EQ(sendmail.Called(), c.sent);
-    EXPECT_EQ(w.isVisible(), !c.sent);
+    EXPECT_EQ(w.isVisible(), !c.closed);
     EXPECT_EQ(ui.Count(UiCall::Message), c.refused ? 1 : 0);
     if (c.refused) {
       EXPECT_EQ(ui.Last(UiCall::Message).text, "收件人地址错误");
     }
-    if (!c.sent && !c.refused) {
+    // Return in the note is a new line of the note.
+    if (std::string(c.focus) == "Text2") {
       EXPECT_EQ(w.Text2->toPlainText().size(), note.size() + 1);
     }
   }

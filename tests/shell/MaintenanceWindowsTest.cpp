@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -148,7 +149,12 @@ TEST_F(MaintenanceWindowsTest, CompactionShowsItsStatusThenTheTotals) {
   EXPECT_LE((where.center() - middle).manhattanLength(), 2) << where.x() << "," << where.y();
   EXPECT_GE(clock.TotalSleptMs() - slept, 1000);
   EXPECT_FALSE(StationShowLoaded());
-  EXPECT_EQ(ui.Last(UiCall::Message).text, "数据库压缩前共 3 KB，\r\n      压缩后共 3 KB。\r\n            任务完成！");
+  // Neither file is a database: the totals, then what could not be compacted.
+  EXPECT_EQ(ui.Last(UiCall::Message).text,
+            "数据库压缩前共 3 KB，\r\n      压缩后共 3 KB。\r\n            任务完成！\r\n"
+            "其中2个数据文件未能压缩，保持原样：\r\n"
+            "SN_12345678_SD200903151408.mdb：不是数据库文件\r\n"
+            "SN_87654321_SM000000000000.mdb：不是数据库文件");
   EXPECT_EQ(ui.Last(UiCall::Message).title, "");
   EXPECT_FALSE(QFileInfo::exists(Dat() + "xx.tmp"));
 }
@@ -177,6 +183,36 @@ TEST_F(MaintenanceWindowsTest, CopyProposesTheDocumentsFolderAndCopiesOnlyWhenCh
   EXPECT_EQ(ReadBytes(Dat() + kSd), BytesOf(kSd));
   EXPECT_EQ(Entries(Dat()), QStringList{kSd});
   EXPECT_EQ(ui.Count(UiCall::Message), 0);
+}
+
+// A copy that fails says where it should have gone and why.
+TEST_F(MaintenanceWindowsTest, AFailedCopyIsTold) {
+  Put(kSd);
+  Load();
+  const struct {
+    const char* what;
+    QString selected;
+    QString target;
+    std::function<void(FailingFileOps&)> fail;
+    const char* why;
+  } cases[] = {
+      {"no such folder", kSd, app.Path() + "missing/mine.mdb", nullptr, "不能复制数据库文件"},
+      {"the copy is short", kSd, app.Path() + "mine.mdb", [](FailingFileOps& o) { o.shortCopyFrom = {kSd}; },
+       "复制后的文件与原文件不一致"},
+      {"the dataset has gone", "SN_00000001_SD201105231016.mdb", app.Path() + "mine.mdb", nullptr, "文件不存在"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FailingFileOps ops;
+    if (c.fail) c.fail(ops);
+    CurMdbName = c.selected;
+    ui.files = {c.target};
+    win->menu_copyMdb->trigger();
+    EXPECT_EQ(ui.Last(UiCall::Message).text, "数据没有复制到：\r\n" + c.target + "\r\n" + QString::fromUtf8(c.why));
+    EXPECT_EQ(ui.Last(UiCall::Message).title, "提示：");
+  }
+  EXPECT_EQ(ui.Count(UiCall::Message), 3);
+  EXPECT_EQ(ReadBytes(Dat() + kSd), BytesOf(kSd));
 }
 
 TEST_F(MaintenanceWindowsTest, RestoreWindowListsFoldersFilesAndInformation) {
@@ -238,8 +274,8 @@ TEST_F(MaintenanceWindowsTest, RestoreWindowListsFoldersFilesAndInformation) {
 }
 
 TEST_F(MaintenanceWindowsTest, RestoreKeepsAReplacedDatasetAndStaysOpen) {
-  WriteBytes(Dat() + "bak_090315142507/" + kSd, "the deleted dataset");
-  WriteBytes(Dat() + "bak_090315142507/" + kOld, "old");
+  const QByteArray deleted = PutDatabase(Dat() + "bak_090315142507/" + kSd, "the deleted dataset");
+  PutDatabase(Dat() + "bak_090315142507/" + kOld, "old");
   WriteBytes(Dat() + kSd, "a newer dataset of the same name");
   Frm_dataBak w;
   w.show();
@@ -250,7 +286,7 @@ TEST_F(MaintenanceWindowsTest, RestoreKeepsAReplacedDatasetAndStaysOpen) {
   EXPECT_EQ(ui.Last(UiCall::Message).text, "“文件恢复”操作完毕！");
   EXPECT_EQ(ui.Last(UiCall::Message).title, "提示：");
   EXPECT_TRUE(w.isVisible());
-  EXPECT_EQ(ReadBytes(Dat() + kSd), "the deleted dataset");
+  EXPECT_EQ(ReadBytes(Dat() + kSd), deleted);
   EXPECT_EQ(ReadBytes(Dat() + "bak_250131140500/" + kSd), "a newer dataset of the same name");
   EXPECT_FALSE(QFileInfo::exists(Dat() + kOld));  // not ticked
   EXPECT_EQ(Entries(Dat() + "bak_090315142507"), (QStringList{kOld, kSd}));
@@ -260,7 +296,8 @@ TEST_F(MaintenanceWindowsTest, RestoreKeepsAReplacedDatasetAndStaysOpen) {
   ops.failCopyFrom = {kOld};
   w.List1->item(0)->setCheckState(Qt::Checked);
   w.Cmd_Restore->click();
-  EXPECT_EQ(ui.Last(UiCall::Message).text, "“文件恢复”操作完毕，以下文件未能恢复：\r\nSN_12345678_20090315142508.mdb");
+  EXPECT_EQ(ui.Last(UiCall::Message).text,
+            "“文件恢复”操作完毕，以下文件未能恢复：\r\nSN_12345678_20090315142508.mdb：不能复制数据库文件");
   w.Cmd_Exit->click();
   EXPECT_FALSE(w.isVisible());
 }
@@ -296,6 +333,7 @@ TEST_F(MaintenanceWindowsTest, EmailWindowDefaultsAndRecipientCheck) {
   EXPECT_FALSE(sendmail.Called());
 }
 
+// A failure that is not the address says so on a second line.
 TEST_F(MaintenanceWindowsTest, EmailWithoutASelectedOrExistingDatasetFails) {
   RecordingSendmail sendmail;
   for (const char* selected : {"", "SN_12345678_SD200903151408.mdb"}) {
@@ -304,15 +342,36 @@ TEST_F(MaintenanceWindowsTest, EmailWithoutASelectedOrExistingDatasetFails) {
     EXPECT_EQ(w.Label2->text(), *selected ? Dat() + selected : QStringLiteral("没有附件"));
     w.Text1[0]->setText("abc@example.com");
     w.cmd_确定->click();
-    EXPECT_EQ(ui.Last(UiCall::Message).text, "收件人地址错误");
+    EXPECT_EQ(ui.Last(UiCall::Message).text,
+              *selected ? "收件人地址错误\r\n附件" + Dat() + selected + "不存在，邮件没有发出。"
+                        : QStringLiteral("收件人地址错误\r\n没有选定要发送的数据，邮件没有发出。"));
     EXPECT_FALSE(sendmail.Called());
   }
+}
+
+TEST_F(MaintenanceWindowsTest, EmailWithoutAnyMailProgramSaysSo) {
+  if (!QStandardPaths::findExecutable("sendmail", {"/usr/sbin", "/usr/lib"}).isEmpty())
+    GTEST_SKIP() << "this system has a sendmail outside PATH";
+  Put(kSd);
+  CurMdbName = kSd;
+  RecordingSendmail sendmail;
+  sendmail.Remove();
+  ui.shellSucceeds = false;  // no xdg-email either
+  frm_sendEmail w;
+  w.show();
+  w.Text1[0]->setText("abc@example.com");
+  w.cmd_确定->click();
+  EXPECT_EQ(ui.Last(UiCall::Message).text,
+            "收件人地址错误\r\n本机没有可用的邮件程序（sendmail或xdg-email），邮件没有发出。");
+  EXPECT_TRUE(w.isVisible());
 }
 
 // A new user deletes a dataset, finds it in the restore window and restores it, compacts the
 // datasets and mails one.
 TEST_F(MaintenanceWindowsTest, DeleteRestoreCompactAndMailThroughTheMainWindow) {
   ASSERT_TRUE(QFile::copy(app.File("砼温QZ_记录2K.mdb"), (QDir().mkpath(Dat()), Dat() + kSd)));
+  QFile::setPermissions(Dat() + kSd, QFile::ReadOwner | QFile::WriteOwner);
+  SetModified(Dat() + kSd, QDateTime(QDate(2011, 5, 23), QTime(10, 16, 42)));
   Load();
   ASSERT_EQ(Listed(), QStringList{kSd});
   win->ItemClick(win->ListView1->topLevelItem(0), QPoint(0, 0));
@@ -338,11 +397,15 @@ TEST_F(MaintenanceWindowsTest, DeleteRestoreCompactAndMailThroughTheMainWindow) 
   EXPECT_EQ(ui.Last(UiCall::Message).text, "“文件恢复”操作完毕！");
   EXPECT_EQ(Listed(), QStringList{kSd});
   EXPECT_EQ(ReadBytes(Dat() + kSd), original);
+  // The restored dataset shows the time of its read-out, not the time of the restore.
+  EXPECT_EQ(win->ListView1->topLevelItem(0)->text(2), "2011-05-23 10:16:00");
 
   win->menu_mdb_handle->trigger();
   EXPECT_TRUE(ui.Last(UiCall::Message).text.startsWith("数据库压缩前共 "));
   EXPECT_TRUE(ui.Last(UiCall::Message).text.endsWith("            任务完成！"));
   EXPECT_FALSE(QFileInfo::exists(Dat() + "xx.tmp"));
+  win->ListMdb();
+  EXPECT_EQ(win->ListView1->topLevelItem(0)->text(2), "2011-05-23 10:16:00");
 
   RecordingSendmail sendmail;
   WithModal<frm_sendEmail>([&] { win->menu_SendMdbEmail->trigger(); },

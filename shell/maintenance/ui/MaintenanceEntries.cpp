@@ -24,7 +24,8 @@ void CopySelectedDataset() {
   const QString source = DataFolder() + CurMdbName;
   const QString target = Ui().SaveFileName(QString(), ProposedCopyPath(CurMdbName), kCopyFilter, true);
   if (target.isEmpty()) return;
-  CopyDataset(source, target);
+  QString why;
+  if (!CopyDataset(source, target, &why)) Ui().Message(CopyFailedText(target, why), kQuestionTitle);
 }
 
 void DeleteSelectedDataset(MainWindowPort& window) {

@@ -8,6 +8,7 @@
 #include "shell/maintenance/DatasetMail.h"
 
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -44,10 +45,11 @@ frm_sendEmail::frm_sendEmail(QWidget* parent)
   Label2 = MakeLabel(this, QStringLiteral("Label2"), kMailNoAttachment, 1200, tops[3], 5280, 375, true);
 
   cmd_确定 = MakeButton(this, QStringLiteral("cmd_确定"), QStringLiteral("确定"), 3720, 3600, 1215, 435);
-  cmd_确定->setDefault(true);
   connect(cmd_确定, &QPushButton::clicked, this, [this] { cmd_确定_Click(); });
   cmd_取消 = MakeButton(this, QStringLiteral("cmd_取消"), QStringLiteral("取消"), 5160, 3600, 1215, 435);
   connect(cmd_取消, &QPushButton::clicked, this, [this] { cmd_取消_Click(); });
+  // No default button: Return acts only on the button that holds the focus (keyPressEvent).
+  for (QPushButton* b : {cmd_确定, cmd_取消}) b->setAutoDefault(false);
 
   // The attachment is the dataset selected when the dialog opens.
   if (!CurMdbName.isEmpty()) {
@@ -58,8 +60,9 @@ frm_sendEmail::frm_sendEmail(QWidget* parent)
 
 void frm_sendEmail::sendemail(const QString&) {
   const MailRequest request{Text1[0]->text(), Text1[1]->text(), Text2->toPlainText(), attachment_};
-  if (!request.recipient.contains(u'@') || !SendMail(request)) {
-    Ui().Message(kMailErrorText);
+  QString failure;
+  if (!request.recipient.contains(u'@') || !SendMail(request, &failure)) {
+    Ui().Message(MailFailedText(failure));
     return;
   }
   accept();
@@ -68,6 +71,16 @@ void frm_sendEmail::sendemail(const QString&) {
 void frm_sendEmail::cmd_确定_Click() { sendemail(property("Tag").toString()); }
 
 void frm_sendEmail::cmd_取消_Click() { reject(); }
+
+void frm_sendEmail::keyPressEvent(QKeyEvent* e) {
+  // Return in a box sends nothing; on a button it presses that button.
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button && button->isEnabled() && button->window() == this) button->click();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
 
 void frm_sendEmail::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);

@@ -1,7 +1,8 @@
 #pragma once
 // The e-mail dialog "发送邮件：": recipient, subject and note typed by the user, the dataset selected
 // in the main list as the attachment. "确定" sends and closes the dialog; any failure shows
-// "收件人地址错误" and leaves it open. The message and its sending are in
+// "收件人地址错误" (with a second line saying what went wrong when it was not the address) and leaves
+// it open. The message and its sending are in
 // shell/maintenance/DatasetMail.
 #include <QDialog>
 
@@ -33,6 +34,7 @@ class frm_sendEmail : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   QString attachment_;
