@@ -1,7 +1,7 @@
 #include "device/Frm_usb.h"
 
 #include "device/UsbTiming.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "core/MainWindowPort.h"
 #include "core/Waits.h"
 

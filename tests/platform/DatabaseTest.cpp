@@ -1,4 +1,5 @@
 #include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 
 #include "tests/support/AppFolder.h"
 #include "tests/support/DatasetWriters.h"
