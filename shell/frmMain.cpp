@@ -636,9 +636,7 @@ void frmMain::Timer2_Timer() {
 void frmMain::PlaceMeInSystemTray() {
   if (!links.trayAvailable || !links.trayAvailable()) return;  // stays minimised as usual
   if (!tray_) {
-    TrayIcon.hWnd = this;
     TrayIcon.hIcon = windowIcon();
-    TrayIcon.uID = TrayIcon.hIcon.cacheKey();
     TrayIcon.szTip = kTrayTip;
     tray_ = new QSystemTrayIcon(TrayIcon.hIcon, this);
     tray_->setObjectName(QStringLiteral("TrayIcon"));

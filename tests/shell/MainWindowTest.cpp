@@ -471,8 +471,8 @@ TEST_F(MainWindowTest, MinimisingWithReceptionOnGoesToTheTrayAndIconClickBringsI
   ASSERT_TRUE(win->HasTrayIcon());
   EXPECT_EQ(TrayIcon.szTip, "短信接收功能启用中。\n<Quorvane-QZ系列数据处理软件>");
   // The reception engine uses the record for its own icon meanwhile.
-  TrayIcon.hWnd = nullptr;
-  TrayIcon.uID = 1;
+  TrayIcon.hIcon = QIcon();
+  TrayIcon.szTip = QStringLiteral("短信接收中");
   win->TrayActivated(QSystemTrayIcon::Context);
   EXPECT_TRUE(win->isHidden());
   win->TrayActivated(QSystemTrayIcon::Trigger);
