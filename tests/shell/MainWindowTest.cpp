@@ -226,6 +226,9 @@ TEST_F(MainWindowTest, ChooserWithReceptionOffRewritesTheValueAndStaysBlue) {
 TEST_F(MainWindowTest, SettingRestoredWhenTheChooserFails) {
   Load("1");
   win->RunWithGsmPaused([] { throw std::runtime_error("import failed"); }, true);
+  // The failure is told with its reason, not swallowed.
+  EXPECT_EQ(ui.Messages(), QStringList({"处理时发生意外错误：import failed"}));
+  EXPECT_EQ(ui.Last(testing::UiCall::Message).icon, Icon::Critical);
   EXPECT_EQ(Stored("GsmUseCheck"), "1");
   EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中");
   EXPECT_TRUE(win->Timer1->isActive());
