@@ -5,7 +5,7 @@ FUZZBUILD  ?= build-fuzz
 FUZZTIME   ?= 20
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-build tidy format format-check fuzz bench clean
+.PHONY: all deps build run test test-build check tidy format format-check fuzz bench clean
 
 all: build
 
@@ -22,6 +22,10 @@ run: build
 test-build: deps
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
+
+# The inner loop: the sanitizer test build and every test, without tidy, the format check or fuzzing.
+check: test-build
+	cd $(TESTBUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # clang-tidy (.clang-tidy) over every source file of the test build, in parallel; a finding fails.
 # Files that passed unchanged are not checked again (build-test/tidy-cache).

@@ -1,7 +1,7 @@
 #include "config/ConfigRules.h"
 
 #include "platform/Clock.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "platform/GbkText.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "device/QzConnection.h"
 #include "device/QzMemoryLayout.h"
 #include "platform/Clock.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "platform/GbkText.h"
 #include "platform/UiServices.h"
 

@@ -7,7 +7,7 @@
 #include "device/QzMemoryLayout.h"
 #include "device/UsbTiming.h"
 #include "platform/Clock.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 
 #include <QRegularExpression>
 

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "platform/Paths.h"
 
 #include <QDir>

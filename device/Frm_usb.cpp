@@ -1,7 +1,7 @@
 #include "device/Frm_usb.h"
 
 #include "device/UsbTiming.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "core/MainWindowPort.h"
 #include "core/Waits.h"
 
@@ -48,6 +48,7 @@ Frm_usb::Frm_usb(HidTransport* transport, bool owned) : transport_(transport), o
   connect(transport_, &HidTransport::Unplugged, this, &Frm_usb::OnUnplugged);
   connect(transport_, &HidTransport::Changed, this, &Frm_usb::OnChanged);
   connect(transport_, &HidTransport::InputReport, this, &Frm_usb::OnRead);
+  connect(transport_, &HidTransport::Failed, this, &Frm_usb::OnFailed);
   connected_ = true;
   transport_->Connect();
 }
@@ -86,6 +87,13 @@ void Frm_usb::OnPlugged(HidDevice device) {
 void Frm_usb::OnUnplugged(HidDevice device) {
   if (!(device == kAdapter)) return;
   SetState(QStringLiteral("已断开"), QStringLiteral("USB数据通讯器已断开"));
+}
+
+void Frm_usb::OnFailed(const QString& reason) {
+  const QString text = reason.isEmpty() ? QStringLiteral("USB数据通讯器无法使用")
+                                        : QStringLiteral("USB数据通讯器无法使用：%1").arg(reason);
+  qWarning("%s", qUtf8Printable(text));
+  SetState(labelConnect_, text);
 }
 
 void Frm_usb::OnChanged() { transport_->SetReadNotify(kAdapter); }

@@ -29,7 +29,8 @@ void ClearUsbRecv();
 class UsbStatusNotice : public QObject {
   Q_OBJECT
  public:
-  // "USB数据通讯器已连接", "USB数据通讯器已断开", or empty before the link saw the adapter.
+  // "USB数据通讯器已连接", "USB数据通讯器已断开", "USB数据通讯器无法使用：<reason>" when the
+  // transport failed, or empty before the link saw the adapter.
   QString Text() const { return text_; }
   void SetText(const QString& text);
  signals:
@@ -66,6 +67,8 @@ class Frm_usb : public QObject {
   void OnUnplugged(HidDevice device);
   void OnChanged();
   void OnRead(HidDevice device, const QByteArray& report);
+  // The transport cannot work: logged and shown in the state, as no adapter will ever appear.
+  void OnFailed(const QString& reason);
 
   HidTransport& Transport() { return *transport_; }
 

@@ -49,6 +49,11 @@ void HidTransport::PostReport(HidDevice device, QByteArray report) {
       this, [this, device, r = std::move(report)] { DeliverReport(device, r); }, Qt::QueuedConnection);
 }
 
+void HidTransport::PostFailed(const QString& reason) {
+  QMetaObject::invokeMethod(
+      this, [this, reason] { emit Failed(reason); }, Qt::QueuedConnection);
+}
+
 std::unique_ptr<HidTransport> MakeDefaultHidTransport() {
   const QString socket = qEnvironmentVariable("QZ_HID_SOCKET");
   if (!socket.isEmpty()) return std::make_unique<SocketHidTransport>(socket);

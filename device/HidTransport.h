@@ -8,6 +8,7 @@
 // program) and an in-process one for unit tests.
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
 #include <array>
 #include <functional>
@@ -47,6 +48,9 @@ class HidTransport : public QObject {
   void Changed();
   // Eight data bytes (byte 0 is data; there is no report ID on reads).
   void InputReport(qz::HidDevice device, const QByteArray& report);
+  // The transport cannot watch for devices at all (the HID system did not start); `reason` is the
+  // system's words, possibly empty. No device will ever be reported.
+  void Failed(const QString& reason);
 
  protected:
   // For the implementations, from any thread: queue the notification for the user-interface
@@ -54,6 +58,7 @@ class HidTransport : public QObject {
   void PostPlugged(HidDevice device);
   void PostUnplugged(HidDevice device);
   void PostReport(HidDevice device, QByteArray report);
+  void PostFailed(const QString& reason);
 
   // Delivers at once (callers already run on the user-interface thread, inside event pumping).
   void DeliverPlugged(HidDevice device);

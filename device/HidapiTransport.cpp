@@ -49,7 +49,11 @@ void HidapiTransport::CloseDevice() {
 }
 
 void HidapiTransport::Run() {
-  if (hid_init() != 0) return;
+  if (hid_init() != 0) {
+    const wchar_t* why = hid_error(nullptr);
+    PostFailed(why ? QString::fromWCharArray(why) : QString());
+    return;
+  }
   hid_device* open = nullptr;
   while (!stop_) {
     if (!open) {

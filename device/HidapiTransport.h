@@ -4,7 +4,8 @@
 // A reader thread looks for the adapter about every 250 ms, opens it when it appears, reads its
 // input reports and hands each one to the user-interface thread with a queued call; a read error
 // (the adapter was pulled out) closes it and reports it unplugged. Writes come from the
-// user-interface thread: report ID 0, then the eight data bytes.
+// user-interface thread: report ID 0, then the eight data bytes. When the HID system does not start
+// (hid_init fails) the thread reports the transport failed and ends.
 #include "device/HidTransport.h"
 
 #include <atomic>

@@ -38,8 +38,6 @@ class InProcessHidTransport : public HidTransport {
   void DropPending();
   // Devices attached on the far end's side (after the events queued so far).
   bool Present(HidDevice device) const;
-  // Events queued and not yet delivered.
-  int PendingCount() const { return static_cast<int>(queue_.size()); }
 
  private:
   struct Event {

@@ -9,9 +9,6 @@
 namespace qz {
 namespace {
 bool g_busy = false;
-using CommandScope = QzCommandScope;
-
-void ClearReceiveBuffer() { ClearUsbRecv(); }
 
 void Poll(const usb::ReaderLimits& limits) {
   if (limits.waitBeforeMs > 0) WaitMs(limits.waitBeforeMs);
@@ -76,11 +73,11 @@ QzCommandScope::~QzCommandScope() {
 }
 
 bool QzExchange(const QString& request, const usb::ReaderLimits& limits, bool clearAfterSend) {
-  CommandScope scope;
+  QzCommandScope scope;
   if (!scope.ok) return false;
-  if (!clearAfterSend) ClearReceiveBuffer();
+  if (!clearAfterSend) ClearUsbRecv();
   if (!UsbLink().Send2Usb(request)) return false;
-  if (clearAfterSend) ClearReceiveBuffer();
+  if (clearAfterSend) ClearUsbRecv();
   Poll(limits);
   return true;
 }
@@ -146,7 +143,7 @@ bool ReadQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang) {
 }
 
 bool WriteQzMem(int hi, int lo, const std::array<int, 8>& data, int gapMs) {
-  CommandScope scope;
+  QzCommandScope scope;
   if (!scope.ok) return false;
   if (!UsbLink().Send2Usb(QzRequest(qzcmd::kWriteMem, hi, lo, 0, 0, 0))) return false;
   if (gapMs > 0) WaitMs(gapMs);
@@ -156,9 +153,9 @@ bool WriteQzMem(int hi, int lo, const std::array<int, 8>& data, int gapMs) {
 }
 
 bool ClsQzData(OperationStatus* status) {
-  CommandScope scope;
+  QzCommandScope scope;
   if (!scope.ok) return false;
-  ClearReceiveBuffer();
+  ClearUsbRecv();
   if (!UsbLink().Send2Usb(QzRequest(qzcmd::kErase))) return false;
   if (status) status->First(QStringLiteral("正在清空QZ设备......"));
   WaitMs(usb::kEraseWaitMs);
@@ -179,7 +176,7 @@ QString QzClockReport(const QDateTime& t) {
 }
 
 bool SetQzClock() {
-  CommandScope scope;
+  QzCommandScope scope;
   if (!scope.ok) return false;
   if (!UsbLink().Send2Usb(QzRequest(qzcmd::kSetClock))) return false;
   WaitSecs(usb::kClockSetWaitSecs);
@@ -189,20 +186,20 @@ bool SetQzClock() {
 }
 
 bool QzRestart(int p) {
-  CommandScope scope;
+  QzCommandScope scope;
   return scope.ok && UsbLink().Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, p));
 }
 
 bool QzResetup() { return QzRestart(0); }
 
 bool QzPowerDown() {
-  CommandScope scope;
+  QzCommandScope scope;
   return scope.ok && UsbLink().Send2Usb(QzRequest(qzcmd::kPowerDown));
 }
 
 bool SendQzPageRequest(int bank, int page) {
   if (!UsbLink().Send2Usb(QzPageRequest(bank, page))) return false;
-  ClearReceiveBuffer();
+  ClearUsbRecv();
   return true;
 }
 

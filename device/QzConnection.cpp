@@ -4,7 +4,7 @@
 #include "device/QzCommands.h"
 #include "device/QzMemoryLayout.h"
 #include "platform/Clock.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "platform/Twips.h"
 #include "core/OperationStatus.h"
 
@@ -17,8 +17,6 @@ QStringList Values(const QString& text) {
 }
 
 QString Two(const QString& v) { return v.trimmed().rightJustified(2, QLatin1Char('0')); }
-
-int Num(const QString& v) { return static_cast<int>(LeadingNumber(v)); }
 }  // namespace
 
 QColor QzRed() { return VbColor(0x0000FF); }
@@ -29,7 +27,7 @@ QzSettingsTexts DecodeQzSettings(const QStringList& b) {
   if (b.size() < qzmem::kSettingsBytesUsed) return t;
   t.start = b[qzmem::kStartYear] + "-" + b[qzmem::kStartMonth] + "-" + b[qzmem::kStartDay] + "," +
             b[qzmem::kStartHour] + ":00";
-  switch (Num(b[qzmem::kInterval])) {
+  switch (LeadingInt(b[qzmem::kInterval])) {
     case 1: t.interval = QStringLiteral("1分钟"); break;
     case 2: t.interval = QStringLiteral("2分钟"); break;
     case 3: t.interval = QStringLiteral("10分钟"); break;
@@ -39,7 +37,7 @@ QzSettingsTexts DecodeQzSettings(const QStringList& b) {
     default: t.interval = QStringLiteral("通讯错误"); break;
   }
   t.resolution = {QStringLiteral("0.1℃"), QzBlue()};
-  const int p = Num(b[qzmem::kFatPointer]);
+  const int p = LeadingInt(b[qzmem::kFatPointer]);
   if (p >= 0 && p <= qzmem::kMaxFatPointer) {
     t.fatPointer = {QString::number(p) + QStringLiteral(" [自动]"), QzBlue()};
   } else {
@@ -53,7 +51,7 @@ std::optional<QzLastRecordInfo> More_Info(const QString& blockText) {
   const QStringList v = Values(blockText);
   if (v.size() < qzmem::kLastRecordBytes) return std::nullopt;
   std::array<int, qzmem::kLastRecordBytes> bytes{};
-  for (int k = 0; k < qzmem::kLastRecordBytes; ++k) bytes[static_cast<size_t>(k)] = Num(v[k]);
+  for (int k = 0; k < qzmem::kLastRecordBytes; ++k) bytes[static_cast<size_t>(k)] = LeadingInt(v[k]);
   const QzLastRecordBlock block = QzLastRecordBlock::FromBytes(bytes);
   QzLastRecordInfo r;
   r.timeText = block.TimeIsZero()
@@ -75,7 +73,7 @@ QzMemoryStatus Get储存空间(const QString& fatPointerText, OperationStatus& s
     status.End();
     return s;
   }
-  int a = Num(fatPointerText) + qzmem::kLastRecordBase;
+  int a = LeadingInt(fatPointerText) + qzmem::kLastRecordBase;
   ReadQzMem(a / 256, a % 256);
   QString block = ReadQzMem(a / 256, a % 256);
   a += 8;
@@ -89,7 +87,7 @@ QzMemoryStatus Get储存空间(const QString& fatPointerText, OperationStatus& s
   }
   s.blockText = block;
   int sum = 0;
-  for (int k = 0; k < qzmem::kLastRecordBytes; ++k) sum += Num(v[k]);
+  for (int k = 0; k < qzmem::kLastRecordBytes; ++k) sum += LeadingInt(v[k]);
   if (sum == 0) {
     s.storage = noData;
   } else {
@@ -148,7 +146,8 @@ QzClockRead SeeQzClock(OperationStatus& status) {
     status.End();
     return r;
   }
-  const int Y = Num(v[0]), M = Num(v[1]), W = Num(v[2]), D = Num(v[3]), H = Num(v[4]), N = Num(v[5]), S = Num(v[6]);
+  const int Y = LeadingInt(v[0]), M = LeadingInt(v[1]), W = LeadingInt(v[2]), D = LeadingInt(v[3]),
+            H = LeadingInt(v[4]), N = LeadingInt(v[5]), S = LeadingInt(v[6]);
   const QDateTime now = TheClock().Now();
   QString text = QStringLiteral("%1-%2-%3 %4:%5:%6周%7").arg(Y).arg(M).arg(D).arg(H).arg(N).arg(S).arg(W);
   r.deviceClock = ShownText{text, std::nullopt};

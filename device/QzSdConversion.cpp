@@ -1,7 +1,7 @@
 #include "device/QzSdConversion.h"
 
 #include "device/DatasetFile.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 
 #include <cmath>
 

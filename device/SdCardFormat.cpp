@@ -1,6 +1,6 @@
 #include "device/SdCardFormat.h"
 
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "platform/GbkText.h"
 
 #include <QDate>

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 
 namespace qz {
@@ -200,14 +201,19 @@ QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, OperationStatus* s
 
 SdImportResult SaveAsSd(const QString& path, OperationStatus* status,
                         const std::optional<SdIncompleteData>& incomplete) {
+  // An exception nobody foresaw ends the import as a failure that names its reason, in the log and
+  // in the text the user is shown.
+  SdImportResult r;
+  r.outcome = SdImportResult::Outcome::Failed;
   try {
     return 处理(path, nullptr, status, incomplete);
+  } catch (const std::exception& e) {
+    r.reason = QStringLiteral("导入时发生意外错误：%1").arg(QString::fromLocal8Bit(e.what()));
   } catch (...) {
-    SdImportResult r;
-    r.outcome = SdImportResult::Outcome::Failed;
     r.reason = QStringLiteral("导入时发生意外错误");
-    return r;
   }
+  qWarning("%s: %s", qUtf8Printable(path), qUtf8Printable(r.reason));
+  return r;
 }
 
 QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts, OperationStatus* status) {

@@ -2,7 +2,7 @@
 
 #include "device/Frm_usb.h"
 #include "device/QzCommands.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "platform/UiServices.h"
 #include "core/BusyScope.h"
 #include "core/Waits.h"

@@ -4,6 +4,7 @@
 #include "gsm/SmsMessages.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "platform/Paths.h"
 
 #include <QDateTime>

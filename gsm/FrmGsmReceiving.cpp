@@ -11,7 +11,7 @@
 #include "gsm/SmsPopup.h"
 #include "gsm/Sounds.h"
 #include "platform/Clock.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
 #include "platform/SerialPort.h"

@@ -7,7 +7,7 @@
 #include "core/Waits.h"
 #include "gsm/Sendsms.h"
 #include "platform/Clock.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "platform/GbkText.h"
 #include "platform/UiServices.h"
 

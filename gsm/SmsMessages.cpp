@@ -1,7 +1,7 @@
 #include "gsm/SmsMessages.h"
 
 #include "device/DatasetFile.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 
 #include <QStringList>
 
@@ -138,12 +138,6 @@ QString ForwardText(const ForwardRow& row) {
   QString text = row.date + u',' + row.time + QStringLiteral(",SN") + row.station + u':' + value(row.t[0]);
   for (size_t k = 1; k < row.t.size(); ++k) text += u',' + value(row.t[k]);
   return text + QStringLiteral(",(Fw By PC).");
-}
-
-int LeadingWholeNumber(QStringView text) {
-  const double v = LeadingNumber(text.toString());
-  if (!std::isfinite(v) || v > 1e9 || v < -1e9) return 0;
-  return static_cast<int>(v);
 }
 
 }  // namespace qz

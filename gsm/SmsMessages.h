@@ -82,7 +82,4 @@ struct ForwardRow {
 // "date,time,SNstation:t1,t2,...,t15,(Fw By PC)." with every value above 200 sent as "E1".
 QString ForwardText(const ForwardRow& row);
 
-// The numeric value of the leading number of a settings text ("15分钟" gives 15).
-int LeadingWholeNumber(QStringView text);
-
 }  // namespace qz

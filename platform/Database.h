@@ -147,8 +147,4 @@ class RowSet {
 // The words the program shows for a failed database step, from the engine's result code.
 QString DatabaseFailureText(int resultCode, const QString& engineText = {});
 
-// The leading-number rule of val(): leading blanks skipped, an optional sign, digits with an
-// optional fraction and exponent; blanks inside the number are ignored; 0 when nothing reads.
-double LeadingNumber(const QString& text);
-
 }  // namespace qz

@@ -3,6 +3,7 @@
 #include "device/DatasetFile.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,7 +1,7 @@
 #include "reports/CurveOutput.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "platform/UiServices.h"
 #include "reports/CurveDrawing.h"
 #include "reports/CurveSurface.h"

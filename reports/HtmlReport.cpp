@@ -1,6 +1,6 @@
 #include "reports/HtmlReport.h"
 
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "reports/ReportOutput.h"
 
 #include <QHash>

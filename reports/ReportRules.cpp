@@ -2,6 +2,7 @@
 
 #include "device/DatasetFile.h"
 #include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "core/Globals.h"
 
 #include <algorithm>

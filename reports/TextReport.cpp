@@ -1,6 +1,6 @@
 #include "reports/TextReport.h"
 
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "platform/GbkText.h"
 #include "platform/UiServices.h"
 #include "reports/ReportOutput.h"

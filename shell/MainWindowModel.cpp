@@ -1,6 +1,6 @@
 #include "shell/MainWindowModel.h"
 
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 
 #include <algorithm>
 

@@ -45,6 +45,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <exception>
+
 namespace qz {
 namespace {
 
@@ -65,6 +67,24 @@ QIcon MakeIcon(const QColor& fill, const QColor& mark) {
   p.setBrush(mark);
   p.drawEllipse(11, 11, 10, 10);
   return QIcon(pm);
+}
+
+// A step that failed in a way nobody foresaw: its reason goes to the log and to the user, and the
+// caller carries on restoring what it changed.
+void TellUnexpectedFailure(const QString& step, const QString& reason) {
+  qWarning("%s: %s", qUtf8Printable(step), qUtf8Printable(reason));
+  Ui().Message(QStringLiteral("%1时发生意外错误：%2").arg(step, reason), {}, Buttons::Ok, Icon::Critical);
+}
+
+// Runs `step`; an exception it throws is told (TellUnexpectedFailure) instead of ending the program.
+void RunTelling(const QString& what, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    TellUnexpectedFailure(what, QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    TellUnexpectedFailure(what, QStringLiteral("未知错误"));
+  }
 }
 
 void SetColor(QWidget* w, QPalette::ColorRole role, unsigned bgr) {
@@ -577,15 +597,9 @@ void frmMain::RunWithGsmPaused(const std::function<void()>& showChooser, bool re
     SaveSetting(kGsmUseCheck, QStringLiteral("0"));
   }
   // Whatever the chooser does, the list is refreshed and the setting restored.
-  try {
-    showChooser();
-  } catch (...) {
-  }
+  RunTelling(QStringLiteral("处理"), showChooser);
   if (refreshAfter) {
-    try {
-      ListMdb();
-    } catch (...) {
-    }
+    RunTelling(QStringLiteral("刷新数据文件列表"), [this] { ListMdb(); });
     Timer1->setInterval(kSecondRefreshMs);
     Timer1->start();
   }
@@ -636,9 +650,7 @@ void frmMain::Timer2_Timer() {
 void frmMain::PlaceMeInSystemTray() {
   if (!links.trayAvailable || !links.trayAvailable()) return;  // stays minimised as usual
   if (!tray_) {
-    TrayIcon.hWnd = this;
     TrayIcon.hIcon = windowIcon();
-    TrayIcon.uID = TrayIcon.hIcon.cacheKey();
     TrayIcon.szTip = kTrayTip;
     tray_ = new QSystemTrayIcon(TrayIcon.hIcon, this);
     tray_->setObjectName(QStringLiteral("TrayIcon"));

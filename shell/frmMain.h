@@ -193,8 +193,6 @@ class frmMain : public QMainWindow, public MainWindowPort {
   QIcon receivingIcon_;
   bool showingReceivingIcon_ = false;
   QSystemTrayIcon* tray_ = nullptr;
-  QWidget* trayWindow_ = nullptr;
-  qint64 trayId_ = 0;
   bool centred_ = false;
   bool closing_ = false;
   bool closeAfterPass_ = false;  // the close was asked during a reception pass and waits for its end

@@ -3,3 +3,5 @@ if(TARGET test_shell)
   # The e-mail window's tests read the sent message back with GMime.
   target_link_libraries(test_shell PRIVATE PkgConfig::GMIME)
 endif()
+# GMime (through glib) has to come before any Qt header, so this file goes without the precompiled ones.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/shell/MaintenanceWindowsTest.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)

@@ -22,9 +22,7 @@ QPointer<QSystemTrayIcon> g_tray;
 GsmReceptionWindow::~GsmReceptionWindow() { GsmReceptionWindow::RemoveFromTray(); }
 
 void GsmReceptionWindow::PlaceInTray() {
-  TrayIcon.hWnd = nullptr;
   TrayIcon.hIcon = QApplication::windowIcon();
-  TrayIcon.uID = TrayIcon.hIcon.cacheKey();
   TrayIcon.szTip = kReceivingTip;
   if (g_tray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
   g_tray = new QSystemTrayIcon(TrayIcon.hIcon);

@@ -5,7 +5,7 @@
 #include "gsm/SmsPopup.h"
 #include "gsm/Sounds.h"
 #include "platform/ui/Controls.h"
-#include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "platform/Twips.h"
 
 #include <QGuiApplication>

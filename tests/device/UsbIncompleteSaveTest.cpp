@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <functional>
+#include <stdexcept>
 
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '"' << l.join("\" \"").toStdString() << '"'; }
 
@@ -186,6 +187,19 @@ TEST_F(UsbIncompleteSaveTest, AnUnknownRecordCountIsNeverReadOrSaved) {
     EXPECT_TRUE(ui.calls.empty());
     EXPECT_TRUE(DataFiles().isEmpty());
   }
+}
+
+// A step of the import that throws: the save ends as a failure that names the reason.
+TEST(UsbSaveTest, AnUnexpectedErrorIsToldWithItsReason) {
+  struct ThrowingStatus : OperationStatus {
+    void Busy() override { throw std::runtime_error("out of handles"); }
+    void First(const QString&) override { throw std::runtime_error("out of handles"); }
+  } status;
+  TempAppFolder app;
+  ScriptedUi ui;
+  const SdImportResult r = SaveAsSd(DeviceFixture("kind2011_8ch.txt"), &status);
+  EXPECT_EQ(r.outcome, SdImportResult::Outcome::Failed);
+  EXPECT_EQ(r.reason, "导入时发生意外错误：out of handles");
 }
 
 }  // namespace

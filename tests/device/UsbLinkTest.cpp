@@ -111,6 +111,26 @@ TEST(UsbLink, AdapterPresentAtConnectCountsAsPluggedAndReads) {
   EXPECT_EQ(UsbRecvText(), "239,238,10,1,0,3,2,0,");
 }
 
+// A transport whose HID system does not start never sees the adapter: the link's state says why,
+// where the main window shows the adapter's state.
+TEST(UsbLink, ATransportThatCannotStartIsTold) {
+  struct NoHidSystem : HidTransport {
+    void Connect() override { PostFailed(QStringLiteral("hidraw unavailable")); }
+    void Disconnect() override {}
+    bool WriteEx(HidDevice, const HidOutputReport&) override { return false; }
+  } transport;
+  UseHidTransport(&transport);
+  QStringList shown;
+  QObject::connect(&UsbStatus(), &UsbStatusNotice::TextChanged, &UsbLink(), [&](const QString& t) { shown << t; });
+  PumpEvents();
+  EXPECT_EQ(shown, QStringList({"USB数据通讯器无法使用：hidraw unavailable"}));
+  EXPECT_EQ(UsbStatus().Text(), "USB数据通讯器无法使用：hidraw unavailable");
+  EXPECT_EQ(UsbLink().Label_Connect(), "未连接");
+  UnloadUsbLink();
+  UseHidTransport(nullptr);
+  UsbStatus().SetText({});
+}
+
 TEST(UsbLink, DisconnectWithoutLinkDoesNoHarm) {
   UnloadUsbLink();
   HidDisconnect();

@@ -1,4 +1,5 @@
 #include "gsm/SmsMessages.h"
+#include "platform/LeadingNumber.h"
 
 #include <gtest/gtest.h>
 

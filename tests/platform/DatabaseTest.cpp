@@ -1,4 +1,6 @@
 #include "platform/Database.h"
+#include "platform/Clock.h"
+#include "platform/LeadingNumber.h"
 
 #include "tests/support/AppFolder.h"
 #include "tests/support/DatasetWriters.h"
@@ -112,11 +114,16 @@ TEST_F(DatabaseTest, CompactWritesACheckedCopyAndRefusesAnExistingTarget) {
 }
 
 TEST_F(DatabaseTest, ExclusiveOpenKeepsOthersOut) {
+  // The other open waits for the lock on the program's clock before it gives up.
+  ManualClock clock;
+  ScopedClock scoped(&clock);
   auto ex = Database::Open(path, Database::Mode::Exclusive);
   ASSERT_TRUE(ex);
   QString error;
   auto other = Database::Open(path, Database::Mode::Shared, &error);
   EXPECT_FALSE(other);
+  EXPECT_GE(clock.TotalSleptMs(), 3000);
+  EXPECT_EQ(error, QStringLiteral("文件正被其他程序使用")) << error.toStdString();
 }
 
 TEST_F(DatabaseTest, AReaderRecoversAFileWhoseWriterDied) {

@@ -145,7 +145,7 @@ TEST_F(SerialPortTest, BytesTravelRawBothWaysWithNulBytesKept) {
 TEST_F(SerialPortTest, TextIsWrittenAndReadInTheSystemCodePage) {
   ASSERT_TRUE(port.Open());
   ASSERT_TRUE(port.WriteText("AT+CMGS=\"13800138000\"\r短信"));
-  EXPECT_EQ(pty.Receive(28), QByteArray("AT+CMGS=\"13800138000\"\r\xB6\xCC\xD0\xC5"));
+  EXPECT_EQ(pty.Receive(26), QByteArray("AT+CMGS=\"13800138000\"\r\xB6\xCC\xD0\xC5"));
   pty.Send("\r\nOK\r\n\xB6\xCC");
   ASSERT_TRUE(WaitUntil([&] { return port.BytesWaiting() == 8; }));
   EXPECT_EQ(port.ReadText(), "\r\nOK\r\n短");

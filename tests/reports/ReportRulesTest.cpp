@@ -2,6 +2,7 @@
 #include "reports/ReportRules.h"
 
 #include "platform/Database.h"
+#include "platform/LeadingNumber.h"
 #include "core/Globals.h"
 #include "tests/reports/ReportTestData.h"
 #include "tests/support/AppFolder.h"

@@ -126,7 +126,7 @@ class UnreadableDatasetTest : public ::testing::Test {
 TEST_F(UnreadableDatasetTest, EveryReaderSaysWhyTheFileCannotBeRead) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    c.spoil(MakeBigDataset());
+    ASSERT_NO_FATAL_FAILURE(c.spoil(MakeBigDataset()));
     ExpectEveryReaderSays(
         QStringLiteral("数据文件“SN_00012345_SD202301011403.mdb”无法读取：%1。").arg(QString::fromUtf8(c.reason)));
   }

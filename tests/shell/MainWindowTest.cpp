@@ -226,6 +226,9 @@ TEST_F(MainWindowTest, ChooserWithReceptionOffRewritesTheValueAndStaysBlue) {
 TEST_F(MainWindowTest, SettingRestoredWhenTheChooserFails) {
   Load("1");
   win->RunWithGsmPaused([] { throw std::runtime_error("import failed"); }, true);
+  // The failure is told with its reason, not swallowed.
+  EXPECT_EQ(ui.Messages(), QStringList({"处理时发生意外错误：import failed"}));
+  EXPECT_EQ(ui.Last(testing::UiCall::Message).icon, Icon::Critical);
   EXPECT_EQ(Stored("GsmUseCheck"), "1");
   EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中");
   EXPECT_TRUE(win->Timer1->isActive());
@@ -471,8 +474,8 @@ TEST_F(MainWindowTest, MinimisingWithReceptionOnGoesToTheTrayAndIconClickBringsI
   ASSERT_TRUE(win->HasTrayIcon());
   EXPECT_EQ(TrayIcon.szTip, "短信接收功能启用中。\n<Quorvane-QZ系列数据处理软件>");
   // The reception engine uses the record for its own icon meanwhile.
-  TrayIcon.hWnd = nullptr;
-  TrayIcon.uID = 1;
+  TrayIcon.hIcon = QIcon();
+  TrayIcon.szTip = QStringLiteral("短信接收中");
   win->TrayActivated(QSystemTrayIcon::Context);
   EXPECT_TRUE(win->isHidden());
   win->TrayActivated(QSystemTrayIcon::Trigger);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPrinter>
-
 namespace qz::testing {
 
 QStringList ScriptedUi::Messages() const {

@@ -1,7 +1,6 @@
-// Test entry: a QApplication (offscreen) for widget tests, then every test.
-#include "platform/ui/QtUiServices.h"
-
-#include <QApplication>
+// Entry of the test programs without windows: a QGuiApplication (offscreen), then every test. Ui()
+// stays the console fallback until a test installs ScriptedUi.
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -11,9 +10,8 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Calvorin"));
-  qz::InstallQtUi();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

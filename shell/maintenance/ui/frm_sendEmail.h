@@ -24,9 +24,6 @@ class frm_sendEmail : public QDialog {
   QPushButton* cmd_确定;
   QPushButton* cmd_取消;
 
-  // The attachment: the selected dataset's path, fixed when the dialog loads ("" without one).
-  QString AttachmentPath() const { return attachment_; }
-
   // Checks the recipient and sends; `tag` is not used.
   void sendemail(const QString& tag);
   void cmd_确定_Click();
@@ -37,7 +34,7 @@ class frm_sendEmail : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  QString attachment_;
+  QString attachment_;  // the selected dataset's path, fixed when the dialog loads ("" without one)
   bool centred_ = false;
 };
 
