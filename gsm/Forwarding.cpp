@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 #include "gsm/SmsMessages.h"
+#include "gsm/SmsStore.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Paths.h"
@@ -47,7 +48,7 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
   const QString number = Setting(QStringLiteral("FwGsmCode"), QString());
   if (number.isEmpty()) return out;
   if (LeadingNumber(Setting(QStringLiteral("FwGsmFun"), 0)) == 0) return out;
-  const int interval = LeadingWholeNumber(Setting(QStringLiteral("FwGsmTimedist"), QStringLiteral("0")));
+  const double interval = LeadingNumber(Setting(QStringLiteral("FwGsmTimedist"), QStringLiteral("0")));
   if (interval == 0) return out;
   if (!IsPhoneNumber(number.trimmed())) {
     out.end = ForwardingEnd::BadNumber;
@@ -61,8 +62,8 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
   }
 
   out.end = ForwardingEnd::NoLog;
-  const QString logPath = AppPath() + QStringLiteral("Log.mdb");
-  if (!QFile::exists(logPath)) return out;
+  const QString logPath = SmsLogDatabasePath();
+  if (logPath.isEmpty()) return out;
   std::unique_ptr<Database> db = Database::Open(logPath, Database::Mode::Shared);
   if (!db) return out;
   std::unique_ptr<RowSet> stations =
@@ -83,7 +84,7 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
     if (!row || row->Eof()) continue;
     const qint64 id = row->Value(QStringLiteral("Id")).toLongLong();
     lastId = std::max(lastId, id);
-    const int count = static_cast<int>(LeadingNumber(row->Text(QStringLiteral("短信转发次数"))));
+    const double count = LeadingNumber(row->Text(QStringLiteral("短信转发次数")));
     if (count != 0) continue;  // already forwarded: nothing new from this logger
     ForwardRow fr;
     fr.date = row->Text(QStringLiteral("接收日期"));
@@ -96,7 +97,7 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
       continue;
     }
     db->Execute(QStringLiteral("UPDATE [测量数据] SET [短信转发次数] = ? WHERE [Id] = ?"),
-                {QString::number(count + 1), id});
+                {QString::number(static_cast<qint64>(count) + 1), id});
     ++out.sent;
   }
   db.reset();

@@ -46,7 +46,7 @@ TEST(ModemProgram, AMessageReachesTheSimulatorProgram) {
   QFile f(log);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());
-  for (const char* line : {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129",
+  for (const char* line : {"AT+CNMI=0,1", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129",
                            "sent to 13912345678: Hello from the test"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
 }

@@ -33,7 +33,7 @@ class RecordingNotices : public GsmReceptionNotices {
   void RemoveFromTray() override { log << "tray-"; }
   void ModemFailed(const QString& why) override { log << "fail:" + why; }
   void ShowPopup() override { log << QStringLiteral("popup:%1").arg(NewSmsCount); }
-  void TimedPassDone() override { log << "done"; }
+  void TimedPassDone(bool newData) override { log << (newData ? "done:new" : "done"); }
   QStringList log;
 };
 
@@ -87,7 +87,7 @@ class ReceptionEngineTest : public ::testing::Test {
   FrmGsmReceiving engine{&notices};
 };
 
-const QStringList kPassHead = {"AT", "AT+CNMI=0,2", "AT+CSQ", "AT+CMGF=1", "AT+CPMS=\"ME\",\"ME\",\"MT\""};
+const QStringList kPassHead = {"AT", "AT+CNMI=0,1", "AT+CSQ", "AT+CMGF=1", "AT+CPMS=\"ME\",\"ME\",\"MT\""};
 
 TEST_F(ReceptionEngineTest, AnEmptyModemEndsThePassBeforeTheListing) {
   Model().SetSignal(20, 0);
@@ -113,6 +113,9 @@ TEST_F(ReceptionEngineTest, DataMessagesAreStoredThenDeletedLastFirst) {
   EXPECT_EQ(r.end, GsmPassResult::Handled);
   QStringList expected = kPassHead;
   expected << "AT+CMGL=\"ALL\""
+           << "AT+CMGR=3"
+           << "AT+CMGR=2"
+           << "AT+CMGR=1"
            << "AT+CMGD=3"
            << "AT+CMGD=2"
            << "AT+CMGD=1";
@@ -171,7 +174,7 @@ TEST_F(ReceptionEngineTest, ACutListingLeavesItsLastEntryForTheNextPass) {
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   const QByteArray raw =
       "AT+CMGL=\"ALL\"\r\r\n+CMGL: 1,\"REC UNREAD\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\n"
-      "2025-01-31 14:00 SN12345678 t1=1,t2=2,t3=3,t4=4,t5=5,t6=6,t7=7,t8=8,t9=9,t10=10,t11=11,t12=12,t13=13,t14=14,t15=15\r\n"
+      "2025-01-31 14:00 SN12345678 " + kItems.toLatin1() + "\r\n"
       "+CMGL: 2,\"REC UNREAD\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\n2025-01-31 15:00 SN12345678 t1=1,t2";
   Model().SetRawListing(raw);
   const GsmPassResult r = engine.ReceiveSms();
@@ -218,7 +221,7 @@ TEST_F(ReceptionEngineTest, TimedPassesFollowTheIntervalAndForward) {
   EXPECT_TRUE(Model().CommandLines().isEmpty());
   EXPECT_EQ(engine.Timer1->interval(), 30000);
   engine.Timer1_Timer();  // the 30th tick: 15 minutes
-  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", "done"}));
+  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", "done:new"}));
   EXPECT_FALSE(IsGsmReceiving);
   ASSERT_EQ(Model().Sent().size(), 1u);
   EXPECT_EQ(Model().Sent()[0].number, "+8613900000009");

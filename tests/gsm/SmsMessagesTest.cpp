@@ -161,12 +161,14 @@ TEST(ForwardTextTest, FaultsAboveTwoHundredAndEmptyValues) {
                                              "(Fw By PC)."));
 }
 
-TEST(LeadingWholeNumberTest, SettingsTexts) {
-  EXPECT_EQ(LeadingWholeNumber(u"15分钟"), 15);
-  EXPECT_EQ(LeadingWholeNumber(u"60分钟(1时)"), 60);
-  EXPECT_EQ(LeadingWholeNumber(u"abc"), 0);
-  EXPECT_EQ(LeadingWholeNumber(u""), 0);
-  EXPECT_EQ(LeadingWholeNumber(u"1e99"), 0);
+TEST(SettingPortNumberTest, SettingsTexts) {
+  EXPECT_EQ(SettingPortNumber("3", 0, 255), 3);
+  EXPECT_EQ(SettingPortNumber("COM3", 0, 255), 0);
+  EXPECT_EQ(SettingPortNumber("2.6", 0, 255), 3);
+  EXPECT_EQ(SettingPortNumber("2.5", 0, 255), 2);  // halves to even
+  EXPECT_EQ(SettingPortNumber("256", 0, 255), 0);
+  EXPECT_EQ(SettingPortNumber("1e99", 0, 255), 0);
+  EXPECT_EQ(SettingPortNumber("-1", -32768, 32767), -1);
 }
 
 }  // namespace

@@ -114,9 +114,11 @@ TEST(SmsStoreTest, AFailedStoreKeepsTheMessageInTheModem) {
       Body("87654321").replace(u'#', u'=') +
       QStringLiteral("\r\n+CMGL: 3,\"REC UNREAD\",\"10086\",,\"24/05/01,12:32:00+32\"\r\nhello\r\n\r\nOK\r\n");
   const SmsHandling h = StoreListing(ParseSmsListing(listing, true));
-  EXPECT_EQ(h.dataMessages, 2);
+  EXPECT_EQ(h.dataMessages, 1);  // only what was kept counts
   EXPECT_EQ(h.deletable, (std::vector<int>{3, 2}));
   EXPECT_EQ(h.kept, 1);
+  ASSERT_EQ(h.failures.size(), 1);
+  EXPECT_TRUE(h.failures[0].startsWith(QStringLiteral("1条短信未能存入数据文件“SN_12345678_SM000000000000.mdb”（")));
   EXPECT_TRUE(Rows(app.File("Log.mdb")).join(u'\n').contains("87654321"));
   EXPECT_FALSE(Rows(app.File("Log.mdb")).join(u'\n').contains("12345678"));
   EXPECT_TRUE(
