@@ -258,5 +258,39 @@ TEST_F(ReceptionEngineTest, AnImmediatePassOnlyReceives) {
   EXPECT_FALSE(IsGsmReceiving);
 }
 
+TEST_F(ReceptionEngineTest, TheIntervalIsTheLeadingNumberFractionsIncluded) {
+  SaveSetting("GsmUseCheck", "1");
+  SaveSetting("GsmReceiveTimedist", "1.5分钟");
+  for (int tick = 1; tick < 3; ++tick) engine.Timer1_Timer();
+  EXPECT_TRUE(Model().CommandLines().isEmpty());
+  engine.Timer1_Timer();  // 3 ticks of 30 s: one and a half minutes
+  EXPECT_FALSE(Model().CommandLines().isEmpty());
+  EXPECT_EQ(FrmGsmReceiving::ReceiveTickCount, 0);
+}
+
+TEST_F(ReceptionEngineTest, APassWithNothingStoredShowsNoNewData) {
+  SaveSetting("GsmUseCheck", "1");
+  SaveSetting("GsmReceiveTimedist", "0");
+  Model().AddMessage("10086", QStringLiteral("余额不足"));
+  engine.Timer1_Timer();
+  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", "done"}));
+  EXPECT_TRUE(Model().Messages().empty());
+}
+
+TEST_F(ReceptionEngineTest, AStopRequestEndsThePassAtItsNextStep) {
+  for (int k = 0; k < 3; ++k)
+    Model().AddMessage("+8613900000001", QStringLiteral("2025-01-31 14:0%1 SN12345678 ").arg(k) + kItems);
+  int deletes = 0;
+  Model().afterCommand = [&](const sim::ModemCommand& c) {
+    if (c.line.startsWith("AT+CMGD") && ++deletes == 1) engine.RequestStop();
+  };
+  const GsmPassResult r = engine.ReceiveSms();
+  Model().afterCommand = nullptr;
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(Model().CommandLines().filter("AT+CMGD").size(), 1);
+  EXPECT_EQ(Model().Messages().size(), 2u);
+  EXPECT_EQ(DatasetKeys("12345678").size(), 3);  // what was stored is kept
+}
+
 }  // namespace
 }  // namespace qz
