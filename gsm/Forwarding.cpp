@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace qz {
 
 namespace {
@@ -74,7 +77,11 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
   stations.reset();
   out.end = ForwardingEnd::Walked;
 
-  qint64 lastId = static_cast<qint64>(LeadingNumber(Setting(QStringLiteral("FwGsmLastId"), 0)));
+  // Read as a whole number; a value beyond what a row key can hold stands for "every row taken up".
+  const double lastIdValue = LeadingNumber(Setting(QStringLiteral("FwGsmLastId"), 0));
+  constexpr double kIdLimit = 9e15;
+  qint64 lastId =
+      std::isfinite(lastIdValue) ? static_cast<qint64>(std::clamp(lastIdValue, -kIdLimit, kIdLimit)) : 0;
   const qint64 lastIdBefore = lastId;
   for (const QString& serial : serials) {
     // The logger's latest record: the latest time key, then the newest copy of it.

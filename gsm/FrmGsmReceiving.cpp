@@ -46,12 +46,14 @@ QString Read(SerialPort& port) { return DecodeGbk(port.ReadAll()); }
 
 // The answer to one command: read until its final line came and the line fell quiet (a text line
 // "OK" inside a message is followed by more of it), or the limit.
-QByteArray ReadReply(SerialPort& port) {
+QByteArray ReadReply(SerialPort& port, const bool& stop) {
   QByteArray reply;
   const qint64 start = TheClock().ElapsedMs();
   qint64 lastData = start;
   for (;;) {
-    WaitMs(gsmrx::kReplyPollMs);
+    // One step per poll: the window stays alive, and a long run of read-backs costs few steps.
+    TheClock().SleepMs(gsmrx::kReplyPollMs);
+    PumpEvents();
     const QByteArray more = port.ReadAll();
     const qint64 now = TheClock().ElapsedMs();
     if (!more.isEmpty()) {
@@ -60,7 +62,7 @@ QByteArray ReadReply(SerialPort& port) {
     } else if (now - lastData >= gsmrx::kReplyQuietMs && ListingIsComplete(DecodeGbk(reply))) {
       break;
     }
-    if (now - start >= gsmrx::kReplyLimitMs) break;
+    if (now - start >= gsmrx::kReplyLimitMs || stop) break;
   }
   return reply;
 }
@@ -176,10 +178,19 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
     return result;
   }
 
+  // The program is closing: the pass ends here, the modem left as it is.
+  auto stopHere = [&] {
+    if (!Stopping()) return false;
+    result.stopped = true;
+    port.Close();
+    return true;
+  };
+  if (stopHere()) return result;
   WaitSecs(1);
   port.Close();
   WaitSecs(1);
   TheClock().SleepMs(100);
+  if (stopHere()) return result;
   port.Open();
   result.end = GsmPassResult::LineFailed;
   if (!port.SetSettings(kGsmModemLine)) {
@@ -199,6 +210,7 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   }
   port.ReadAll();
   port.ReadAll();
+  if (stopHere()) return result;
 
   Send(port, QStringLiteral("AT+CSQ"));
   TheClock().SleepMs(100);
@@ -207,7 +219,7 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   result.end = GsmPassResult::NoTextMode;
   Send(port, QStringLiteral("AT+CMGF=1"));
   WaitSecs(1);
-  if (!Read(port).contains(QStringLiteral("OK"))) {
+  if (!Read(port).contains(QStringLiteral("OK")) || stopHere()) {
     port.Close();
     return result;
   }
@@ -218,7 +230,7 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   const QString storage = Read(port);
   const qsizetype at = storage.indexOf(QStringLiteral("+CPMS:"));
   const QStringList counts = at < 0 ? QStringList() : storage.mid(at + 7).split(u',');
-  if (at < 0 || LeadingNumber(counts.value(0)) <= 0 || Stopping()) {
+  if (at < 0 || LeadingNumber(counts.value(0)) <= 0 || stopHere()) {
     port.Close();
     return result;
   }
@@ -253,7 +265,7 @@ QByteArray FrmGsmReceiving::ReadListing(SerialPort& port) {
   qint64 lastData = start;
   while (!ListingIsComplete(DecodeGbk(listing))) {
     const qint64 now = TheClock().ElapsedMs();
-    if (now - start >= gsmrx::kListingLimitMs || now - lastData >= gsmrx::kListingSilenceMs) break;
+    if (now - start >= gsmrx::kListingLimitMs || now - lastData >= gsmrx::kListingSilenceMs || Stopping()) break;
     WaitMs(gsmrx::kListingPollMs);
     const QByteArray more = port.ReadAll();
     if (!more.isEmpty()) {
@@ -304,7 +316,7 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
     PumpEvents();
     port.ReadAll();
     Send(port, QStringLiteral("AT+CMGR=") + QString::number(e.index));
-    const SmsReadBack read = ParseReadBack(DecodeGbk(ReadReply(port)));
+    const SmsReadBack read = ParseReadBack(DecodeGbk(ReadReply(port, stopRequested_)));
     result->readBack.push_back(e.index);
     // Of the entries listed under this index, the one that is the message.
     const SmsEntry* match = nullptr;
@@ -336,7 +348,7 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   if (!result->logWritten)
     failures << QStringLiteral("短信记录文件“Smstmp.txt”无法写入：%1条短信仍保留在Gsm-Modem中。")
                     .arg(result->handling.unlogged);
-  if (!failures.isEmpty() && !Stopping()) notices_->ReceptionFailed(QStringLiteral("\r\n") + failures.join(u'\n'));
+  if (!failures.isEmpty() && !Stopping()) notices_->ReceptionFailed(failures.join(QStringLiteral("\r\n")));
 
   const int j = result->handling.dataMessages;
   const bool popup = LeadingNumber(Setting(QStringLiteral("GsmSmsShow"), 0)) == 1;

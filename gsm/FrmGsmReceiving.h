@@ -54,8 +54,8 @@ inline constexpr int kProbeTries = 4;
 inline constexpr int kListingSilenceMs = 500;  // a listing without its final line ends after this
 inline constexpr int kListingLimitMs = 30000;  // however long it keeps coming
 inline constexpr int kListingPollMs = 50;
-inline constexpr int kReplyPollMs = 20;     // a read-back or delete answer is polled in these steps
-inline constexpr int kReplyQuietMs = 100;   // and is whole once its final line came and the line fell quiet
+inline constexpr int kReplyPollMs = 10;     // a read-back or delete answer is polled in these steps
+inline constexpr int kReplyQuietMs = 50;    // and is whole once its final line came and the line fell quiet
 inline constexpr int kReplyLimitMs = 5000;  // or after this, whatever came
 }  // namespace gsmrx
 
