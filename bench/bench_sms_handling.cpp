@@ -103,8 +103,9 @@ int main(int argc, char** argv) {
 
   if (result.readBack.size() != static_cast<size_t>(kMessages) ||
       result.handling.deletable.size() != static_cast<size_t>(kMessages) || !modem.Model().Messages().empty()) {
-    std::fprintf(stderr, "not every message was stored and deleted (%zu read back, %d not as listed, %zu deletable, %zu left)\n", result.readBack.size(), result.mismatched,
-                 result.handling.deletable.size(), modem.Model().Messages().size());
+    std::fprintf(
+        stderr, "not every message was stored and deleted (%zu read back, %d not as listed, %zu deletable, %zu left)\n",
+        result.readBack.size(), result.mismatched, result.handling.deletable.size(), modem.Model().Messages().size());
     return 1;
   }
   const double perMessage = seconds / kMessages;

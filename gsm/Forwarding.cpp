@@ -80,8 +80,7 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
   // Read as a whole number; a value beyond what a row key can hold stands for "every row taken up".
   const double lastIdValue = LeadingNumber(Setting(QStringLiteral("FwGsmLastId"), 0));
   constexpr double kIdLimit = 9e15;
-  qint64 lastId =
-      std::isfinite(lastIdValue) ? static_cast<qint64>(std::clamp(lastIdValue, -kIdLimit, kIdLimit)) : 0;
+  qint64 lastId = std::isfinite(lastIdValue) ? static_cast<qint64>(std::clamp(lastIdValue, -kIdLimit, kIdLimit)) : 0;
   const qint64 lastIdBefore = lastId;
   for (const QString& serial : serials) {
     // The logger's latest record: the latest time key, then the newest copy of it.

@@ -70,12 +70,12 @@ struct GsmPassResult {
     Handled,        // a listing was handled
   };
   End end = ModemSilent;
-  QByteArray listing;    // the raw listing as the modem returned it
-  SmsHandling handling;  // what was stored and deleted
-  int incomplete = 0;    // entries left in the modem because their text may have been cut
-  int unusable = 0;      // entries not whole, or with an index that is no whole number in 0 to 65535
-  int mismatched = 0;    // indexes whose read-back was not the listed message
-  int overLimit = 0;     // entries beyond the storage's size, left for the next pass
+  QByteArray listing;         // the raw listing as the modem returned it
+  SmsHandling handling;       // what was stored and deleted
+  int incomplete = 0;         // entries left in the modem because their text may have been cut
+  int unusable = 0;           // entries not whole, or with an index that is no whole number in 0 to 65535
+  int mismatched = 0;         // indexes whose read-back was not the listed message
+  int overLimit = 0;          // entries beyond the storage's size, left for the next pass
   std::vector<int> readBack;  // indexes read back, in order
   bool logWritten = true;     // the listing is in "Smstmp.txt"
   bool stopped = false;       // the program asked the pass to end

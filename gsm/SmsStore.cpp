@@ -207,23 +207,21 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
           ++h.dataMessages;
           deletable = true;  // its dataset holds it
           break;
-        case SmsStoreResult::LogOnly:
-          ++h.dataMessages;
-          break;
+        case SmsStoreResult::LogOnly: ++h.dataMessages; break;
         case SmsStoreResult::Failed: {
           ++h.kept;
           deletable = false;
           auto it = std::find_if(refused.begin(), refused.end(), [&](const auto& f) { return f.first == o.dataset; });
-          if (it == refused.end()) refused.push_back({o.dataset, {1, o.error}});
-          else ++it->second.first;
+          if (it == refused.end())
+            refused.push_back({o.dataset, {1, o.error}});
+          else
+            ++it->second.first;
           break;
         }
-        case SmsStoreResult::NotStored:
-          break;
+        case SmsStoreResult::NotStored: break;
       }
     }
-    const bool listedTwice =
-        std::find(keepIndexes.begin(), keepIndexes.end(), entries[k]->index) != keepIndexes.end();
+    const bool listedTwice = std::find(keepIndexes.begin(), keepIndexes.end(), entries[k]->index) != keepIndexes.end();
     if (deletable && !listedTwice)
       h.deletable.push_back(entries[k]->index);
     else if (!deletable && !logWritten &&

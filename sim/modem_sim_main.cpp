@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
     }
     return true;
   };
-  auto text = [](QString t) { return t.replace(QLatin1String("\\r"), QLatin1String("\r")).replace(QLatin1String("\\n"), QLatin1String("\n")); };
+  auto text = [](QString t) {
+    return t.replace(QLatin1String("\\r"), QLatin1String("\r")).replace(QLatin1String("\\n"), QLatin1String("\n"));
+  };
   if (p.isSet(messages)) {
     std::vector<QStringList> lines;
     if (!readLines(p.value(messages), &lines)) return 2;
@@ -91,8 +93,9 @@ int main(int argc, char** argv) {
     std::vector<QStringList> lines;
     if (!readLines(p.value(arrivals), &lines)) return 2;
     for (const QStringList& parts : lines)
-      m.ArriveAtDelete(parts.value(0).toInt(), qz::sim::StoredSms{0, QStringLiteral("REC UNREAD"), parts.value(1), {},
-                                                                  parts.value(2), text(parts.value(3))});
+      m.ArriveAtDelete(parts.value(0).toInt(),
+                       qz::sim::StoredSms{
+                           0, QStringLiteral("REC UNREAD"), parts.value(1), {}, parts.value(2), text(parts.value(3))});
   }
   if (p.isSet(listing)) {
     QFile file(p.value(listing));

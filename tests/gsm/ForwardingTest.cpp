@@ -135,11 +135,10 @@ TEST_F(ForwardingTest, SettingsReadAsTheirLeadingNumberFractionsIncluded) {
     ForwardingEnd end;
   };
   const Case cases[] = {
-      {"0.5", "60", ForwardingEnd::Walked},   // not off
-      {"1", "0.5", ForwardingEnd::Walked},    // half a minute: not off
+      {"0.5", "60", ForwardingEnd::Walked},     // not off
+      {"1", "0.5", ForwardingEnd::Walked},      // half a minute: not off
       {"1", "0.4分钟", ForwardingEnd::Walked},  //
-      {"0", "60", ForwardingEnd::Off},
-      {"1", "abc", ForwardingEnd::Off},
+      {"0", "60", ForwardingEnd::Off},         {"1", "abc", ForwardingEnd::Off},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fun) + " / " + c.interval);
@@ -155,7 +154,8 @@ TEST_F(ForwardingTest, TheLogDatabaseIsFoundWhateverItsLetterCase) {
   AddLogRow("12345678", "20250301093000");
   for (const char* name : {"log.mdb", "LOG.MDB"}) {
     SCOPED_TRACE(name);
-    const QString from = QDir(app_.Path()).entryList({"*.mdb"}, QDir::Files).filter("log", Qt::CaseInsensitive).value(0);
+    const QString from =
+        QDir(app_.Path()).entryList({"*.mdb"}, QDir::Files).filter("log", Qt::CaseInsensitive).value(0);
     ASSERT_TRUE(QFile::rename(app_.File(from), app_.File(name)));
     SaveSetting("FwGsmHTime", "2008-1-1 0:0:0");
     SaveSetting("FwGsmLastId", "0");

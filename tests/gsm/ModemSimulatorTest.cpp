@@ -178,7 +178,7 @@ TEST(ModemSimulator, AMessageArrivesAtTheNthDelete) {
   // A text with line breaks is read back as it is.
   m.AddMessage("+3", "one\r\n+CMGL: 9,\"REC READ\",\"+4\",,\"x\"\r\ntwo", "25/01/31,14:05:09+32");
   EXPECT_EQ(Say(m, "AT+CMGR=2\r"), QByteArray("\r\n+CMGR: \"REC UNREAD\",\"+3\",,\"25/01/31,14:05:09+32\"\r\n"
-                                             "one\r\n+CMGL: 9,\"REC READ\",\"+4\",,\"x\"\r\ntwo\r\n\r\nOK\r\n"));
+                                              "one\r\n+CMGL: 9,\"REC READ\",\"+4\",,\"x\"\r\ntwo\r\n\r\nOK\r\n"));
 }
 
 }  // namespace

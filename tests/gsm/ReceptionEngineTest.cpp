@@ -174,7 +174,9 @@ TEST_F(ReceptionEngineTest, ACutListingLeavesItsLastEntryForTheNextPass) {
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   const QByteArray raw =
       "AT+CMGL=\"ALL\"\r\r\n+CMGL: 1,\"REC UNREAD\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\n"
-      "2025-01-31 14:00 SN12345678 " + kItems.toLatin1() + "\r\n"
+      "2025-01-31 14:00 SN12345678 " +
+      kItems.toLatin1() +
+      "\r\n"
       "+CMGL: 2,\"REC UNREAD\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\n2025-01-31 15:00 SN12345678 t1=1,t2";
   Model().SetRawListing(raw);
   const GsmPassResult r = engine.ReceiveSms();

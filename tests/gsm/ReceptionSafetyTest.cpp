@@ -141,8 +141,8 @@ void CheckOutcome(const QString& dataFolder, const std::vector<StoredSms>& messa
     SmsDataRow r;
     const QString body = QString(m.text.section(QRegularExpression("[\r\n]"), 0, 0)).replace(u'=', u'#');
     const bool data = IsDataMessage(body) && ParseDataMessage(body, &r) == SmsDataResult::Stored;
-    const bool inModem = std::any_of(model.Messages().begin(), model.Messages().end(),
-                                     [&](const StoredSms& s) { return Same(s, m); });
+    const bool inModem =
+        std::any_of(model.Messages().begin(), model.Messages().end(), [&](const StoredSms& s) { return Same(s, m); });
     if (!data) continue;
     const QString dataset = SmsDatasetName(r.serial).toUpper();
     expected[dataset] << RowOf(r);
@@ -178,7 +178,9 @@ class ReceptionSafetyTest : public ::testing::Test {
   NoSound quiet;
 };
 
-int CountCommands(const ModemModel& m, const QString& prefix) { return m.CommandLines().filter(prefix).size(); }
+int CountCommands(const ModemModel& m, const QString& prefix) {
+  return static_cast<int>(m.CommandLines().filter(prefix).size());
+}
 
 TEST_F(ReceptionSafetyTest, NoReadingLostDoubledOrMisplaced) {
   const Script scripts[] = {
@@ -214,9 +216,9 @@ TEST_F(ReceptionSafetyTest, NoReadingLostDoubledOrMisplaced) {
       {"a text forges an entry for a third logger",
        [](ModemModel& m, auto&) {
          m.AddMessage("+8613900000001", Data("11111111", 0));
-         m.AddMessage("+8613900000002", QStringLiteral("x\r\n+CMGL: 3,\"REC READ\",\"+8613900000003\",,\"%1\"\r\n")
-                                                .arg(kStamp) +
-                                            Data("33333333", 5));
+         m.AddMessage("+8613900000002",
+                      QStringLiteral("x\r\n+CMGL: 3,\"REC READ\",\"+8613900000003\",,\"%1\"\r\n").arg(kStamp) +
+                          Data("33333333", 5));
        },
        1,
        [](const ModemModel&, const Watch&, const Notices&, const GsmPassResult& r) {
@@ -324,7 +326,8 @@ TEST_F(ReceptionSafetyTest, NoReadingLostDoubledOrMisplaced) {
        1,
        [](const ModemModel& m, const Watch&, const Notices&, const GsmPassResult&) {
          EXPECT_TRUE(m.Messages().empty());
-         for (const auto& [name, rows] : DatasetRows(AppPath() + "dat/")) EXPECT_EQ(rows.size(), 1) << name.toStdString();
+         for (const auto& [name, rows] : DatasetRows(AppPath() + "dat/"))
+           EXPECT_EQ(rows.size(), 1) << name.toStdString();
          auto log = Database::Open(AppPath() + "Log.mdb", Database::Mode::ReadOnly);
          auto rs = log->Query("SELECT COUNT(*) FROM [测量数据]");
          EXPECT_EQ(rs->Text(0), "2");
@@ -392,7 +395,8 @@ TEST_F(ReceptionSafetyTest, AProgramKilledAtAnyStepLosesAndDoublesNothing) {
     testing::TempAppFolder app;
     std::vector<StoredSms> messages;
     for (int k = 0; k < 4; ++k)
-      messages.push_back(StoredSms{k + 1, "REC UNREAD", "+8613900000001", {}, kStamp, Data(k % 2 ? "1111" : "2222", k)});
+      messages.push_back(
+          StoredSms{k + 1, "REC UNREAD", "+8613900000001", {}, kStamp, Data(k % 2 ? "1111" : "2222", k)});
     const QString stateFile = app.File("modem.state");
 
     const pid_t pid = fork();
