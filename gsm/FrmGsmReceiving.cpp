@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -296,6 +297,7 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   // Each listed index read back once, the last listed first: an entry counts only when the modem
   // gives back the same message for its index.
   std::vector<const SmsEntry*> verified;
+  std::deque<SmsEntry> spanned;  // entries as their read-back showed them
   std::set<int> asked;
   for (auto it = listing.entries.rbegin(); it != listing.entries.rend(); ++it) {
     const SmsEntry& e = *it;
@@ -318,10 +320,17 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
     Send(port, QStringLiteral("AT+CMGR=") + QString::number(e.index));
     const SmsReadBack read = ParseReadBack(DecodeGbk(ReadReply(port, stopRequested_)));
     result->readBack.push_back(e.index);
-    // Of the entries listed under this index, the one that is the message.
+    // Of the entries listed under this index, the one that is the message; else one whose text
+    // in the listing runs on over lines that look like entries, as the read-back shows.
     const SmsEntry* match = nullptr;
     for (auto m = it; m != listing.entries.rend() && !match; ++m)
       if (m->index == e.index && SameMessage(*m, read)) match = &*m;
+    for (auto m = it; m != listing.entries.rend() && !match; ++m) {
+      if (m->index == e.index && SpansEntries(text, *m, read)) {
+        spanned.push_back(AsReadBack(*m, read));
+        match = &spanned.back();
+      }
+    }
     if (match)
       verified.push_back(match);
     else

@@ -56,8 +56,9 @@ qsizetype FinalLineStart(QStringView text) {
 // next header or the final result line.
 struct MessageText {
   QString header;
-  QString text;        // every line of the text, without the line ends that close it
-  bool whole = false;  // the header line ended, and so did the text
+  qsizetype textAt = 0;  // where the text begins in the part
+  QString text;          // every line of the text, without the line ends that close it
+  bool whole = false;    // the header line ended, and so did the text
 };
 
 MessageText SplitMessage(QStringView part) {
@@ -68,6 +69,7 @@ MessageText SplitMessage(QStringView part) {
   if (eol == part.size()) return m;
   qsizetype from = eol + 1;
   if (part[eol] == u'\r' && from < part.size() && part[from] == u'\n') ++from;
+  m.textAt = from;
   QStringView rest = part.mid(from);
   const bool closed = !rest.isEmpty() && (rest.back() == u'\n' || rest.back() == u'\r');
   while (!rest.isEmpty() && (rest.back() == u'\n' || rest.back() == u'\r')) rest.chop(1);
@@ -172,6 +174,7 @@ SmsListing ParseSmsListing(QStringView listing, bool complete) {
     e.origin = tokensOk ? Unquoted(tokens[2]) : QString();
     e.stamp = tokensOk && tokens.size() > 4 ? tokens[4] : QString();
     e.text = t.text;
+    e.textAt = begin + t.textAt;
     e.whole = t.whole && tokensOk && e.index >= 0;
     out.entries.push_back(std::move(e));
   }
@@ -202,6 +205,27 @@ SmsReadBack ParseReadBack(QStringView reply) {
   r.text = t.text;
   r.found = true;
   return r;
+}
+
+bool SpansEntries(QStringView listing, const SmsEntry& listed, const SmsReadBack& read) {
+  if (!listed.whole || !read.found || listed.origin != read.sender || listed.stamp != read.stamp) return false;
+  if (read.text.size() <= listed.text.size() || listed.textAt < 0 || listed.textAt > listing.size()) return false;
+  const QStringView from = listing.mid(listed.textAt);
+  if (!from.startsWith(read.text)) return false;
+  // The read-back text ends at a line end followed by a header line or the final result line.
+  QStringView after = from.mid(read.text.size());
+  if (after.isEmpty() || (after.front() != u'\r' && after.front() != u'\n')) return false;
+  while (!after.isEmpty() && (after.front() == u'\r' || after.front() == u'\n')) after = after.mid(1);
+  if (after.startsWith(kCmglTag)) return true;
+  const QString rest = after.trimmed().toString();
+  return rest == u"OK" || rest == u"ERROR" || rest.startsWith(u"+CMS ERROR");
+}
+
+SmsEntry AsReadBack(const SmsEntry& listed, const SmsReadBack& read) {
+  SmsEntry e = listed;
+  e.text = read.text;
+  e.body = Lines(read.text).value(0).replace(u'=', u'#');
+  return e;
 }
 
 bool SameMessage(const SmsEntry& listed, const SmsReadBack& read) {

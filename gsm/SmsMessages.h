@@ -34,6 +34,7 @@ struct SmsEntry {
   QString origin;
   QString stamp;
   QString text;
+  qsizetype textAt = -1;  // where the text begins in the listing
   // The header line arrived whole (its quotes closed, its line ended) and the text was closed by
   // a line end before the next header or the final result code. Only such an entry is acted on.
   bool whole = false;
@@ -69,6 +70,12 @@ struct SmsReadBack {
 SmsReadBack ParseReadBack(QStringView reply);
 // The read-back is the listed message: same sender, time stamp and text, and the entry is whole.
 bool SameMessage(const SmsEntry& listed, const SmsReadBack& read);
+// The read-back is the listed message whose text holds lines that look like listing entries: its
+// text is the listing's from this entry's text on, over those lines, up to a line end that is
+// followed by a header line or the final result line.
+bool SpansEntries(QStringView listing, const SmsEntry& listed, const SmsReadBack& read);
+// The entry as the read-back showed it: its whole text, and its body from the text's first line.
+SmsEntry AsReadBack(const SmsEntry& listed, const SmsReadBack& read);
 
 // The index field of a header: a whole number in 0 to 65535 (blanks around it allowed), else -1.
 int SmsIndex(QStringView field);

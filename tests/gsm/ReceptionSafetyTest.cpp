@@ -221,8 +221,9 @@ TEST_F(ReceptionSafetyTest, NoReadingLostDoubledOrMisplaced) {
                           Data("33333333", 5));
        },
        1,
-       [](const ModemModel&, const Watch&, const Notices&, const GsmPassResult& r) {
-         EXPECT_EQ(r.mismatched, 2);  // the forging message and the forged entry
+       [](const ModemModel& m, const Watch&, const Notices&, const GsmPassResult& r) {
+         EXPECT_EQ(r.mismatched, 1);  // the forged entry; the forging message was read back whole
+         EXPECT_TRUE(m.Messages().empty());
          EXPECT_FALSE(QFile::exists(AppPath() + "dat/SN_33333333_SM000000000000.mdb"));
        }},
       {"an index listed twice, a message arriving at the first delete",
