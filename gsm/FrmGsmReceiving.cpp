@@ -299,6 +299,7 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   std::vector<const SmsEntry*> verified;
   std::deque<SmsEntry> spanned;  // entries as their read-back showed them
   std::set<int> asked;
+  int silent = 0;
   for (auto it = listing.entries.rbegin(); it != listing.entries.rend(); ++it) {
     const SmsEntry& e = *it;
     if (!e.whole) {
@@ -318,8 +319,15 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
     PumpEvents();
     port.ReadAll();
     Send(port, QStringLiteral("AT+CMGR=") + QString::number(e.index));
-    const SmsReadBack read = ParseReadBack(DecodeGbk(ReadReply(port, stopRequested_)));
+    const QByteArray reply = ReadReply(port, stopRequested_);
+    const SmsReadBack read = ParseReadBack(DecodeGbk(reply));
     result->readBack.push_back(e.index);
+    // A modem that no longer answers is not asked on: what was read back so far is handled.
+    silent = reply.isEmpty() ? silent + 1 : 0;
+    if (silent >= gsmrx::kSilentAnswers) {
+      result->modemLost = true;
+      break;
+    }
     // Of the entries listed under this index, the one that is the message; else one whose text
     // in the listing runs on over lines that look like entries, as the read-back shows.
     const SmsEntry* match = nullptr;
@@ -341,6 +349,7 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   NewSmsText = result->handling.newSmsText;
 
   // Only what was stored (or has its copy in "Smstmp.txt") leaves the modem.
+  silent = 0;
   for (int index : result->handling.deletable) {
     if (Stopping()) {
       result->stopped = true;
@@ -350,7 +359,11 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
     port.ReadAll();
     Send(port, QStringLiteral("AT+CMGD=") + QString::number(index));
     WaitSecs(1);
-    port.ReadAll();
+    silent = port.ReadAll().isEmpty() ? silent + 1 : 0;
+    if (silent >= gsmrx::kSilentAnswers) {
+      result->modemLost = true;
+      break;
+    }
   }
 
   QStringList failures = result->handling.failures;

@@ -54,9 +54,10 @@ inline constexpr int kProbeTries = 4;
 inline constexpr int kListingSilenceMs = 500;  // a listing without its final line ends after this
 inline constexpr int kListingLimitMs = 30000;  // however long it keeps coming
 inline constexpr int kListingPollMs = 50;
-inline constexpr int kReplyPollMs = 10;     // a read-back or delete answer is polled in these steps
+inline constexpr int kReplyPollMs = 10;     // a read-back is polled in these steps
 inline constexpr int kReplyQuietMs = 50;    // and is whole once its final line came and the line fell quiet
 inline constexpr int kReplyLimitMs = 5000;  // or after this, whatever came
+inline constexpr int kSilentAnswers = 2;    // commands in a row without any answer: the modem is gone
 }  // namespace gsmrx
 
 // What one pass did (for the tests and the benchmark; the user sees the notices).
@@ -79,6 +80,7 @@ struct GsmPassResult {
   std::vector<int> readBack;  // indexes read back, in order
   bool logWritten = true;     // the listing is in "Smstmp.txt"
   bool stopped = false;       // the program asked the pass to end
+  bool modemLost = false;     // the modem stopped answering during the read-backs or deletes
 };
 
 class FrmGsmReceiving : public QObject {

@@ -304,6 +304,19 @@ TEST_F(ReceptionSafetyTest, NoReadingLostDoubledOrMisplaced) {
          EXPECT_EQ(CountCommands(m, "AT+CMGR"), 5);
          EXPECT_EQ(r.overLimit, 495);
        }},
+      {"the modem falls silent during the read-backs",
+       [](ModemModel& m, auto&) {
+         for (int k = 0; k < 10; ++k) m.AddMessage("+8613900000001", Data("11111111", k));
+         // The probe, AT+CNMI, AT+CSQ, AT+CMGF, AT+CPMS, AT+CMGL and two read-backs are answered.
+         m.SetFailure(sim::ModemFailure::Silent, 8);
+       },
+       1,
+       [](const ModemModel& m, const Watch&, const Notices&, const GsmPassResult& r) {
+         EXPECT_TRUE(r.modemLost);
+         EXPECT_EQ(CountCommands(m, "AT+CMGR"), 4);  // two answered, two unanswered
+         EXPECT_EQ(CountCommands(m, "AT+CMGD"), 2);  // the two read back were stored; their deletes go unanswered
+         EXPECT_EQ(DatasetRows(AppPath() + "dat/").begin()->second.size(), 2);
+       }},
       {"deletes that fail: the next pass stores nothing twice",
        [](ModemModel& m, auto&) {
          for (int k = 0; k < 4; ++k) m.AddMessage("+8613900000001", Data("11111111", k));
