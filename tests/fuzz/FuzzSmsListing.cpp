@@ -39,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(e.index >= -1 && e.index <= qz::kMaxSmsIndex);
     if (e.whole) Check(e.index >= 0);
     if (qz::SameMessage(e, read)) Check(e.whole && e.text == read.text && e.stamp == read.stamp);
+    if (qz::SpansEntries(text, e, read)) {
+      Check(e.whole && read.text.size() > e.text.size() && read.text.startsWith(e.text));
+      Check(!qz::AsReadBack(e, read).body.contains(u'='));
+    }
     qz::SmsDataRow row;
     if (qz::IsDataMessage(e.body) && qz::ParseDataMessage(e.body, &row) == qz::SmsDataResult::Stored) {
       Check(row.myId.size() == 14 && row.date.size() == 10 && row.time.size() == 8);
