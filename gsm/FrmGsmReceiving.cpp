@@ -367,9 +367,13 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   }
 
   QStringList failures = result->handling.failures;
-  if (!result->logWritten)
-    failures << QStringLiteral("短信记录文件“Smstmp.txt”无法写入：%1条短信仍保留在Gsm-Modem中。")
-                    .arg(result->handling.unlogged);
+  if (!result->logWritten) {
+    const QString notLogged = QStringLiteral("短信记录文件“Smstmp.txt”无法写入");
+    failures << (result->handling.unlogged > 0
+                     ? notLogged + QStringLiteral("：%1条没有存入数据文件的短信仍保留在Gsm-Modem中。")
+                                       .arg(result->handling.unlogged)
+                     : notLogged + QStringLiteral("。"));
+  }
   if (!failures.isEmpty() && !Stopping()) notices_->ReceptionFailed(failures.join(QStringLiteral("\r\n")));
 
   const int j = result->handling.dataMessages;
