@@ -294,5 +294,36 @@ TEST_F(ReceptionEngineTest, AStopRequestEndsThePassAtItsNextStep) {
   EXPECT_EQ(DatasetKeys("12345678").size(), 3);  // what was stored is kept
 }
 
+TEST_F(ReceptionEngineTest, ATimedPassThatCouldNotStoreSaysSoAndClaimsNoNewData) {
+  QDir().mkpath(app.DataFolder());
+  QFile bad(app.DataFolder() + "SN_12345678_SM000000000000.mdb");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(QByteArray(2048, 'x'));
+  bad.close();
+  SaveSetting("GsmUseCheck", "1");
+  SaveSetting("GsmReceiveTimedist", "0");
+  SaveSetting("GsmSmsShow", "0");
+  SaveSetting("GsmComeSound", "1");
+  Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
+  Model().AddMessage("+8613900000001", "2025-01-31 14:30 SN12345678 " + kItems);
+  engine.Timer1_Timer();
+  ASSERT_EQ(notices.log.size(), 4);
+  EXPECT_TRUE(
+      notices.log[1].startsWith(QStringLiteral("fail:2条短信未能存入数据文件“SN_12345678_SM000000000000.mdb”（")));
+  EXPECT_EQ(notices.log[3], "done");                   // no "有新数据。"
+  EXPECT_EQ(sounds.played, QStringList{"beep1.wav"});  // no arrival sound
+  EXPECT_EQ(Model().Messages().size(), 2u);
+}
+
+TEST_F(ReceptionEngineTest, AfterAPassNewMessagesAreStoredInTheModem) {
+  engine.ReceiveSms();
+  // "AT+CNMI=0,1": a message of no class is stored where the next listing finds it.
+  EXPECT_GT(Model().Arrive("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems), 0);
+  EXPECT_TRUE(Model().Unsolicited().empty());
+  engine.ReceiveSms();
+  EXPECT_EQ(DatasetKeys("12345678").size(), 1);
+  EXPECT_TRUE(Model().Messages().empty());
+}
+
 }  // namespace
 }  // namespace qz
