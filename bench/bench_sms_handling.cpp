@@ -1,12 +1,14 @@
 // How much the program adds to a modem listing's own time on the line: a recorded listing of 300
 // data messages from 20 loggers is handled as a reception pass handles it (raw listing logged,
-// every message stored into its logger's SMS dataset and "Log.mdb", every entry deleted from the
-// in-process modem simulator answering without delay; waits on a manual clock). Prints the time
+// every entry read back from the in-process modem simulator, which holds the same messages and
+// answers without delay, every message stored into its logger's SMS dataset and "Log.mdb", every
+// entry deleted; waits on a manual clock). Prints the time
 // per message and, last, its ratio to the time the message takes on the wire at 9600 baud (10 bits
 // per byte). Goal: at most 0.01.
 #include "bench/BenchSupport.h"
 #include "gsm/FrmGsmReceiving.h"
 #include "gsm/GsmModemPort.h"
+#include "core/Waits.h"
 #include "gsm/Sounds.h"
 #include "platform/Clock.h"
 #include "sim/InProcessModem.h"
@@ -29,16 +31,15 @@ class NoSound : public qz::SoundPlayer {
 constexpr int kMessages = 300;
 constexpr int kLoggers = 20;
 
+QString Sender(int k) { return QStringLiteral("+86139%1").arg(10000000 + (k - 1) % kLoggers); }
+QString Stamp(int k) { return QStringLiteral("25/01/31,14:%1:09+32").arg((k - 1) / kLoggers % 60, 2, 10, QChar('0')); }
+
 QByteArray RecordedListing() {
   QByteArray listing = "AT+CMGL=\"ALL\"\r\r\n";
   for (int k = 1; k <= kMessages; ++k) {
     const int logger = (k - 1) % kLoggers;
     const int minute = (k - 1) / kLoggers;
-    listing += QStringLiteral("+CMGL: %1,\"REC UNREAD\",\"+86139%2\",,\"25/01/31,14:%3:09+32\"\r\n")
-                   .arg(k)
-                   .arg(10000000 + logger)
-                   .arg(minute % 60, 2, 10, QChar('0'))
-                   .toLatin1();
+    listing += QStringLiteral("+CMGL: %1,\"REC UNREAD\",\"%2\",,\"%3\"\r\n").arg(k).arg(Sender(k), Stamp(k)).toLatin1();
     QByteArray body = QStringLiteral("2025-01-31 %1:%2 SN%3 ")
                           .arg(10 + minute / 60, 2, 10, QChar('0'))
                           .arg(minute % 60, 2, 10, QChar('0'))
@@ -74,7 +75,10 @@ int main(int argc, char** argv) {
   modem.Model().SetCapacity(kMessages);
   modem.UseAsPort(1);
   const QByteArray listing = RecordedListing();
-  for (int k = 1; k <= kMessages; ++k) modem.Model().AddMessage("+8613900000000", "x");
+  // The modem holds the listed messages: each read-back gives the listed one.
+  const QList<QByteArray> lines = listing.split('\n');
+  for (int k = 1; k <= kMessages; ++k)
+    modem.Model().AddMessage(Sender(k), QString::fromLatin1(lines[2 * k].chopped(1)), Stamp(k));
 
   qz::SerialPort& port = qz::GsmModemPort();
   port.SetDevice(modem.DeviceName());
@@ -83,18 +87,25 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Text mode, as the pass sets it before the listing.
+  port.WriteText(QStringLiteral("AT+CMGF=1\r"));
+  qz::WaitSecs(1);
+  port.ReadAll();
+
   qz::FrmGsmReceiving engine(nullptr);
   engine.Timer1->stop();
   qz::GsmPassResult result;
   QElapsedTimer t;
   t.start();
-  engine.HandleAllSmS(port, listing, &result);
+  engine.HandleAllSmS(port, listing, &result, kMessages);
   const double seconds = t.nsecsElapsed() / 1e9;
   port.Close();
 
-  if (result.handling.deletable.size() != static_cast<size_t>(kMessages) || !modem.Model().Messages().empty()) {
-    std::fprintf(stderr, "not every message was stored and deleted (%zu deletable, %zu left)\n",
-                 result.handling.deletable.size(), modem.Model().Messages().size());
+  if (result.readBack.size() != static_cast<size_t>(kMessages) ||
+      result.handling.deletable.size() != static_cast<size_t>(kMessages) || !modem.Model().Messages().empty()) {
+    std::fprintf(
+        stderr, "not every message was stored and deleted (%zu read back, %d not as listed, %zu deletable, %zu left)\n",
+        result.readBack.size(), result.mismatched, result.handling.deletable.size(), modem.Model().Messages().size());
     return 1;
   }
   const double perMessage = seconds / kMessages;

@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 #include "gsm/SmsMessages.h"
+#include "gsm/SmsStore.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/LeadingNumber.h"
@@ -10,6 +11,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qz {
 
@@ -48,7 +52,7 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
   const QString number = Setting(QStringLiteral("FwGsmCode"), QString());
   if (number.isEmpty()) return out;
   if (LeadingNumber(Setting(QStringLiteral("FwGsmFun"), 0)) == 0) return out;
-  const int interval = LeadingWholeNumber(Setting(QStringLiteral("FwGsmTimedist"), QStringLiteral("0")));
+  const double interval = LeadingNumber(Setting(QStringLiteral("FwGsmTimedist"), QStringLiteral("0")));
   if (interval == 0) return out;
   if (!IsPhoneNumber(number.trimmed())) {
     out.end = ForwardingEnd::BadNumber;
@@ -62,8 +66,8 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
   }
 
   out.end = ForwardingEnd::NoLog;
-  const QString logPath = AppPath() + QStringLiteral("Log.mdb");
-  if (!QFile::exists(logPath)) return out;
+  const QString logPath = SmsLogDatabasePath();
+  if (logPath.isEmpty()) return out;
   std::unique_ptr<Database> db = Database::Open(logPath, Database::Mode::Shared);
   if (!db) return out;
   std::unique_ptr<RowSet> stations =
@@ -74,7 +78,10 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
   stations.reset();
   out.end = ForwardingEnd::Walked;
 
-  qint64 lastId = static_cast<qint64>(LeadingNumber(Setting(QStringLiteral("FwGsmLastId"), 0)));
+  // Read as a whole number; a value beyond what a row key can hold stands for "every row taken up".
+  const double lastIdValue = LeadingNumber(Setting(QStringLiteral("FwGsmLastId"), 0));
+  constexpr double kIdLimit = 9e15;
+  qint64 lastId = std::isfinite(lastIdValue) ? static_cast<qint64>(std::clamp(lastIdValue, -kIdLimit, kIdLimit)) : 0;
   const qint64 lastIdBefore = lastId;
   for (const QString& serial : serials) {
     // The logger's latest record: the latest time key, then the newest copy of it.
@@ -84,7 +91,7 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
     if (!row || row->Eof()) continue;
     const qint64 id = row->Value(QStringLiteral("Id")).toLongLong();
     lastId = std::max(lastId, id);
-    const int count = static_cast<int>(LeadingNumber(row->Text(QStringLiteral("短信转发次数"))));
+    const double count = LeadingNumber(row->Text(QStringLiteral("短信转发次数")));
     if (count != 0) continue;  // already forwarded: nothing new from this logger
     ForwardRow fr;
     fr.date = row->Text(QStringLiteral("接收日期"));
@@ -97,7 +104,7 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
       continue;
     }
     db->Execute(QStringLiteral("UPDATE [测量数据] SET [短信转发次数] = ? WHERE [Id] = ?"),
-                {QString::number(count + 1), id});
+                {QString::number(static_cast<qint64>(count) + 1), id});
     ++out.sent;
   }
   db.reset();

@@ -20,6 +20,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+
 #include <unistd.h>
 
 namespace qz {
@@ -39,6 +44,29 @@ GsmReceptionNotices& Quiet() {
 bool Send(SerialPort& port, const QString& command) { return port.WriteText(command + u'\r'); }
 
 QString Read(SerialPort& port) { return DecodeGbk(port.ReadAll()); }
+
+// The answer to one command: read until its final line came and the line fell quiet (a text line
+// "OK" inside a message is followed by more of it), or the limit.
+QByteArray ReadReply(SerialPort& port, const bool& stop) {
+  QByteArray reply;
+  const qint64 start = TheClock().ElapsedMs();
+  qint64 lastData = start;
+  for (;;) {
+    // One step per poll: the window stays alive, and a long run of read-backs costs few steps.
+    TheClock().SleepMs(gsmrx::kReplyPollMs);
+    PumpEvents();
+    const QByteArray more = port.ReadAll();
+    const qint64 now = TheClock().ElapsedMs();
+    if (!more.isEmpty()) {
+      reply += more;
+      lastData = now;
+    } else if (now - lastData >= gsmrx::kReplyQuietMs && ListingIsComplete(DecodeGbk(reply))) {
+      break;
+    }
+    if (now - start >= gsmrx::kReplyLimitMs || stop) break;
+  }
+  return reply;
+}
 
 // Holds the pass flags for the length of a pass, however it ends.
 class PassScope {
@@ -74,6 +102,7 @@ FrmGsmReceiving::~FrmGsmReceiving() {
 
 void FrmGsmReceiving::ReceiveImmediately() {
   if (passRunning_) return;
+  stopRequested_ = false;
   {
     PassScope pass(&passRunning_);
     notices_->PlaceInTray();
@@ -87,25 +116,31 @@ void FrmGsmReceiving::Timer1_Timer() {
   Timer1->setInterval(gsmrx::kTimerMs);
   if (passRunning_) return;  // one pass at a time on the port
   if (LeadingNumber(Setting(QStringLiteral("GsmUseCheck"), QStringLiteral("0"))) == 0) return;
-  const int n = LeadingWholeNumber(Setting(QStringLiteral("GsmReceiveTimedist"), QStringLiteral("5")));
+  const double n = LeadingNumber(Setting(QStringLiteral("GsmReceiveTimedist"), QStringLiteral("5")));
   ++ReceiveTickCount;
   if (ReceiveTickCount < 2 * n) return;
   ReceiveTickCount = 0;
   if (IsGsmSetting) return;
 
-  QPointer<FrmGsmReceiving> self(this);
+  stopRequested_ = false;
+  bool newData = false;
   {
     PassScope pass(&passRunning_);
     notices_->PlaceInTray();
     GsmModemPort().Close();
-    ReceiveSms();
+    // "有新数据。" follows every timed pass, as the list refresh does, except one whose data messages
+    // could only be left in the modem: the failure balloon has told that, and nothing new came.
+    const auto handled = ReceiveSms().handling;
+    newData = handled.dataMessages > 0 || handled.kept == 0;
     notices_->RemoveFromTray();
     GsmModemPort().Close();
-    FwGsmOnTime([](const QString& number, const QString& text) {
-      return SendSms(number, text).outcome == SmsSendResult::Sent;
-    });
+    if (!stopRequested_) {
+      FwGsmOnTime([](const QString& number, const QString& text) {
+        return SendSms(number, text).outcome == SmsSendResult::Sent;
+      });
+    }
   }
-  notices_->TimedPassDone();
+  notices_->TimedPassDone(newData);
   if (g_unloadPending) UnloadGsmReceiving();
 }
 
@@ -132,26 +167,34 @@ bool FrmGsmReceiving::tChkGsmPort(int portNumber, QString* why) {
 GsmPassResult FrmGsmReceiving::ReceiveSms() {
   GsmPassResult result;
   PlayBeep();
-  const int portNumber = static_cast<int>(
-      static_cast<qint16>(LeadingWholeNumber(Setting(QStringLiteral("GSM_Port"), QStringLiteral("1")))));
+  const int portNumber = SettingPortNumber(Setting(QStringLiteral("GSM_Port"), QStringLiteral("1")), -32768, 32767);
 
   bool answered = false;
   QString why;
-  for (int k = 0; k < gsmrx::kProbeTries && !answered; ++k) {
+  for (int k = 0; k < gsmrx::kProbeTries && !answered && !Stopping(); ++k) {
     answered = tChkGsmPort(portNumber, &why);
     if (!answered) PumpEvents();
   }
   SerialPort& port = GsmModemPort();
   if (!answered) {
-    notices_->ModemFailed(why);
+    if (!Stopping()) notices_->ModemFailed(why);
     port.Close();
     return result;
   }
 
+  // The program is closing: the pass ends here, the modem left as it is.
+  auto stopHere = [&] {
+    if (!Stopping()) return false;
+    result.stopped = true;
+    port.Close();
+    return true;
+  };
+  if (stopHere()) return result;
   WaitSecs(1);
   port.Close();
   WaitSecs(1);
   TheClock().SleepMs(100);
+  if (stopHere()) return result;
   port.Open();
   result.end = GsmPassResult::LineFailed;
   if (!port.SetSettings(kGsmModemLine)) {
@@ -160,7 +203,9 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   }
   WaitSecs(1);
   if (!port.IsOpen()) port.Open();
-  const bool sent = Send(port, QStringLiteral("AT+CNMI=0,2"));
+  // Every new message is stored in the modem (where the listing finds it), its indication kept
+  // in the modem's buffer.
+  const bool sent = Send(port, QStringLiteral("AT+CNMI=0,1"));
   WaitSecs(1);
   if (!sent) {
     notices_->ModemFailed(port.LastError() == SerialError::PermissionDenied ? port.ErrorText() : QString());
@@ -169,6 +214,7 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   }
   port.ReadAll();
   port.ReadAll();
+  if (stopHere()) return result;
 
   Send(port, QStringLiteral("AT+CSQ"));
   TheClock().SleepMs(100);
@@ -177,7 +223,7 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   result.end = GsmPassResult::NoTextMode;
   Send(port, QStringLiteral("AT+CMGF=1"));
   WaitSecs(1);
-  if (!Read(port).contains(QStringLiteral("OK"))) {
+  if (!Read(port).contains(QStringLiteral("OK")) || stopHere()) {
     port.Close();
     return result;
   }
@@ -187,10 +233,14 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   WaitSecs(1);
   const QString storage = Read(port);
   const qsizetype at = storage.indexOf(QStringLiteral("+CPMS:"));
-  if (at < 0 || LeadingNumber(storage.mid(at + 7).split(u',').value(0)) <= 0) {
+  const QStringList counts = at < 0 ? QStringList() : storage.mid(at + 7).split(u',');
+  if (at < 0 || LeadingNumber(counts.value(0)) <= 0 || stopHere()) {
     port.Close();
     return result;
   }
+  // A pass handles at most as many entries as the storage holds.
+  int limit = SmsIndex(counts.value(1).section(u'\r', 0, 0).section(u'\n', 0, 0));
+  if (limit <= 0) limit = static_cast<int>(std::clamp(LeadingNumber(counts.value(0)), 1.0, kMaxSmsIndex + 1.0));
 
   result.end = GsmPassResult::NoListing;
   Send(port, QStringLiteral("AT+CMGL=\"ALL\""));
@@ -200,7 +250,7 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
     return result;
   }
   result.end = GsmPassResult::Handled;
-  HandleAllSmS(port, listing, &result);
+  HandleAllSmS(port, listing, &result, limit);
   port.Close();
   return result;
 }
@@ -219,7 +269,7 @@ QByteArray FrmGsmReceiving::ReadListing(SerialPort& port) {
   qint64 lastData = start;
   while (!ListingIsComplete(DecodeGbk(listing))) {
     const qint64 now = TheClock().ElapsedMs();
-    if (now - start >= gsmrx::kListingLimitMs || now - lastData >= gsmrx::kListingSilenceMs) break;
+    if (now - start >= gsmrx::kListingLimitMs || now - lastData >= gsmrx::kListingSilenceMs || Stopping()) break;
     WaitMs(gsmrx::kListingPollMs);
     const QByteArray more = port.ReadAll();
     if (!more.isEmpty()) {
@@ -230,33 +280,110 @@ QByteArray FrmGsmReceiving::ReadListing(SerialPort& port) {
   return listing;
 }
 
-void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmPassResult* result) {
+void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmPassResult* result, int limit) {
   result->listing = raw;
   NewSmsText.clear();
   // The raw listing is on the disk before anything is deleted from the modem.
-  AppendSmsLog(raw);
+  result->logWritten = AppendSmsLog(raw);
   const QString text = DecodeGbk(raw);
   if (!text.contains(kCmglTag)) return;
 
   const SmsListing listing = ParseSmsListing(text, ListingIsComplete(text));
   result->incomplete = listing.incomplete;
-  result->handling = StoreListing(listing);
+  std::map<int, int> listed;  // how often each index is listed
+  for (const SmsEntry& e : listing.entries)
+    if (e.index >= 0) ++listed[e.index];
+  std::vector<int> twice;
+  for (const auto& [index, n] : listed)
+    if (n > 1) twice.push_back(index);
+
+  // Each listed index read back once, the last listed first: an entry counts only when the modem
+  // gives back the same message for its index.
+  std::vector<const SmsEntry*> verified;
+  std::deque<SmsEntry> spanned;  // entries as their read-back showed them
+  std::set<int> asked;
+  int silent = 0;
+  for (auto it = listing.entries.rbegin(); it != listing.entries.rend(); ++it) {
+    const SmsEntry& e = *it;
+    if (!e.whole) {
+      ++result->unusable;
+      continue;
+    }
+    if (asked.count(e.index)) continue;
+    if (static_cast<int>(asked.size()) >= limit) {
+      ++result->overLimit;
+      continue;
+    }
+    if (Stopping()) {
+      result->stopped = true;
+      break;
+    }
+    asked.insert(e.index);
+    PumpEvents();
+    port.ReadAll();
+    Send(port, QStringLiteral("AT+CMGR=") + QString::number(e.index));
+    const QByteArray reply = ReadReply(port, stopRequested_);
+    const SmsReadBack read = ParseReadBack(DecodeGbk(reply));
+    result->readBack.push_back(e.index);
+    // A modem that no longer answers is not asked on: what was read back so far is handled.
+    silent = reply.isEmpty() ? silent + 1 : 0;
+    if (silent >= gsmrx::kSilentAnswers) {
+      result->modemLost = true;
+      break;
+    }
+    // Of the entries listed under this index, the one that is the message; else one whose text
+    // in the listing runs on over lines that look like entries, as the read-back shows.
+    const SmsEntry* match = nullptr;
+    for (auto m = it; m != listing.entries.rend() && !match; ++m)
+      if (m->index == e.index && SameMessage(*m, read)) match = &*m;
+    for (auto m = it; m != listing.entries.rend() && !match; ++m) {
+      if (m->index == e.index && SpansEntries(text, *m, read)) {
+        spanned.push_back(AsReadBack(*m, read));
+        match = &spanned.back();
+      }
+    }
+    if (match)
+      verified.push_back(match);
+    else
+      ++result->mismatched;
+  }
+
+  result->handling = StoreEntries(verified, twice, result->logWritten);
   NewSmsText = result->handling.newSmsText;
 
-  // Only what was stored (or was never to be stored) leaves the modem.
+  // Only what was stored (or has its copy in "Smstmp.txt") leaves the modem.
+  silent = 0;
   for (int index : result->handling.deletable) {
+    if (Stopping()) {
+      result->stopped = true;
+      break;
+    }
     PumpEvents();
     port.ReadAll();
     Send(port, QStringLiteral("AT+CMGD=") + QString::number(index));
     WaitSecs(1);
-    port.ReadAll();
+    silent = port.ReadAll().isEmpty() ? silent + 1 : 0;
+    if (silent >= gsmrx::kSilentAnswers) {
+      result->modemLost = true;
+      break;
+    }
   }
+
+  QStringList failures = result->handling.failures;
+  if (!result->logWritten) {
+    const QString notLogged = QStringLiteral("短信记录文件“Smstmp.txt”无法写入");
+    failures << (result->handling.unlogged > 0
+                     ? notLogged + QStringLiteral("：%1条没有存入数据文件的短信仍保留在Gsm-Modem中。")
+                                       .arg(result->handling.unlogged)
+                     : notLogged + QStringLiteral("。"));
+  }
+  if (!failures.isEmpty() && !Stopping()) notices_->ReceptionFailed(failures.join(QStringLiteral("\r\n")));
 
   const int j = result->handling.dataMessages;
   const bool popup = LeadingNumber(Setting(QStringLiteral("GsmSmsShow"), 0)) == 1;
   const bool sound = LeadingNumber(Setting(QStringLiteral("GsmComeSound"), 1)) == 1;
   if (!popup && sound && j > 0) PlayNotify();
-  if (popup) {
+  if (popup && !NewSmsText.isEmpty()) {
     NewSmsCount = j;
     notices_->ShowPopup();
   }
@@ -270,6 +397,10 @@ bool AppendSmsLog(const QByteArray& listing) {
 }
 
 FrmGsmReceiving* GsmReceiving() { return g_engine.data(); }
+
+void StopGsmReception() {
+  if (g_engine) g_engine->RequestStop();
+}
 
 FrmGsmReceiving* LoadGsmReceiving() {
   if (g_destroying) return nullptr;

@@ -1,9 +1,16 @@
 #pragma once
 // The reception engine: polls the GSM modem for the loggers' text messages on a timer. A pass
-// checks that the modem answers, reads its signal quality, lists every stored message, stores the
-// data messages (gsm/SmsStore) and only then deletes what was stored from the modem; the raw
-// listing is appended to "Smstmp.txt" first. After a timed pass the latest records are forwarded
-// (gsm/Forwarding) and the main window refreshes its list.
+// checks that the modem answers, reads its signal quality, lists every stored message, reads each
+// listed entry back on its own (a message text may hold lines that look like listing entries, so
+// only what the modem gives back for an index counts), stores the data messages (gsm/SmsStore)
+// and only then deletes from the modem what was stored; the raw listing is appended to
+// "Smstmp.txt" first. After a timed pass the latest records are forwarded (gsm/Forwarding) and the
+// main window refreshes its list.
+//
+// The dialogue of a pass: "AT" (the probe, up to four times), "AT+CNMI=0,1", "AT+CSQ",
+// "AT+CMGF=1", AT+CPMS="ME","ME","MT", AT+CMGL="ALL", then "AT+CMGR=<n>" for each listed index
+// (last listed first, each once, at most as many as the storage holds), then "AT+CMGD=<n>" for
+// each entry that was read back as listed and is kept (last listed first).
 //
 // No widgets: what the user sees (the failure balloon, the tray icon during a pass, the pop-up, the
 // list refresh) goes through GsmReceptionNotices, which gsm/ui implements.
@@ -30,8 +37,13 @@ class GsmReceptionNotices {
   virtual void ModemFailed(const QString& why) { (void)why; }
   // The pop-up with NewSmsText and NewSmsCount.
   virtual void ShowPopup() {}
-  // After every timed pass: the dataset list refreshed and "有新数据。" shown.
-  virtual void TimedPassDone() {}
+  // A pass kept messages in the modem because they could not be stored, or could not write
+  // "Smstmp.txt": the failure balloon with `what`, once per pass. By default the modem-failure
+  // balloon shows it.
+  virtual void ReceptionFailed(const QString& what) { ModemFailed(what); }
+  // After every timed pass: the dataset list refreshed and "有新数据。" shown, unless the pass's data
+  // messages could only be left in the modem (then `newData` is false).
+  virtual void TimedPassDone(bool newData) { (void)newData; }
 };
 
 // The limits of a pass, in one place.
@@ -42,6 +54,10 @@ inline constexpr int kProbeTries = 4;
 inline constexpr int kListingSilenceMs = 500;  // a listing without its final line ends after this
 inline constexpr int kListingLimitMs = 30000;  // however long it keeps coming
 inline constexpr int kListingPollMs = 50;
+inline constexpr int kReplyPollMs = 10;     // a read-back is polled in these steps
+inline constexpr int kReplyQuietMs = 50;    // and is whole once its final line came and the line fell quiet
+inline constexpr int kReplyLimitMs = 5000;  // or after this, whatever came
+inline constexpr int kSilentAnswers = 2;    // commands in a row without any answer: the modem is gone
 }  // namespace gsmrx
 
 // What one pass did (for the tests and the benchmark; the user sees the notices).
@@ -55,9 +71,16 @@ struct GsmPassResult {
     Handled,        // a listing was handled
   };
   End end = ModemSilent;
-  QByteArray listing;    // the raw listing as the modem returned it
-  SmsHandling handling;  // what was stored and deleted
-  int incomplete = 0;    // entries left in the modem because their text may have been cut
+  QByteArray listing;         // the raw listing as the modem returned it
+  SmsHandling handling;       // what was stored and deleted
+  int incomplete = 0;         // entries left in the modem because their text may have been cut
+  int unusable = 0;           // entries not whole, or with an index that is no whole number in 0 to 65535
+  int mismatched = 0;         // indexes whose read-back was not the listed message
+  int overLimit = 0;          // entries beyond the storage's size, left for the next pass
+  std::vector<int> readBack;  // indexes read back, in order
+  bool logWritten = true;     // the listing is in "Smstmp.txt"
+  bool stopped = false;       // the program asked the pass to end
+  bool modemLost = false;     // the modem stopped answering during the read-backs or deletes
 };
 
 class FrmGsmReceiving : public QObject {
@@ -82,20 +105,28 @@ class FrmGsmReceiving : public QObject {
   bool tChkGsmPort(int port, QString* why = nullptr);
 
   bool PassRunning() const { return passRunning_; }
+  // The program is closing: the running pass ends at its next step, keeping what it stored and
+  // leaving the rest in the modem.
+  void RequestStop() { stopRequested_ = true; }
 
-  // Handles one listing read from the modem on `port` (open): appends it to "Smstmp.txt", stores
-  // its data messages, then deletes from the modem what was stored, last entry first.
-  void HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmPassResult* result);
+  // Handles one listing read from the modem on `port` (open): appends it to "Smstmp.txt", reads
+  // back at most `limit` of its entries, stores the data messages, then deletes from the modem
+  // what was stored, last entry first.
+  void HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmPassResult* result, int limit = kMaxSmsIndex + 1);
 
  private:
   QByteArray ReadListing(SerialPort& port);
+  bool Stopping() const { return stopRequested_; }
   GsmReceptionNotices* notices_;
   bool passRunning_ = false;
+  bool stopRequested_ = false;
 };
 
 // The one engine: loaded by the main window when reception is on (and by the settings dialog's
 // close), unloaded when reception is switched off. Unloading during a pass waits for its end.
 FrmGsmReceiving* GsmReceiving();
+// The program is closing: a running pass ends at its next step.
+void StopGsmReception();
 FrmGsmReceiving* LoadGsmReceiving();
 void UnloadGsmReceiving();
 // Where the engine reports; set once by the program (tests set their own). Not owned.

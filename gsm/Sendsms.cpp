@@ -5,6 +5,7 @@
 #include "core/SerialPorts.h"
 #include "core/Waits.h"
 #include "gsm/GsmModemPort.h"
+#include "gsm/SmsMessages.h"
 #include "platform/Clock.h"
 #include "platform/GbkText.h"
 
@@ -49,7 +50,7 @@ QString SmsWireText(const QString& text) {
   return out;
 }
 
-int GsmPortSetting() { return ComPortNumber(Setting(QStringLiteral("GSM_Port"), QStringLiteral("0"))); }
+int GsmPortSetting() { return SettingPortNumber(Setting(QStringLiteral("GSM_Port"), QStringLiteral("0")), 0, 255); }
 
 SmsSendResult SendSms(const QString& phone, const QString& text) {
   SmsSendResult result;
@@ -75,7 +76,8 @@ SmsSendResult SendSms(const QString& phone, const QString& text) {
   };
 
   WaitSecs(1);
-  if (!port.WriteText(QStringLiteral("AT+CNMI=0,2\r"))) return portFailed();
+  // Every new message is stored in the modem, where the reception pass lists it.
+  if (!port.WriteText(QStringLiteral("AT+CNMI=0,1\r"))) return portFailed();
   TheClock().SleepMs(1000);
   port.ReadAll();
   if (!port.WriteText(QStringLiteral("AT+CNMI?\r"))) return portFailed();

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qz {
@@ -42,6 +43,81 @@ bool AllDigits(QStringView s) {
   return true;
 }
 
+// Where the last non-empty line begins (the final result line of a complete reply).
+qsizetype FinalLineStart(QStringView text) {
+  qsizetype end = text.size();
+  while (end > 0 && (text[end - 1] == u'\n' || text[end - 1] == u'\r' || text[end - 1].isSpace())) --end;
+  qsizetype start = end;
+  while (start > 0 && text[start - 1] != u'\n' && text[start - 1] != u'\r') --start;
+  return start;
+}
+
+// A header line and the message text after it, from the text after "+CMGL:" or "+CMGR:" up to the
+// next header or the final result line.
+struct MessageText {
+  QString header;
+  qsizetype textAt = 0;  // where the text begins in the part
+  QString text;          // every line of the text, without the line ends that close it
+  bool whole = false;    // the header line ended, and so did the text
+};
+
+MessageText SplitMessage(QStringView part) {
+  MessageText m;
+  qsizetype eol = 0;
+  while (eol < part.size() && part[eol] != u'\r' && part[eol] != u'\n') ++eol;
+  m.header = part.left(eol).toString();
+  if (eol == part.size()) return m;
+  qsizetype from = eol + 1;
+  if (part[eol] == u'\r' && from < part.size() && part[from] == u'\n') ++from;
+  m.textAt = from;
+  QStringView rest = part.mid(from);
+  const bool closed = !rest.isEmpty() && (rest.back() == u'\n' || rest.back() == u'\r');
+  while (!rest.isEmpty() && (rest.back() == u'\n' || rest.back() == u'\r')) rest.chop(1);
+  m.text = rest.toString();
+  m.whole = closed;
+  return m;
+}
+
+// The comma-separated fields of a header, a quoted field being one field (commas and all). False
+// when a quote is left open or text follows a closing quote inside its field.
+bool Tokens(QStringView header, std::vector<QString>* out) {
+  out->clear();
+  QString field;
+  bool quoted = false, closedQuote = false;
+  for (QChar c : header) {
+    if (quoted) {
+      field += c;
+      if (c == u'"') {
+        quoted = false;
+        closedQuote = true;
+      }
+      continue;
+    }
+    if (c == u',') {
+      out->push_back(field.trimmed());
+      field.clear();
+      closedQuote = false;
+      continue;
+    }
+    if (c == u'"') {
+      if (closedQuote || !field.trimmed().isEmpty()) return false;
+      quoted = true;
+      field += c;
+      continue;
+    }
+    if (closedQuote && !c.isSpace()) return false;
+    field += c;
+  }
+  if (quoted) return false;
+  out->push_back(field.trimmed());
+  return true;
+}
+
+QString Unquoted(const QString& token) {
+  if (token.size() >= 2 && token.startsWith(u'"') && token.endsWith(u'"')) return token.mid(1, token.size() - 2);
+  return token;
+}
+
 }  // namespace
 
 bool ListingIsComplete(QStringView listing) {
@@ -54,13 +130,23 @@ bool ListingIsComplete(QStringView listing) {
   return false;
 }
 
+int SmsIndex(QStringView field) {
+  const QStringView f = field.trimmed();
+  if (f.isEmpty() || f.size() > 5 || !AllDigits(f)) return -1;
+  const int v = f.toInt();
+  return v <= kMaxSmsIndex ? v : -1;
+}
+
 SmsListing ParseSmsListing(QStringView listing, bool complete) {
   SmsListing out;
   const std::vector<qsizetype> starts = EntryStarts(listing);
+  // In a complete listing the last entry's text ends where the final result line begins.
+  const qsizetype finalAt = complete ? FinalLineStart(listing) : listing.size();
   for (size_t k = 0; k < starts.size(); ++k) {
     const qsizetype begin = starts[k] + kCmglTag.size();
-    const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : listing.size();
-    const QStringList lines = Lines(listing.mid(begin, end - begin));
+    const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : std::max(finalAt, begin);
+    const QStringView part = listing.mid(begin, end - begin);
+    const QStringList lines = Lines(part);
     const QString& header = lines[0];
     if (!header.contains(u',')) continue;
     if (!complete && k + 1 == starts.size()) {
@@ -69,7 +155,7 @@ SmsListing ParseSmsListing(QStringView listing, bool complete) {
     }
     const QStringList fields = header.split(u',');
     SmsEntry e;
-    e.index = static_cast<int>(LeadingNumber(fields.value(0)));
+    e.index = SmsIndex(fields.value(0));
     e.status = fields.value(1);
     e.sender = WithoutQuotes(fields.value(2));
     if (fields.size() > 4) {
@@ -79,9 +165,72 @@ SmsListing ParseSmsListing(QStringView listing, bool complete) {
       e.time = WithoutQuotes(header.mid(at + 2));
     }
     if (lines.size() > 1) e.body = QString(lines[1]).replace(u'=', u'#');
+
+    // <index>,<stat>,<oa>,[<alpha>],[<scts>] with every quote closed, on a line of its own, and a
+    // text closed by a line end.
+    const MessageText t = SplitMessage(part);
+    std::vector<QString> tokens;
+    const bool tokensOk = Tokens(header, &tokens) && tokens.size() >= 3;
+    e.origin = tokensOk ? Unquoted(tokens[2]) : QString();
+    e.stamp = tokensOk && tokens.size() > 4 ? tokens[4] : QString();
+    e.text = t.text;
+    e.textAt = begin + t.textAt;
+    e.whole = t.whole && tokensOk && e.index >= 0;
     out.entries.push_back(std::move(e));
   }
   return out;
+}
+
+SmsReadBack ParseReadBack(QStringView reply) {
+  SmsReadBack r;
+  if (!ListingIsComplete(reply)) return r;
+  const qsizetype finalAt = FinalLineStart(reply);
+  if (reply.mid(finalAt).trimmed() != u"OK") return r;
+  static const QString kTag = QStringLiteral("+CMGR:");
+  std::vector<qsizetype> heads;
+  for (qsizetype from = 0;;) {
+    const qsizetype at = reply.indexOf(kTag, from);
+    if (at < 0) break;
+    if (at == 0 || reply[at - 1] == u'\n' || reply[at - 1] == u'\r') heads.push_back(at);
+    from = at + kTag.size();
+  }
+  // One message only: a second header can only come from stray bytes or a text.
+  if (heads.size() != 1 || heads[0] >= finalAt) return r;
+  const QStringView part = reply.mid(heads[0] + kTag.size(), finalAt - heads[0] - kTag.size());
+  const MessageText t = SplitMessage(part);
+  std::vector<QString> tokens;
+  if (!t.whole || !Tokens(t.header, &tokens) || tokens.size() < 2) return r;
+  r.sender = Unquoted(tokens[1]);
+  r.stamp = tokens.size() > 3 ? tokens[3] : QString();
+  r.text = t.text;
+  r.found = true;
+  return r;
+}
+
+bool SpansEntries(QStringView listing, const SmsEntry& listed, const SmsReadBack& read) {
+  if (!listed.whole || !read.found || listed.origin != read.sender || listed.stamp != read.stamp) return false;
+  if (read.text.size() <= listed.text.size() || listed.textAt < 0 || listed.textAt > listing.size()) return false;
+  const QStringView from = listing.mid(listed.textAt);
+  if (!from.startsWith(read.text)) return false;
+  // The read-back text ends at a line end followed by a header line or the final result line.
+  QStringView after = from.mid(read.text.size());
+  if (after.isEmpty() || (after.front() != u'\r' && after.front() != u'\n')) return false;
+  while (!after.isEmpty() && (after.front() == u'\r' || after.front() == u'\n')) after = after.mid(1);
+  if (after.startsWith(kCmglTag)) return true;
+  const QString rest = after.trimmed().toString();
+  return rest == u"OK" || rest == u"ERROR" || rest.startsWith(u"+CMS ERROR");
+}
+
+SmsEntry AsReadBack(const SmsEntry& listed, const SmsReadBack& read) {
+  SmsEntry e = listed;
+  e.text = read.text;
+  e.body = Lines(read.text).value(0).replace(u'=', u'#');
+  return e;
+}
+
+bool SameMessage(const SmsEntry& listed, const SmsReadBack& read) {
+  return listed.whole && read.found && listed.origin == read.sender && listed.stamp == read.stamp &&
+         listed.text == read.text;
 }
 
 bool IsDataMessage(QStringView body) { return body.contains(u'#'); }
@@ -138,6 +287,12 @@ QString ForwardText(const ForwardRow& row) {
   QString text = row.date + u',' + row.time + QStringLiteral(",SN") + row.station + u':' + value(row.t[0]);
   for (size_t k = 1; k < row.t.size(); ++k) text += u',' + value(row.t[k]);
   return text + QStringLiteral(",(Fw By PC).");
+}
+
+int SettingPortNumber(const QString& text, int low, int high) {
+  const double v = std::nearbyint(LeadingNumber(text));
+  if (!std::isfinite(v) || v < low || v > high) return 0;
+  return static_cast<int>(v);
 }
 
 }  // namespace qz

@@ -18,13 +18,26 @@ namespace qz {
 
 inline const QString kCmglTag = QStringLiteral("+CMGL:");
 
+// Modem indexes are whole numbers in this range; any other index makes its entry unusable.
+inline constexpr int kMaxSmsIndex = 65535;
+
 // One entry of a listing.
 struct SmsEntry {
-  int index = 0;   // numeric value of the header's first field
+  int index = -1;  // the header's first field; -1 when it is not a whole number in 0 to 65535
   QString status;  // second field (kept, not used)
   QString sender;  // third field, double quotes removed
   QString time;    // the header after the first character of its fifth field, quotes removed
   QString body;    // the entry's second line with every "=" replaced by "#"
+  // What a read-back of the message must give again: the sender and time stamp fields as the
+  // header quotes them (a quoted field is one field, commas and all) and the whole text, every
+  // line of it, without the line ends that close it.
+  QString origin;
+  QString stamp;
+  QString text;
+  qsizetype textAt = -1;  // where the text begins in the listing
+  // The header line arrived whole (its quotes closed, its line ended) and the text was closed by
+  // a line end before the next header or the final result code. Only such an entry is acted on.
+  bool whole = false;
 };
 
 struct SmsListing {
@@ -39,11 +52,33 @@ struct SmsListing {
 // every entry in it arrived whole.
 bool ListingIsComplete(QStringView listing);
 
-// Splits a listing into its entries. "+CMGL:" starts an entry only at the beginning of a line, so
-// a message text cannot forge one. A part whose header holds no "," is no entry. Header fields
-// that are missing read as empty (index 0). When `complete` is false the last entry is left out:
-// its text may have been cut.
+// Splits a listing into its entries. "+CMGL:" starts an entry only at the beginning of a line; a
+// message text may still hold such a line, so an entry is only what the listing says: the modem's
+// read-back (ParseReadBack) decides. A part whose header holds no "," is no entry. Header fields
+// that are missing read as empty. When `complete` is false the last entry is left out: its text
+// may have been cut.
 SmsListing ParseSmsListing(QStringView listing, bool complete);
+
+// One message as "AT+CMGR=<index>" gives it back in text mode:
+// `+CMGR: <stat>,<oa>,[<alpha>],<scts>` on one line, then the text, then the final "OK".
+struct SmsReadBack {
+  bool found = false;  // exactly one whole message, closed by "OK"
+  QString sender;
+  QString stamp;
+  QString text;
+};
+SmsReadBack ParseReadBack(QStringView reply);
+// The read-back is the listed message: same sender, time stamp and text, and the entry is whole.
+bool SameMessage(const SmsEntry& listed, const SmsReadBack& read);
+// The read-back is the listed message whose text holds lines that look like listing entries: its
+// text is the listing's from this entry's text on, over those lines, up to a line end that is
+// followed by a header line or the final result line.
+bool SpansEntries(QStringView listing, const SmsEntry& listed, const SmsReadBack& read);
+// The entry as the read-back showed it: its whole text, and its body from the text's first line.
+SmsEntry AsReadBack(const SmsEntry& listed, const SmsReadBack& read);
+
+// The index field of a header: a whole number in 0 to 65535 (blanks around it allowed), else -1.
+int SmsIndex(QStringView field);
 
 // A data message is one whose body (after "=" became "#") holds "#".
 bool IsDataMessage(QStringView body);
@@ -81,5 +116,9 @@ struct ForwardRow {
 };
 // "date,time,SNstation:t1,t2,...,t15,(Fw By PC)." with every value above 200 sent as "E1".
 QString ForwardText(const ForwardRow& row);
+
+// A port number read from a settings text: the numeric value of its leading number, rounded to a
+// whole number (halves to even); 0 when it lies outside `low` to `high`.
+int SettingPortNumber(const QString& text, int low, int high);
 
 }  // namespace qz

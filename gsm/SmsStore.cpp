@@ -4,10 +4,11 @@
 #include "platform/Database.h"
 #include "platform/Paths.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
+#include <set>
 
 namespace qz {
 
@@ -26,6 +27,40 @@ MeasurementRow ToMeasurementRow(const SmsDataRow& row) {
   return m;
 }
 
+// A reading: the logger, its time and its values.
+QString ReadingKey(const SmsDataRow& row) {
+  QStringList parts{row.serial, row.myId};
+  for (const QString& v : row.t) parts << v;
+  return parts.join(QChar(0x1f));
+}
+
+// The readings among `rows` that 测量数据 of the database at `path` holds already. False (with the
+// database layer's words) when the file exists but cannot be read.
+bool StoredReadings(const QString& path, const std::vector<const SmsDataRow*>& rows, std::set<QString>* found,
+                    QString* error) {
+  if (!QFileInfo::exists(path)) return true;
+  std::unique_ptr<Database> db = Database::Open(path, Database::Mode::Shared, error);
+  if (!db) return false;
+  QString columns = QStringLiteral("[站点编号]");
+  for (int k = 1; k <= kSmsChannelColumns; ++k) columns += QStringLiteral(", [t%1]").arg(k);
+  for (const SmsDataRow* row : rows) {
+    std::unique_ptr<RowSet> rs =
+        db->Query(QStringLiteral("SELECT %1 FROM [测量数据] WHERE [MyId] = ? AND [主地址] = ?").arg(columns),
+                  {row->myId, row->serial}, error);
+    if (!rs) return false;
+    for (; !rs->Eof(); rs->MoveNext()) {
+      SmsDataRow there = *row;
+      if (rs->Text(0) != row->serial) continue;
+      for (int k = 0; k < kSmsChannelColumns; ++k) there.t[static_cast<size_t>(k)] = rs->Text(k + 1);
+      if (there.t == row->t) {
+        found->insert(ReadingKey(*row));
+        break;
+      }
+    }
+  }
+  return true;
+}
+
 // Appends rows to 测量数据 of one database in one transaction: all of them or none.
 bool InsertRows(const QString& path, const std::vector<const SmsDataRow*>& rows, QString* error) {
   std::unique_ptr<DatasetWriter> writer = DatasetWriter::Open(path, false, kSmsChannelColumns, error);
@@ -35,12 +70,30 @@ bool InsertRows(const QString& path, const std::vector<const SmsDataRow*>& rows,
   return writer->Commit(error);
 }
 
+// A new dataset: the template copied to a work file beside the datasets, the rows committed into
+// it, then the work file renamed to the dataset's name.
+bool CreateWithRows(const QString& path, const std::vector<const SmsDataRow*>& rows, QString* error) {
+  const QString work = DatasetWorkPath(QFileInfo(path).fileName());
+  RemoveDatasetWorkFile(work);
+  bool ok = Database::CopyFile(TemplatePath(), work, error);
+  if (!ok && error && error->isEmpty()) *error = QStringLiteral("不能在数据文件夹中建立工作文件");
+  ok = ok && InsertRows(work, rows, error) && Database::MoveOver(work, path, error);
+  if (!ok) RemoveDatasetWorkFile(work);
+  return ok;
+}
+
+QString EntryText(const SmsEntry& e) {
+  return QStringLiteral("发送人：") + e.sender + QStringLiteral("\r\n发送于：") + e.time +
+         QStringLiteral("\r\n内容为：") + e.body + QStringLiteral("\r\n\r\n");
+}
+
 }  // namespace
 
 SmsDatasetChoice ChooseSmsDataset(const QString& dataFolder, const QString& serial) {
-  const QString exact = SmsDatasetName(serial);
-  if (QFile::exists(dataFolder + exact)) return {dataFolder + exact, false};
-  if (serial.size() == 8 || !serial.contains(QStringLiteral("255"))) return {dataFolder + exact, true};
+  const QString name = SmsDatasetName(serial);
+  const QString found = FindFileIgnoringCase(dataFolder, name);
+  if (QFileInfo::exists(found)) return {found, false};
+  if (serial.size() == 8 || !serial.contains(QStringLiteral("255"))) return {dataFolder + name, true};
   QString pattern = serial;
   pattern.replace(QStringLiteral("255"), QStringLiteral("??"));
   const QStringList matches = ListFiles(dataFolder, SmsDatasetName(pattern));
@@ -48,17 +101,11 @@ SmsDatasetChoice ChooseSmsDataset(const QString& dataFolder, const QString& seri
   return {dataFolder + matches.first(), false};
 }
 
-bool Save2FwGsmDat(const SmsDataRow& row, QString* error) {
-  const QString log = AppPath() + QStringLiteral("Log.mdb");
-  if (!QFile::exists(log)) return true;
-  return InsertRows(log, {&row}, error);
+QString SmsLogDatabasePath() {
+  const QString path = FindFileIgnoringCase(AppPath(), QStringLiteral("Log.mdb"));
+  return QFileInfo::exists(path) ? path : QString();
 }
 
-namespace {
-
-// Stores parsed rows, each dataset in one transaction and the log copies in one more: a listing
-// of many messages costs a few commits, not two per message. Returns, per row, whether it is kept
-// (in its dataset, or only in the log when no dataset matches its serial).
 std::vector<SmsStoreOutcome> StoreRows(const std::vector<SmsDataRow>& rows) {
   std::vector<SmsStoreOutcome> out(rows.size());
   if (rows.empty()) return out;
@@ -71,7 +118,9 @@ std::vector<SmsStoreOutcome> StoreRows(const std::vector<SmsDataRow>& rows) {
       out[i].result = SmsStoreResult::LogOnly;
       continue;
     }
-    auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& e) { return e.first.path == choice.path; });
+    out[i].dataset = QFileInfo(choice.path).fileName();
+    auto g = std::find_if(groups.begin(), groups.end(),
+                          [&](const auto& e) { return e.first.path.compare(choice.path, Qt::CaseInsensitive) == 0; });
     if (g == groups.end()) {
       groups.push_back({choice, {}});
       g = groups.end() - 1;
@@ -79,35 +128,47 @@ std::vector<SmsStoreOutcome> StoreRows(const std::vector<SmsDataRow>& rows) {
     g->second.push_back(i);
   }
   for (const auto& [choice, members] : groups) {
-    const bool existed = QFile::exists(choice.path);
+    std::vector<const SmsDataRow*> all;
+    for (size_t i : members) all.push_back(&rows[i]);
     QString error;
-    bool ok = !choice.create || CreateDatasetFromTemplate(choice.path);
-    if (!ok) error = QStringLiteral("无法建立数据文件 %1").arg(choice.path);
-    if (ok) {
-      std::vector<const SmsDataRow*> batch;
-      for (size_t i : members) batch.push_back(&rows[i]);
-      ok = InsertRows(choice.path, batch, &error);
-      // A dataset made for these messages and left without their rows is removed again.
-      if (!ok && !existed) QFile::remove(choice.path);
+    std::set<QString> there;
+    bool ok = choice.create || StoredReadings(choice.path, all, &there, &error);
+    // Each reading once: not again when the dataset holds it, nor twice from one listing.
+    std::vector<const SmsDataRow*> batch;
+    std::vector<bool> isNew(members.size(), false);
+    for (size_t m = 0; ok && m < members.size(); ++m) {
+      const QString key = ReadingKey(rows[members[m]]);
+      if (there.count(key)) continue;
+      there.insert(key);
+      isNew[m] = true;
+      batch.push_back(&rows[members[m]]);
     }
-    for (size_t i : members) {
-      out[i].result = ok ? SmsStoreResult::Stored : SmsStoreResult::Failed;
-      out[i].error = error;
+    if (ok && !batch.empty())
+      ok = choice.create ? CreateWithRows(choice.path, batch, &error) : InsertRows(choice.path, batch, &error);
+    for (size_t m = 0; m < members.size(); ++m) {
+      SmsStoreOutcome& o = out[members[m]];
+      o.result = !ok ? SmsStoreResult::Failed : isNew[m] ? SmsStoreResult::Stored : SmsStoreResult::AlreadyStored;
+      if (!ok) o.error = error;
     }
   }
-  // The log copies of what was kept; a log that fails only costs the forwarding of those rows.
-  const QString log = AppPath() + QStringLiteral("Log.mdb");
-  if (QFile::exists(log)) {
-    std::vector<const SmsDataRow*> batch;
+  // The log copies of what was kept, each reading once; a log that fails only costs the
+  // forwarding of those rows.
+  const QString log = SmsLogDatabasePath();
+  if (!log.isEmpty()) {
+    std::vector<const SmsDataRow*> kept;
     for (size_t i = 0; i < rows.size(); ++i)
-      if (out[i].result != SmsStoreResult::Failed) batch.push_back(&rows[i]);
+      if (out[i].result != SmsStoreResult::Failed) kept.push_back(&rows[i]);
+    std::set<QString> there;
     QString error;
-    if (!batch.empty()) InsertRows(log, batch, &error);
+    if (!kept.empty() && StoredReadings(log, kept, &there, &error)) {
+      std::vector<const SmsDataRow*> batch;
+      for (const SmsDataRow* row : kept)
+        if (there.insert(ReadingKey(*row)).second) batch.push_back(row);
+      if (!batch.empty()) InsertRows(log, batch, &error);
+    }
   }
   return out;
 }
-
-}  // namespace
 
 SmsStoreOutcome SaveSms2Mdb(QStringView body) {
   SmsStoreOutcome out;
@@ -117,36 +178,76 @@ SmsStoreOutcome SaveSms2Mdb(QStringView body) {
   return StoreRows({row}).front();
 }
 
-SmsHandling StoreListing(const SmsListing& listing) {
+SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std::vector<int>& keepIndexes,
+                         bool logWritten) {
   SmsHandling h;
-  // Walk from the last entry to the first, gathering the rows to store.
-  std::vector<const SmsEntry*> walk;
   std::vector<SmsDataRow> rows;
-  std::vector<int> rowOf;  // per walked entry: its row, or -1
-  for (auto it = listing.entries.rbegin(); it != listing.entries.rend(); ++it) {
-    const SmsEntry& e = *it;
-    walk.push_back(&e);
+  std::vector<int> rowOf;  // per entry: its row, or -1
+  for (const SmsEntry* e : entries) {
     int row = -1;
-    if (IsDataMessage(e.body)) {
-      ++h.dataMessages;
-      SmsDataRow r;
-      if (ParseDataMessage(e.body, &r) == SmsDataResult::Stored) {
-        row = static_cast<int>(rows.size());
-        rows.push_back(std::move(r));
-      }
+    SmsDataRow r;
+    if (IsDataMessage(e->body) && ParseDataMessage(e->body, &r) == SmsDataResult::Stored) {
+      row = static_cast<int>(rows.size());
+      rows.push_back(std::move(r));
     }
     rowOf.push_back(row);
-    h.newSmsText += QStringLiteral("发送人：") + e.sender + QStringLiteral("\r\n发送于：") + e.time +
-                    QStringLiteral("\r\n内容为：") + e.body + QStringLiteral("\r\n\r\n");
+    h.newSmsText += EntryText(*e);
   }
   const std::vector<SmsStoreOutcome> stored = StoreRows(rows);
-  for (size_t k = 0; k < walk.size(); ++k) {
-    if (rowOf[k] >= 0 && stored[static_cast<size_t>(rowOf[k])].result == SmsStoreResult::Failed)
-      ++h.kept;  // stays in the modem and comes again next pass
-    else
-      h.deletable.push_back(walk[k]->index);
+
+  // Per dataset that refused: how many messages stay, and the database layer's words.
+  std::vector<std::pair<QString, std::pair<int, QString>>> refused;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    bool deletable = logWritten;
+    if (rowOf[k] >= 0) {
+      const SmsStoreOutcome& o = stored[static_cast<size_t>(rowOf[k])];
+      switch (o.result) {
+        case SmsStoreResult::Stored:
+        case SmsStoreResult::AlreadyStored:
+          ++h.dataMessages;
+          deletable = true;  // its dataset holds it
+          break;
+        case SmsStoreResult::LogOnly: ++h.dataMessages; break;
+        case SmsStoreResult::Failed: {
+          ++h.kept;
+          deletable = false;
+          auto it = std::find_if(refused.begin(), refused.end(), [&](const auto& f) { return f.first == o.dataset; });
+          if (it == refused.end())
+            refused.push_back({o.dataset, {1, o.error}});
+          else
+            ++it->second.first;
+          break;
+        }
+        case SmsStoreResult::NotStored: break;
+      }
+    }
+    const bool listedTwice = std::find(keepIndexes.begin(), keepIndexes.end(), entries[k]->index) != keepIndexes.end();
+    if (deletable && !listedTwice)
+      h.deletable.push_back(entries[k]->index);
+    else if (!deletable && !logWritten &&
+             (rowOf[k] < 0 || stored[static_cast<size_t>(rowOf[k])].result != SmsStoreResult::Failed))
+      ++h.unlogged;
   }
+  for (const auto& [dataset, what] : refused)
+    h.failures << QStringLiteral("%1条短信未能存入数据文件“%2”（%3），仍保留在Gsm-Modem中。")
+                      .arg(what.first)
+                      .arg(dataset, what.second);
   return h;
+}
+
+SmsHandling StoreListing(const SmsListing& listing) {
+  std::vector<const SmsEntry*> entries;
+  std::vector<int> twice;
+  std::set<int> seen;
+  for (auto it = listing.entries.rbegin(); it != listing.entries.rend(); ++it) {
+    if (!it->whole) continue;
+    if (!seen.insert(it->index).second) {
+      twice.push_back(it->index);
+      continue;
+    }
+    entries.push_back(&*it);
+  }
+  return StoreEntries(entries, twice, true);
 }
 
 }  // namespace qz

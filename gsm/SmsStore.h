@@ -6,49 +6,68 @@
 #include "gsm/SmsMessages.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 namespace qz {
 
-// Where a data message of `serial` is stored. An existing dataset of exactly that name is used; an
-// 8-character serial gets a new one; a longer serial holding "255" (the logger's unknown-digit
-// filler) is matched with every "255" standing for two unknown characters, taking the first match
-// in name order; no match stores no dataset row. Any other serial gets a new dataset.
+// Where a data message of `serial` is stored. An existing dataset of that name (matched ignoring
+// letter case) is used; an 8-character serial gets a new one; a longer serial holding "255" (the
+// logger's unknown-digit filler) is matched with every "255" standing for two unknown characters,
+// taking the first match in name order; no match stores no dataset row. Any other serial gets a
+// new dataset. A new dataset is written as a work file and renamed into place once its rows are
+// committed, so it never stands in the list without them.
 struct SmsDatasetChoice {
   QString path;         // empty: no dataset row for this message
   bool create = false;  // the file is to be made from the template first
 };
 SmsDatasetChoice ChooseSmsDataset(const QString& dataFolder, const QString& serial);
 
+// The log database of the program folder ("Log.mdb", its name matched ignoring letter case);
+// empty when there is none.
+QString SmsLogDatabasePath();
+
 enum class SmsStoreResult {
-  Stored,     // dataset row written (and the log copy, when "Log.mdb" exists)
-  LogOnly,    // no dataset matched the serial; only the log copy was made
-  NotStored,  // the message is no storable data message (its parse result says why)
-  Failed,     // a database refused: nothing of this message is kept, it stays in the modem
+  Stored,         // dataset row written (and the log copy, when "Log.mdb" exists)
+  AlreadyStored,  // the same reading (logger, time, values) is in its dataset already: not added again
+  LogOnly,        // no dataset matched the serial; only the log copy was made (or was there already)
+  NotStored,      // the message is no storable data message (its parse result says why)
+  Failed,         // a database refused: nothing of this message is kept, it stays in the modem
 };
 
 struct SmsStoreOutcome {
   SmsStoreResult result = SmsStoreResult::NotStored;
   SmsDataResult parse = SmsDataResult::Stored;
-  QString error;  // for Failed
+  QString dataset;  // the dataset's file name (for Failed: the one that refused)
+  QString error;    // for Failed: the database layer's words
 };
 
 // Stores one data message body (after "=" became "#").
 SmsStoreOutcome SaveSms2Mdb(QStringView body);
-// Inserts the row into 测量数据 of "Log.mdb" when that file exists; true when nothing failed.
-bool Save2FwGsmDat(const SmsDataRow& row, QString* error);
+// Stores parsed rows, each dataset in one transaction and the log copies in one more. A reading
+// that its dataset (or the log) holds already, or that came earlier in `rows`, is not added again.
+std::vector<SmsStoreOutcome> StoreRows(const std::vector<SmsDataRow>& rows);
 
 // One handled listing: what was stored, the pop-up's text and count, and which entries may now be
 // deleted from the modem (in the order the commands go out: the last listed entry first).
 struct SmsHandling {
-  int dataMessages = 0;        // entries holding "#" (counted whether they could be stored or not)
+  int dataMessages = 0;        // data messages kept: stored now, or found stored by an earlier pass
   QString newSmsText;          // sender, time and text of every handled entry
   std::vector<int> deletable;  // modem indexes
-  int kept = 0;                // entries left in the modem because storing them failed
+  int kept = 0;                // data messages left in the modem because storing them failed
+  int unlogged = 0;            // messages left in the modem because "Smstmp.txt" could not be written
+  QStringList failures;        // per dataset that refused: how many, its name and the reason
 };
-// Stores every data message of the listing (last entry first): the rows of each dataset in one
-// transaction, their log copies in one more, so a long listing costs a few commits.
+
+// Handles entries the modem has read back as they were listed, in the order given (the last
+// listed entry first): stores the data messages and says which entries may leave the modem: a
+// data message once it is kept in its dataset (or only in the log when no dataset matches); any
+// other entry only when `logWritten` (the raw listing, its only other copy, is in "Smstmp.txt").
+// Indexes in `keepIndexes` are never deletable.
+SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std::vector<int>& keepIndexes,
+                         bool logWritten);
+// The same for every whole entry of a listing, an index listed twice kept in the modem (tests).
 SmsHandling StoreListing(const SmsListing& listing);
 
 }  // namespace qz

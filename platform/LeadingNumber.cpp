@@ -47,10 +47,4 @@ double LeadingNumber(const QString& text) {
   return ok && std::isfinite(v) ? v : 0;
 }
 
-int LeadingWholeNumber(QStringView text) {
-  const double v = LeadingNumber(text.toString());
-  if (!std::isfinite(v) || v > 1e9 || v < -1e9) return 0;
-  return static_cast<int>(v);
-}
-
 }  // namespace qz

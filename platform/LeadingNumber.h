@@ -3,17 +3,12 @@
 // settings, device replies and stored texts often carry a number followed by a unit or by nothing
 // readable ("15分钟", " 12ab").
 #include <QString>
-#include <QStringView>
 
 namespace qz {
 
 // Leading blanks skipped, an optional sign, digits with an optional fraction and exponent; blanks
 // inside the number are ignored; 0 when nothing reads.
 double LeadingNumber(const QString& text);
-
-// The whole part of the leading number of a settings text ("15分钟" gives 15); 0 when it lies
-// outside +-1e9.
-int LeadingWholeNumber(QStringView text);
 
 // The whole part of the leading number of a short field whose value is known to be small (a
 // decoded device byte).

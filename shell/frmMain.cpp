@@ -726,8 +726,9 @@ void frmMain::closeEvent(QCloseEvent* e) {
     }
   }
   if (IsGsmReceiving) {
-    // A reception pass is on the modem: it ends first, then the program does.
+    // A reception pass is on the modem: it ends at its next step, then the program does.
     e->ignore();
+    StopGsmReception();
     closeAfterPass_ = true;
     QTimer::singleShot(kCloseAfterPassPollMs, this, [this] { close(); });
     return;

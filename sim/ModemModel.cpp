@@ -42,6 +42,16 @@ void ModemModel::AddMessage(const StoredSms& m) {
   std::sort(store_.begin(), store_.end(), [](const StoredSms& a, const StoredSms& b) { return a.index < b.index; });
 }
 
+int ModemModel::Arrive(const QString& sender, const QString& text, const QString& timestamp, int messageClass) {
+  const QStringList f = cnmi_.split(QLatin1Char(','));
+  const int mt = f.value(1).toInt();
+  const bool direct = (mt == 2 && messageClass != 2) || (mt == 3 && messageClass == 3);
+  if (!direct) return AddMessage(sender, text, timestamp);
+  unsolicited_.push_back(EncodeGbk(QStringLiteral("+CMT: %1,,%2").arg(Quoted(sender), Quoted(timestamp))) + "\r\n" +
+                         EncodeGbk(text) + "\r\n");
+  return -1;
+}
+
 void ModemModel::SetFailure(ModemFailure f, int k) {
   failure_ = f;
   silentAfter_ = std::max(k, 0);
@@ -184,6 +194,11 @@ void ModemModel::Byte(char c, qint64 nowMs, QByteArray& echo, std::vector<ModemO
 }
 
 void ModemModel::Command(const QString& line, qint64 nowMs, std::vector<ModemOutput>& out) {
+  Carry(line, nowMs, out);
+  if (afterCommand) afterCommand(commands_.back());
+}
+
+void ModemModel::Carry(const QString& line, qint64 nowMs, std::vector<ModemOutput>& out) {
   commands_.push_back({nowMs, line});
   const bool speaks =
       !(failure_ == ModemFailure::Silent && (silentAfter_ == 0 || static_cast<int>(commands_.size()) > silentAfter_));
@@ -273,6 +288,9 @@ void ModemModel::Command(const QString& line, qint64 nowMs, std::vector<ModemOut
     if (!okIndex || index < 1 || index > std::max(capacity_, 255)) return answer(CmsError(kCmsInvalidIndex));
     store_.erase(std::remove_if(store_.begin(), store_.end(), [&](const StoredSms& m) { return m.index == index; }),
                  store_.end());
+    ++deletes_;
+    for (const auto& [n, m] : arrivals_)
+      if (n == deletes_) Arrive(m.sender, m.text, m.timestamp);
     return ok();
   }
   if (cmd.startsWith(QLatin1String("+CMGS="))) {

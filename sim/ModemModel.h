@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -102,9 +103,23 @@ class ModemModel {
   void AddMessage(const StoredSms& m);
   const std::vector<StoredSms>& Messages() const { return store_; }
   void ClearMessages() { store_.clear(); }
-  // Text of an AT+CMGL listing to give instead of the store's (the bytes between the echo and the
-  // end; nothing is appended). std::nullopt goes back to the store.
+  // Text of an AT+CMGL listing to give instead of the store's, byte for byte (the bytes after the
+  // echo; nothing is appended). std::nullopt goes back to the store.
   void SetRawListing(std::optional<QByteArray> listing) { rawListing_ = std::move(listing); }
+
+  // A message arriving from the network, routed by the <mt> of the last AT+CNMI as 3GPP TS 27.005
+  // says: <mt> 0 or 1 stores it (the lowest free index; returned); with <mt> 2 a message of no
+  // class (`messageClass` -1, what loggers send) or of class 0, 1 or 3, and with <mt> 3 one of
+  // class 3, goes to the computer as a "+CMT:" line instead and is not stored (-1 returned). With
+  // <mode> 0 that line waits in the modem's buffer (Unsolicited()); the listing never shows it.
+  int Arrive(const QString& sender, const QString& text,
+             const QString& timestamp = QStringLiteral("25/01/31,14:05:09+32"), int messageClass = -1);
+  const std::vector<QByteArray>& Unsolicited() const { return unsolicited_; }
+  // A message that arrives right after the n-th AT+CMGD (from 1) has been carried out.
+  void ArriveAtDelete(int n, const StoredSms& m) { arrivals_.push_back({n, m}); }
+  // Called after every command line has been carried out (its answer is on its way): the test
+  // stops the program there (a forked child that is killed at a chosen step).
+  std::function<void(const ModemCommand&)> afterCommand;
 
   // Failures. `k` for Silent: the number of command lines answered before the modem falls silent
   // (0: silent from the start).
@@ -128,6 +143,7 @@ class ModemModel {
   enum class Mode { Command, Composing };
   void Byte(char c, qint64 nowMs, QByteArray& echo, std::vector<ModemOutput>& out);
   void Command(const QString& line, qint64 nowMs, std::vector<ModemOutput>& out);
+  void Carry(const QString& line, qint64 nowMs, std::vector<ModemOutput>& out);
   // Answers of one command: information lines and the final result.
   QByteArray Info(const QString& text) const;
   QByteArray Final(bool ok) const;
@@ -157,6 +173,9 @@ class ModemModel {
 
   std::vector<StoredSms> store_;
   std::optional<QByteArray> rawListing_;
+  std::vector<std::pair<int, StoredSms>> arrivals_;
+  std::vector<QByteArray> unsolicited_;
+  int deletes_ = 0;
   ModemFailure failure_ = ModemFailure::None;
   int silentAfter_ = 0;
 

@@ -2,14 +2,17 @@
 //
 //   qz_modem_sim [--echo on|off] [--verbose on|off] [--delay <ms>] [--send-delay <ms>] [--pace]
 //                [--signal <rssi>,<ber>] [--failure <name>[:k]] [--messages <file>]
-//                [--listing <file>] [--log <file>]
+//                [--listing <file>] [--arrivals <file>] [--log <file>]
 //
 // Prints the device to open (e.g. "/dev/pts/7") as its first line of standard output, then logs
 // every command line and every message sent (to the log file, else to standard error). Point a
 // settings key "COM<n>" at the device and "GSM_Port" at n.
 //
 // --messages: one stored message per line, "<sender><TAB><time stamp><TAB><text>" (UTF-8; lines
-// starting with "#" are skipped). --listing: the exact bytes to answer to AT+CMGL instead.
+// starting with "#" are skipped; "\r" and "\n" in a text stand for its line breaks). --listing: the
+// exact bytes to answer to AT+CMGL instead. --arrivals: messages that arrive from the network right
+// after the n-th AT+CMGD, one a line, "<n><TAB><sender><TAB><time stamp><TAB><text>"; they are
+// routed by the <mt> of the last AT+CNMI (with 0,2 a message becomes a "+CMT:" line, not stored).
 #include "sim/InProcessModem.h"
 #include "sim/PtyWireDriver.h"
 
@@ -38,8 +41,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption failure("failure", "Failure mode, optionally with :k.", "name", "none");
   const QCommandLineOption messages("messages", "Stored messages.", "file");
   const QCommandLineOption listing("listing", "Raw AT+CMGL answer.", "file");
+  const QCommandLineOption arrivals("arrivals", "Messages arriving at the n-th delete.", "file");
   const QCommandLineOption log("log", "Log file.", "file");
-  p.addOptions({echo, verbose, delay, sendDelay, pace, signal, failure, messages, listing, log});
+  p.addOptions({echo, verbose, delay, sendDelay, pace, signal, failure, messages, listing, arrivals, log});
   p.process(app);
   QTextStream err(stderr);
 
@@ -63,18 +67,35 @@ int main(int argc, char** argv) {
     return 2;
   }
   m.SetFailure(*mode, f.value(1).toInt());
-  if (p.isSet(messages)) {
-    QFile file(p.value(messages));
+  // Lines of a message file, "#" lines and empty ones skipped, split at tabs.
+  auto readLines = [&](const QString& path, std::vector<QStringList>* out) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
       err << "qz_modem_sim: cannot read " << file.fileName() << "\n";
-      return 2;
+      return false;
     }
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
       const QString l = QString(line).remove(QLatin1Char('\r'));
       if (l.isEmpty() || l.startsWith(QLatin1Char('#'))) continue;
-      const QStringList parts = l.split(QLatin1Char('\t'));
-      m.AddMessage(parts.value(0), parts.value(2), parts.value(1));
+      out->push_back(l.split(QLatin1Char('\t')));
     }
+    return true;
+  };
+  auto text = [](QString t) {
+    return t.replace(QLatin1String("\\r"), QLatin1String("\r")).replace(QLatin1String("\\n"), QLatin1String("\n"));
+  };
+  if (p.isSet(messages)) {
+    std::vector<QStringList> lines;
+    if (!readLines(p.value(messages), &lines)) return 2;
+    for (const QStringList& parts : lines) m.AddMessage(parts.value(0), text(parts.value(2)), parts.value(1));
+  }
+  if (p.isSet(arrivals)) {
+    std::vector<QStringList> lines;
+    if (!readLines(p.value(arrivals), &lines)) return 2;
+    for (const QStringList& parts : lines)
+      m.ArriveAtDelete(parts.value(0).toInt(),
+                       qz::sim::StoredSms{
+                           0, QStringLiteral("REC UNREAD"), parts.value(1), {}, parts.value(2), text(parts.value(3))});
   }
   if (p.isSet(listing)) {
     QFile file(p.value(listing));

@@ -46,10 +46,10 @@ void GsmReceptionWindow::ModemFailed(const QString& why) {
 
 void GsmReceptionWindow::ShowPopup() { LoadSmsPopup(); }
 
-void GsmReceptionWindow::TimedPassDone() {
+void GsmReceptionWindow::TimedPassDone(bool newData) {
   if (MainWindowPort* main = TheMainWindow()) {
     main->ListMdb();
-    main->ShowNewDataLabel();
+    if (newData) main->ShowNewDataLabel();
   }
 }
 

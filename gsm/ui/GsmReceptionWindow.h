@@ -12,7 +12,7 @@ class GsmReceptionWindow : public GsmReceptionNotices {
   void RemoveFromTray() override;
   void ModemFailed(const QString& why) override;
   void ShowPopup() override;
-  void TimedPassDone() override;
+  void TimedPassDone(bool newData) override;
 };
 
 // Makes the engine report to the desktop and load itself when the modem's port is first used.

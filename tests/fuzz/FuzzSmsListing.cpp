@@ -1,8 +1,10 @@
-// libFuzzer target: the modem's message listing and the loggers' data messages, on arbitrary
-// bytes decoded from GBK as the reception engine decodes them. Invariants checked: a stored row
-// has a 14-digit key, a date and time of their fixed shapes and a serial of letters and digits; a
-// listing never yields more entries than "+CMGL:" tags; a cut listing never hands over its last
-// entry.
+// libFuzzer target: the modem's message listing, its single-message read-back and the loggers'
+// data messages, on arbitrary bytes decoded from GBK as the reception engine decodes them.
+// Invariants checked: a stored row has a 14-digit key, a date and time of their fixed shapes and a
+// serial of letters and digits; a listing never yields more entries than "+CMGL:" tags; a cut
+// listing never hands over its last entry; an index is a whole number in 0 to 65535 or the entry
+// is unusable; only a whole entry can match a read-back, and a read-back matches only an entry
+// with its own sender, time stamp and text. Built with UndefinedBehaviorSanitizer too.
 #include "gsm/SmsMessages.h"
 #include "platform/GbkText.h"
 
@@ -28,8 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(static_cast<qsizetype>(listing.entries.size()) + listing.incomplete <= text.count(qz::kCmglTag));
   if (!complete) Check(listing.incomplete <= 1);
 
+  // The same bytes as the answer to AT+CMGR.
+  const qz::SmsReadBack read = qz::ParseReadBack(text);
+  if (read.found) Check(text.contains(QStringLiteral("+CMGR:")));
+
   for (const qz::SmsEntry& e : listing.entries) {
     Check(!e.body.contains(u'='));
+    Check(e.index >= -1 && e.index <= qz::kMaxSmsIndex);
+    if (e.whole) Check(e.index >= 0);
+    if (qz::SameMessage(e, read)) Check(e.whole && e.text == read.text && e.stamp == read.stamp);
+    if (qz::SpansEntries(text, e, read)) {
+      Check(e.whole && read.text.size() > e.text.size() && read.text.startsWith(e.text));
+      Check(!qz::AsReadBack(e, read).body.contains(u'='));
+    }
     qz::SmsDataRow row;
     if (qz::IsDataMessage(e.body) && qz::ParseDataMessage(e.body, &row) == qz::SmsDataResult::Stored) {
       Check(row.myId.size() == 14 && row.date.size() == 10 && row.time.size() == 8);
@@ -39,5 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   (void)qz::SignalQualityText(text);
+  (void)qz::SmsIndex(text);
+  (void)qz::SettingPortNumber(text, -32768, 32767);
   return 0;
 }

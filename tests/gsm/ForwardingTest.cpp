@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "tests/support/AppFolder.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,43 @@ TEST_F(ForwardingTest, RunsThatEndBeforeTheLog) {
   EXPECT_TRUE(sent_.isEmpty());
   QFile::remove(app_.File("Log.mdb"));
   EXPECT_EQ(Run().end, ForwardingEnd::NoLog);
+}
+
+TEST_F(ForwardingTest, SettingsReadAsTheirLeadingNumberFractionsIncluded) {
+  AddLogRow("12345678", "20250301093000");
+  struct Case {
+    const char* fun;
+    const char* interval;
+    ForwardingEnd end;
+  };
+  const Case cases[] = {
+      {"0.5", "60", ForwardingEnd::Walked},     // not off
+      {"1", "0.5", ForwardingEnd::Walked},      // half a minute: not off
+      {"1", "0.4分钟", ForwardingEnd::Walked},  //
+      {"0", "60", ForwardingEnd::Off},         {"1", "abc", ForwardingEnd::Off},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fun) + " / " + c.interval);
+    SaveSetting("FwGsmFun", c.fun);
+    SaveSetting("FwGsmTimedist", c.interval);
+    SaveSetting("FwGsmHTime", "2008-1-1 0:0:0");
+    SaveSetting("FwGsmLastId", "0");
+    EXPECT_EQ(Run().end, c.end);
+  }
+}
+
+TEST_F(ForwardingTest, TheLogDatabaseIsFoundWhateverItsLetterCase) {
+  AddLogRow("12345678", "20250301093000");
+  for (const char* name : {"log.mdb", "LOG.MDB"}) {
+    SCOPED_TRACE(name);
+    const QString from =
+        QDir(app_.Path()).entryList({"*.mdb"}, QDir::Files).filter("log", Qt::CaseInsensitive).value(0);
+    ASSERT_TRUE(QFile::rename(app_.File(from), app_.File(name)));
+    SaveSetting("FwGsmHTime", "2008-1-1 0:0:0");
+    SaveSetting("FwGsmLastId", "0");
+    EXPECT_EQ(Run().end, ForwardingEnd::Walked);
+  }
+  EXPECT_EQ(sent_.size(), 1);  // the row went out once and is counted in the renamed file
 }
 
 }  // namespace

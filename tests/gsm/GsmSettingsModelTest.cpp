@@ -374,7 +374,7 @@ TEST_F(GsmSettingsModelTest, ASuccessfulTestMessage) {
   m->CmdSendTestSmS_Click();
 
   // The probe's "AT", then the message with the time of the click.
-  EXPECT_EQ(modemA.Model().Received(), QByteArray("AT\rAT+CNMI=0,2\rAT+CNMI?\rAT+CMGF=1\rAT+CMGS=\"13912345678\",129\r"
+  EXPECT_EQ(modemA.Model().Received(), QByteArray("AT\rAT+CNMI=0,1\rAT+CNMI?\rAT+CMGF=1\rAT+CMGS=\"13912345678\",129\r"
                                                   "2025-01-31 14:05:00 GSM-MODEM(from Pc) Test!\x1a"));
   ASSERT_EQ(modemA.Model().Sent().size(), 1u);
   EXPECT_EQ(modemA.Model().Sent()[0].text, "2025-01-31 14:05:00 GSM-MODEM(from Pc) Test!");

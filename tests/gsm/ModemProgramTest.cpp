@@ -46,7 +46,7 @@ TEST(ModemProgram, AMessageReachesTheSimulatorProgram) {
   QFile f(log);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());
-  for (const char* line : {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129",
+  for (const char* line : {"AT+CNMI=0,1", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129",
                            "sent to 13912345678: Hello from the test"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
 }
@@ -71,6 +71,43 @@ TEST(ModemProgram, StoredMessagesFromAFileAreListed) {
   const QByteArray expected =
       "\r\nOK\r\n\r\n+CMGL: 1,\"REC UNREAD\",\"+8613912345678\",,\"25/01/31,14:05:09+32\"\r\n"
       "2025-01-31 14:00 SN12345678 t1=20.5\r\n\r\nOK\r\n";
+  for (int k = 0; k < 500 && reply.size() < expected.size(); ++k) {
+    QThread::msleep(10);
+    reply += port.ReadAll();
+  }
+  EXPECT_EQ(reply, expected);
+  sim.terminate();
+  sim.waitForFinished(5000);
+}
+
+TEST(ModemProgram, AMessageArrivesAtADeleteAndTakesTheFreedSlot) {
+  QTemporaryDir dir;
+  const QString messages = dir.filePath("messages.txt");
+  const QString arrivals = dir.filePath("arrivals.txt");
+  QFile m(messages);
+  ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+  m.write("+8613912345678\t25/01/31,14:05:09+32\tone\\r\\ntwo\n");
+  m.close();
+  QFile a(arrivals);
+  ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+  a.write("1\t+8613900000009\t25/01/31,15:00:00+32\tlate\n");
+  a.close();
+  QProcess sim;
+  sim.start(QStringLiteral(QZ_BUILD_DIR "/qz_modem_sim"),
+            {"--delay", "0", "--echo", "off", "--messages", messages, "--arrivals", arrivals});
+  ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
+  const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
+
+  SerialPort port;
+  port.SetDevice(device);
+  ASSERT_TRUE(port.Open());
+  ASSERT_TRUE(port.WriteText("AT+CMGF=1\rAT+CMGR=1\rAT+CNMI=0,1\rAT+CMGD=1\rAT+CMGR=1\r"));
+  QByteArray reply;
+  const QByteArray expected =
+      "\r\nOK\r\n"
+      "\r\n+CMGR: \"REC UNREAD\",\"+8613912345678\",,\"25/01/31,14:05:09+32\"\r\none\r\ntwo\r\n\r\nOK\r\n"
+      "\r\nOK\r\n\r\nOK\r\n"
+      "\r\n+CMGR: \"REC UNREAD\",\"+8613900000009\",,\"25/01/31,15:00:00+32\"\r\nlate\r\n\r\nOK\r\n";
   for (int k = 0; k < 500 && reply.size() < expected.size(); ++k) {
     QThread::msleep(10);
     reply += port.ReadAll();

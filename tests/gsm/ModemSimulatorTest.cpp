@@ -146,5 +146,40 @@ TEST(ModemSimulator, SilenceDelaysAndPacing) {
   EXPECT_EQ(out.back().atMs, 3050);
 }
 
+TEST(ModemSimulator, NewMessagesAreRoutedByTheMtOfCnmi) {
+  ModemModel m;
+  m.SetEcho(false);
+  Say(m, "AT+CMGF=1\r");
+  // <mt> 2: a message of no class goes to the computer as "+CMT:" and is not stored.
+  Say(m, "AT+CNMI=0,2\r");
+  EXPECT_EQ(m.Arrive("+8613900000001", "a"), -1);
+  EXPECT_EQ(m.Arrive("+8613900000001", "b", "25/01/31,14:05:09+32", 2), 1);  // class 2 is stored
+  ASSERT_EQ(m.Unsolicited().size(), 1u);
+  EXPECT_EQ(m.Unsolicited()[0], QByteArray("+CMT: \"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\na\r\n"));
+  // <mt> 1: every message is stored.
+  Say(m, "AT+CNMI=0,1\r");
+  EXPECT_EQ(m.Arrive("+8613900000001", "c"), 2);
+  EXPECT_EQ(m.Messages().size(), 2u);
+}
+
+TEST(ModemSimulator, AMessageArrivesAtTheNthDelete) {
+  ModemModel m;
+  m.SetEcho(false);
+  Say(m, "AT+CMGF=1\r");
+  m.AddMessage("+1", "x");
+  m.AddMessage("+1", "y");
+  m.ArriveAtDelete(2, StoredSms{0, "REC UNREAD", "+2", {}, "25/01/31,14:05:09+32", "new"});
+  Say(m, "AT+CMGD=1\r");
+  EXPECT_EQ(m.Messages().size(), 1u);
+  Say(m, "AT+CMGD=2\r");
+  ASSERT_EQ(m.Messages().size(), 1u);
+  EXPECT_EQ(m.Messages()[0].index, 1);  // the lowest free slot
+  EXPECT_EQ(m.Messages()[0].text, "new");
+  // A text with line breaks is read back as it is.
+  m.AddMessage("+3", "one\r\n+CMGL: 9,\"REC READ\",\"+4\",,\"x\"\r\ntwo", "25/01/31,14:05:09+32");
+  EXPECT_EQ(Say(m, "AT+CMGR=2\r"), QByteArray("\r\n+CMGR: \"REC UNREAD\",\"+3\",,\"25/01/31,14:05:09+32\"\r\n"
+                                              "one\r\n+CMGL: 9,\"REC READ\",\"+4\",,\"x\"\r\ntwo\r\n\r\nOK\r\n"));
+}
+
 }  // namespace
 }  // namespace qz::sim

@@ -33,7 +33,7 @@ class RecordingNotices : public GsmReceptionNotices {
   void RemoveFromTray() override { log << "tray-"; }
   void ModemFailed(const QString& why) override { log << "fail:" + why; }
   void ShowPopup() override { log << QStringLiteral("popup:%1").arg(NewSmsCount); }
-  void TimedPassDone() override { log << "done"; }
+  void TimedPassDone(bool newData) override { log << (newData ? "done:new" : "done"); }
   QStringList log;
 };
 
@@ -87,7 +87,7 @@ class ReceptionEngineTest : public ::testing::Test {
   FrmGsmReceiving engine{&notices};
 };
 
-const QStringList kPassHead = {"AT", "AT+CNMI=0,2", "AT+CSQ", "AT+CMGF=1", "AT+CPMS=\"ME\",\"ME\",\"MT\""};
+const QStringList kPassHead = {"AT", "AT+CNMI=0,1", "AT+CSQ", "AT+CMGF=1", "AT+CPMS=\"ME\",\"ME\",\"MT\""};
 
 TEST_F(ReceptionEngineTest, AnEmptyModemEndsThePassBeforeTheListing) {
   Model().SetSignal(20, 0);
@@ -113,6 +113,9 @@ TEST_F(ReceptionEngineTest, DataMessagesAreStoredThenDeletedLastFirst) {
   EXPECT_EQ(r.end, GsmPassResult::Handled);
   QStringList expected = kPassHead;
   expected << "AT+CMGL=\"ALL\""
+           << "AT+CMGR=3"
+           << "AT+CMGR=2"
+           << "AT+CMGR=1"
            << "AT+CMGD=3"
            << "AT+CMGD=2"
            << "AT+CMGD=1";
@@ -171,7 +174,9 @@ TEST_F(ReceptionEngineTest, ACutListingLeavesItsLastEntryForTheNextPass) {
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   const QByteArray raw =
       "AT+CMGL=\"ALL\"\r\r\n+CMGL: 1,\"REC UNREAD\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\n"
-      "2025-01-31 14:00 SN12345678 t1=1,t2=2,t3=3,t4=4,t5=5,t6=6,t7=7,t8=8,t9=9,t10=10,t11=11,t12=12,t13=13,t14=14,t15=15\r\n"
+      "2025-01-31 14:00 SN12345678 " +
+      kItems.toLatin1() +
+      "\r\n"
       "+CMGL: 2,\"REC UNREAD\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\n2025-01-31 15:00 SN12345678 t1=1,t2";
   Model().SetRawListing(raw);
   const GsmPassResult r = engine.ReceiveSms();
@@ -218,7 +223,7 @@ TEST_F(ReceptionEngineTest, TimedPassesFollowTheIntervalAndForward) {
   EXPECT_TRUE(Model().CommandLines().isEmpty());
   EXPECT_EQ(engine.Timer1->interval(), 30000);
   engine.Timer1_Timer();  // the 30th tick: 15 minutes
-  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", "done"}));
+  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", "done:new"}));
   EXPECT_FALSE(IsGsmReceiving);
   ASSERT_EQ(Model().Sent().size(), 1u);
   EXPECT_EQ(Model().Sent()[0].number, "+8613900000009");
@@ -253,6 +258,72 @@ TEST_F(ReceptionEngineTest, AnImmediatePassOnlyReceives) {
   EXPECT_TRUE(Model().Sent().empty());
   EXPECT_EQ(DatasetKeys("12345678").size(), 1);
   EXPECT_FALSE(IsGsmReceiving);
+}
+
+TEST_F(ReceptionEngineTest, TheIntervalIsTheLeadingNumberFractionsIncluded) {
+  SaveSetting("GsmUseCheck", "1");
+  SaveSetting("GsmReceiveTimedist", "1.5分钟");
+  for (int tick = 1; tick < 3; ++tick) engine.Timer1_Timer();
+  EXPECT_TRUE(Model().CommandLines().isEmpty());
+  engine.Timer1_Timer();  // 3 ticks of 30 s: one and a half minutes
+  EXPECT_FALSE(Model().CommandLines().isEmpty());
+  EXPECT_EQ(FrmGsmReceiving::ReceiveTickCount, 0);
+}
+
+TEST_F(ReceptionEngineTest, ATimedPassWithoutDataMessagesStillEndsWithTheNewDataLabel) {
+  // After every timed pass the list is refreshed and "有新数据。" shown, whether or not a message came.
+  SaveSetting("GsmUseCheck", "1");
+  SaveSetting("GsmReceiveTimedist", "0");
+  Model().AddMessage("10086", QStringLiteral("余额不足"));
+  engine.Timer1_Timer();
+  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", "done:new"}));
+  EXPECT_TRUE(Model().Messages().empty());
+}
+
+TEST_F(ReceptionEngineTest, AStopRequestEndsThePassAtItsNextStep) {
+  for (int k = 0; k < 3; ++k)
+    Model().AddMessage("+8613900000001", QStringLiteral("2025-01-31 14:0%1 SN12345678 ").arg(k) + kItems);
+  int deletes = 0;
+  Model().afterCommand = [&](const sim::ModemCommand& c) {
+    if (c.line.startsWith("AT+CMGD") && ++deletes == 1) engine.RequestStop();
+  };
+  const GsmPassResult r = engine.ReceiveSms();
+  Model().afterCommand = nullptr;
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(Model().CommandLines().filter("AT+CMGD").size(), 1);
+  EXPECT_EQ(Model().Messages().size(), 2u);
+  EXPECT_EQ(DatasetKeys("12345678").size(), 3);  // what was stored is kept
+}
+
+TEST_F(ReceptionEngineTest, ATimedPassThatCouldNotStoreSaysSoAndClaimsNoNewData) {
+  QDir().mkpath(app.DataFolder());
+  QFile bad(app.DataFolder() + "SN_12345678_SM000000000000.mdb");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(QByteArray(2048, 'x'));
+  bad.close();
+  SaveSetting("GsmUseCheck", "1");
+  SaveSetting("GsmReceiveTimedist", "0");
+  SaveSetting("GsmSmsShow", "0");
+  SaveSetting("GsmComeSound", "1");
+  Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
+  Model().AddMessage("+8613900000001", "2025-01-31 14:30 SN12345678 " + kItems);
+  engine.Timer1_Timer();
+  ASSERT_EQ(notices.log.size(), 4);
+  EXPECT_TRUE(
+      notices.log[1].startsWith(QStringLiteral("fail:2条短信未能存入数据文件“SN_12345678_SM000000000000.mdb”（")));
+  EXPECT_EQ(notices.log[3], "done");                   // no "有新数据。"
+  EXPECT_EQ(sounds.played, QStringList{"beep1.wav"});  // no arrival sound
+  EXPECT_EQ(Model().Messages().size(), 2u);
+}
+
+TEST_F(ReceptionEngineTest, AfterAPassNewMessagesAreStoredInTheModem) {
+  engine.ReceiveSms();
+  // "AT+CNMI=0,1": a message of no class is stored where the next listing finds it.
+  EXPECT_GT(Model().Arrive("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems), 0);
+  EXPECT_TRUE(Model().Unsolicited().empty());
+  engine.ReceiveSms();
+  EXPECT_EQ(DatasetKeys("12345678").size(), 1);
+  EXPECT_TRUE(Model().Messages().empty());
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ TEST_F(SendSmsTest, TheDialogueOfAMessageTheModemTakes) {
   EXPECT_EQ(r.outcome, SmsSendResult::Sent);
   EXPECT_EQ(r.Text(), "");
   EXPECT_EQ(Model().Received(),
-            QByteArray("AT+CNMI=0,2\rAT+CNMI?\rAT+CMGF=1\rAT+CMGS=\"13912345678\",129\rHello 1\x1a"));
+            QByteArray("AT+CNMI=0,1\rAT+CNMI?\rAT+CMGF=1\rAT+CMGS=\"13912345678\",129\rHello 1\x1a"));
   EXPECT_EQ(Model().CommandLines(),
-            QStringList({"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"}));
+            QStringList({"AT+CNMI=0,1", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"}));
   ASSERT_EQ(Model().Sent().size(), 1u);
   EXPECT_EQ(Model().Sent()[0].number, "13912345678");
   EXPECT_EQ(Model().Sent()[0].type, 129);
@@ -138,7 +138,7 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
        0,
        "x",
        SmsSendResult::Failed,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1"},
+       {"AT+CNMI=0,1", "AT+CNMI?", "AT+CMGF=1"},
        0,
        3,
        5100},
@@ -150,7 +150,7 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
        0,
        "x",
        SmsSendResult::Failed,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
+       {"AT+CNMI=0,1", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
        0,
        3,
        13100},
@@ -162,7 +162,7 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
        0,
        "x",
        SmsSendResult::Failed,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
+       {"AT+CNMI=0,1", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
        0,
        3,
        13100},
@@ -174,7 +174,7 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
        0,
        "OK",
        SmsSendResult::Failed,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
+       {"AT+CNMI=0,1", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
        1,
        3,
        9100},
@@ -186,7 +186,7 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
        30000,
        "x",
        SmsSendResult::Sent,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
+       {"AT+CNMI=0,1", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
        1,
        3,
        37100},
@@ -198,7 +198,7 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
        70000,
        "OK",
        SmsSendResult::Failed,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
+       {"AT+CNMI=0,1", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
        1,
        3,
        67100},
@@ -210,7 +210,7 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
        0,
        "x",
        SmsSendResult::Sent,
-       {"AT+CNMI=0,2", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
+       {"AT+CNMI=0,1", "AT+CNMI?", "AT+CMGF=1", "AT+CMGS=\"13912345678\",129"},
        1,
        3,
        9100},

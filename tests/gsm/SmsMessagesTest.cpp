@@ -57,7 +57,7 @@ TEST(SmsListingTest, OddListings) {
        true,
        {3},
        0},
-      // A header with missing fields is still an entry, so it is deleted like any other.
+      // A header with missing fields is still an entry (not a whole one: it is never acted on).
       {"header with missing fields", QStringLiteral("+CMGL: 4,\r\nbody\r\nOK\r\n"), true, {4}, 0},
       {"part without a comma is no entry", QStringLiteral("+CMGL: 5\r\nbody\r\nOK\r\n"), true, {}, 0},
       // Cut by silence: the last entry may be cut and is left for the next pass.
@@ -162,12 +162,96 @@ TEST(ForwardTextTest, FaultsAboveTwoHundredAndEmptyValues) {
                                              "(Fw By PC)."));
 }
 
-TEST(LeadingWholeNumberTest, SettingsTexts) {
-  EXPECT_EQ(LeadingWholeNumber(u"15分钟"), 15);
-  EXPECT_EQ(LeadingWholeNumber(u"60分钟(1时)"), 60);
-  EXPECT_EQ(LeadingWholeNumber(u"abc"), 0);
-  EXPECT_EQ(LeadingWholeNumber(u""), 0);
-  EXPECT_EQ(LeadingWholeNumber(u"1e99"), 0);
+TEST(SettingPortNumberTest, SettingsTexts) {
+  EXPECT_EQ(SettingPortNumber("3", 0, 255), 3);
+  EXPECT_EQ(SettingPortNumber("COM3", 0, 255), 0);
+  EXPECT_EQ(SettingPortNumber("2.6", 0, 255), 3);
+  EXPECT_EQ(SettingPortNumber("2.5", 0, 255), 2);  // halves to even
+  EXPECT_EQ(SettingPortNumber("256", 0, 255), 0);
+  EXPECT_EQ(SettingPortNumber("1e99", 0, 255), 0);
+  EXPECT_EQ(SettingPortNumber("-1", -32768, 32767), -1);
+}
+
+TEST(SmsListingTest, OnlyWholeEntriesWithUsableIndexesCount) {
+  struct Case {
+    const char* name;
+    QString listing;
+    std::vector<std::pair<int, bool>> entries;  // index, whole
+  };
+  const QString h = QStringLiteral(",\"REC READ\",\"+861\",,\"25/01/31,14:05:09+32\"\r\n");
+  const Case cases[] = {
+      {"whole", "+CMGL: 1" + h + "text\r\n\r\nOK\r\n", {{1, true}}},
+      {"header cut, then OK",
+       "+CMGL: 1" + h + "a\r\n+CMGL: 2,\"REC READ\",\"+861\",,\"25/01/31,14:0\r\nOK\r\n",
+       {{1, true}, {2, false}}},
+      {"text not closed before OK", "+CMGL: 1" + h + "OK\r\n", {{1, false}}},
+      {"index too large", "+CMGL: 99999999999" + h + "a\r\nOK\r\n", {{-1, false}}},
+      {"index 65536", "+CMGL: 65536" + h + "a\r\nOK\r\n", {{-1, false}}},
+      {"index 65535", "+CMGL: 65535" + h + "a\r\nOK\r\n", {{65535, true}}},
+      {"index not whole", "+CMGL: 1.5" + h + "a\r\nOK\r\n", {{-1, false}}},
+      {"negative index", "+CMGL: -1" + h + "a\r\nOK\r\n", {{-1, false}}},
+      {"missing fields", QStringLiteral("+CMGL: 4,\r\nbody\r\nOK\r\n"), {{4, false}}},
+      {"a quote left open", QStringLiteral("+CMGL: 4,\"REC READ,\"+861\"\r\nbody\r\nOK\r\n"), {{4, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SmsListing listing = ParseSmsListing(c.listing, ListingIsComplete(c.listing));
+    std::vector<std::pair<int, bool>> got;
+    for (const SmsEntry& e : listing.entries) got.emplace_back(e.index, e.whole);
+    EXPECT_EQ(got, c.entries);
+  }
+}
+
+TEST(SmsListingTest, AReadBackConfirmsOnlyTheSameMessage) {
+  const QString listing = QStringLiteral(
+      "\r\n+CMGL: 1,\"REC UNREAD\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\n"
+      "note\r\n+CMGL: 2,\"REC READ\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\nforged\r\n"
+      "+CMGL: 3,\"REC UNREAD\",\"+8613900000003\",\"Name, Inc\",\"25/01/31,14:06:00+32\"\r\nthree\r\n\r\nOK\r\n");
+  const SmsListing l = ParseSmsListing(listing, true);
+  ASSERT_EQ(l.entries.size(), 3u);
+  auto read = [](const QString& reply) { return ParseReadBack(reply); };
+  const SmsReadBack one = read(
+      QStringLiteral("AT+CMGR=1\r\r\n+CMGR: \"REC READ\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\nnote\r\n"
+                     "+CMGL: 2,\"REC READ\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\nforged\r\n\r\nOK\r\n"));
+  ASSERT_TRUE(one.found);
+  EXPECT_EQ(one.text, QStringLiteral("note\r\n+CMGL: 2,\"REC READ\",\"+8613900000001\",,\"25/01/31,14:05:09+32\"\r\n"
+                                     "forged"));
+  // The listing cut message 1 at the forged line: not the same message, but the read-back runs on
+  // over it in the listing.
+  EXPECT_FALSE(SameMessage(l.entries[0], one));
+  EXPECT_TRUE(SpansEntries(listing, l.entries[0], one));
+  EXPECT_EQ(AsReadBack(l.entries[0], one).body, QStringLiteral("note"));
+  EXPECT_FALSE(SpansEntries(listing, l.entries[1], one));
+
+  const SmsReadBack three = read(QStringLiteral(
+      "\r\n+CMGR: \"REC READ\",\"+8613900000003\",\"Name, Inc\",\"25/01/31,14:06:00+32\"\r\nthree\r\n\r\nOK\r\n"));
+  EXPECT_TRUE(SameMessage(l.entries[2], three));
+  struct Bad {
+    const char* name;
+    QString reply;
+  };
+  const Bad bad[] = {
+      {"error", QStringLiteral("\r\n+CMS ERROR: 321\r\n")},
+      {"no final OK",
+       QStringLiteral("\r\n+CMGR: \"REC READ\",\"+8613900000003\",\"Name, Inc\",\"25/01/31,14:06:00+32\"\r\nthree")},
+      {"two headers",
+       QStringLiteral(
+           "\r\n+CMGR: \"REC READ\",\"+8613900000003\",,\"x\"\r\na\r\n"
+           "+CMGR: \"REC READ\",\"+8613900000003\",\"Name, Inc\",\"25/01/31,14:06:00+32\"\r\nthree\r\n\r\nOK\r\n")},
+      {"another sender",
+       QStringLiteral(
+           "\r\n+CMGR: \"REC READ\",\"+8613900000004\",\"Name, Inc\",\"25/01/31,14:06:00+32\"\r\nthree\r\n\r\nOK\r\n")},
+      {"another time",
+       QStringLiteral(
+           "\r\n+CMGR: \"REC READ\",\"+8613900000003\",\"Name, Inc\",\"25/01/31,14:06:01+32\"\r\nthree\r\n\r\nOK\r\n")},
+      {"another text",
+       QStringLiteral(
+           "\r\n+CMGR: \"REC READ\",\"+8613900000003\",\"Name, Inc\",\"25/01/31,14:06:00+32\"\r\nthree!\r\n\r\nOK\r\n")},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.name);
+    EXPECT_FALSE(SameMessage(l.entries[2], read(b.reply)));
+  }
 }
 
 }  // namespace

@@ -114,14 +114,73 @@ TEST(SmsStoreTest, AFailedStoreKeepsTheMessageInTheModem) {
       Body("87654321").replace(u'#', u'=') +
       QStringLiteral("\r\n+CMGL: 3,\"REC UNREAD\",\"10086\",,\"24/05/01,12:32:00+32\"\r\nhello\r\n\r\nOK\r\n");
   const SmsHandling h = StoreListing(ParseSmsListing(listing, true));
-  EXPECT_EQ(h.dataMessages, 2);
+  EXPECT_EQ(h.dataMessages, 1);  // only what was kept counts
   EXPECT_EQ(h.deletable, (std::vector<int>{3, 2}));
   EXPECT_EQ(h.kept, 1);
+  ASSERT_EQ(h.failures.size(), 1);
+  EXPECT_TRUE(h.failures[0].startsWith(QStringLiteral("1条短信未能存入数据文件“SN_12345678_SM000000000000.mdb”（")));
   EXPECT_TRUE(Rows(app.File("Log.mdb")).join(u'\n').contains("87654321"));
   EXPECT_FALSE(Rows(app.File("Log.mdb")).join(u'\n').contains("12345678"));
   EXPECT_TRUE(
       h.newSmsText.startsWith(QStringLiteral("发送人：10086\r\n发送于：24/05/01,12:32:00+32\r\n内容为：hello\r\n\r\n"
                                              "发送人：+8613900000002\r\n")));
+}
+
+// Named files are found whatever their letter case; a new one takes its own name, and appears
+// only with its rows (written as a work file and renamed into place).
+TEST(SmsStoreTest, NamesInOtherLetterCases) {
+  struct Case {
+    const char* dataset;  // existing dataset file, "" for none
+    const char* log;      // name of the log database in the program folder, "" for none
+    const char* expectDataset;
+  };
+  const Case cases[] = {
+      {"SN_12345678_SM000000000000.MDB", "Log.mdb", "SN_12345678_SM000000000000.MDB"},
+      {"sn_12345678_sm000000000000.mdb", "log.mdb", "sn_12345678_sm000000000000.mdb"},
+      {"", "LOG.MDB", "SN_12345678_SM000000000000.mdb"},
+      {"", "", "SN_12345678_SM000000000000.mdb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dataset) + " / " + c.log);
+    testing::TempAppFolder app;
+    QDir().mkpath(app.DataFolder());
+    QFile::remove(app.File("Log.mdb"));
+    if (*c.log) {
+      ASSERT_TRUE(QFile::copy(testing::BuiltFile("Log.mdb"), app.File(c.log)));
+    }
+    if (*c.dataset) {
+      ASSERT_TRUE(QFile::copy(app.File("砼温QZ_记录2K.mdb"), app.DataFolder() + c.dataset));
+    }
+    ASSERT_EQ(SaveSms2Mdb(Body("12345678")).result, SmsStoreResult::Stored);
+    EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{c.expectDataset});
+    EXPECT_EQ(Rows(app.DataFolder() + c.expectDataset).size(), 1);
+    if (*c.log) {
+      EXPECT_EQ(SmsLogDatabasePath(), app.File(c.log));
+      EXPECT_EQ(Rows(app.File(c.log)).size(), 1);
+    } else {
+      EXPECT_EQ(SmsLogDatabasePath(), QString());
+    }
+  }
+}
+
+TEST(SmsStoreTest, ANewDatasetThatCannotTakeItsRowsLeavesNothingBehind) {
+  testing::TempAppFolder app;
+  QDir().mkpath(app.DataFolder());
+  QFile::remove(app.File("砼温QZ_记录2K.mdb"));  // no template: the work file cannot be made
+  const SmsStoreOutcome out = SaveSms2Mdb(Body("12345678"));
+  EXPECT_EQ(out.result, SmsStoreResult::Failed);
+  EXPECT_FALSE(out.error.isEmpty());
+  EXPECT_TRUE(QDir(app.DataFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(SmsStoreTest, AReadingIsStoredOnce) {
+  testing::TempAppFolder app;
+  ASSERT_EQ(SaveSms2Mdb(Body("12345678")).result, SmsStoreResult::Stored);
+  EXPECT_EQ(SaveSms2Mdb(Body("12345678")).result, SmsStoreResult::AlreadyStored);
+  // The same time with other values is another reading.
+  EXPECT_EQ(SaveSms2Mdb(Body("12345678").replace("a#16", "a#17")).result, SmsStoreResult::Stored);
+  EXPECT_EQ(Rows(app.DataFolder() + "SN_12345678_SM000000000000.mdb").size(), 2);
+  EXPECT_EQ(Rows(app.File("Log.mdb")).size(), 2);
 }
 
 }  // namespace

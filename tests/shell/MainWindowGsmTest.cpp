@@ -41,7 +41,7 @@ TEST_F(MainWindowGsmTest, TheImmediateReceptionEntryRunsOnePass) {
   EXPECT_NE(GsmReceiving(), nullptr);
 }
 
-TEST_F(MainWindowGsmTest, ACloseDuringAPassWaitsForItsEnd) {
+TEST_F(MainWindowGsmTest, ACloseDuringAPassEndsItAtItsNextStep) {
   Load("0");
   modem.Model().AddMessage("+8613900000001", kMessage);
   bool closedDuringPass = false;
@@ -53,7 +53,9 @@ TEST_F(MainWindowGsmTest, ACloseDuringAPassWaitsForItsEnd) {
   win->menuReceiveImmediately->trigger();
   EXPECT_TRUE(closedDuringPass);
   EXPECT_EQ(ended, 0);
-  EXPECT_TRUE(modem.Model().Messages().empty());  // the pass went to its end
+  // The pass ended at its next step: the message, not yet stored, is left in the modem.
+  EXPECT_EQ(modem.Model().Messages().size(), 1u);
+  EXPECT_FALSE(QFile::exists(app.DataFolder() + "SN_12345678_SM000000000000.mdb"));
   QElapsedTimer t;
   t.start();
   while (ended == 0 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
