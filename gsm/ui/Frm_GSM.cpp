@@ -184,8 +184,11 @@ void Frm_GSM::BuildControls() {
   const QFontMetrics fm(behaviour->font());
   const int comboWidth = Tw(1800);
   const int gap = 4;
-  const int blanks =
-      static_cast<int>(std::ceil(double(comboWidth + 2 * gap) / std::max(1, fm.horizontalAdvance(QLatin1Char(' ')))));
+  // Blanks are counted on the whole run: a blank's advance is fractional.
+  int blanks = 1;
+  while (fm.horizontalAdvance(before + QString(blanks, QLatin1Char(' '))) <
+         fm.horizontalAdvance(before) + comboWidth + 2 * gap)
+    ++blanks;
   behaviour->setText(before + QString(blanks, QLatin1Char(' ')) + after);
   Combo_FwGsm = MakeCombo(Frame4, QStringLiteral("Combo_FwGsm"), 0, 710, 1800, 330);
   Combo_FwGsm->move(behaviour->x() + fm.horizontalAdvance(before) + gap, Combo_FwGsm->y());

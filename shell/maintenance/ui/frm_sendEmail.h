@@ -35,6 +35,8 @@ class frm_sendEmail : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  // Label2 shows the attachment's path with its file name whole.
+  void ShowAttachment();
   QString attachment_;
   bool centred_ = false;
 };
