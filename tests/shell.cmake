@@ -3,3 +3,8 @@ if(TARGET test_shell)
   # The e-mail window's tests read the sent message back with GMime.
   target_link_libraries(test_shell PRIVATE PkgConfig::GMIME)
 endif()
+if(TARGET test_shell)
+  # Every window of the program, the start-up guide's included, in one check of texts and places.
+  target_sources(test_shell PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/reports/ReportTestData.cpp)
+  target_link_libraries(test_shell PRIVATE qz_guide)
+endif()
