@@ -17,19 +17,15 @@
 #include <QFont>
 
 namespace qz {
-namespace {
 
-// Chinese text needs a CJK font with simplified-Chinese glyph shapes.
-void SetApplicationFont(QApplication& app) {
-  QFont f = app.font();
+void UseProgramFont() {
+  QFont f = QApplication::font();
   QStringList families = f.families();
   if (families.isEmpty()) families << f.family();
   families.prepend(QStringLiteral("Noto Sans CJK SC"));
   f.setFamilies(families);
-  app.setFont(f);
+  QApplication::setFont(f);
 }
-
-}  // namespace
 
 std::unique_ptr<QWidget> LogInAndCreateMainWindow() {
   // 3. The splash, painted at once so it is seen while the log-in waits.
@@ -58,7 +54,7 @@ int Main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Calvorin"));
   app.setApplicationVersion(QStringLiteral(QZ_VERSION_TEXT));
-  SetApplicationFont(app);
+  UseProgramFont();
   InstallChineseQtTexts();
   InstallQtUi();
 

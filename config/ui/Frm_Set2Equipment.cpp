@@ -24,6 +24,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qz {
 namespace {
 constexpr int kWidth = 9000;        // the blue line across the top
@@ -156,7 +158,9 @@ void Frm_Set2Equipment::Build() {
   Label6[0] = MakeTopLabel(this, QStringLiteral("Label6_0"), QString(), 0, 0, 800, 300);
   Label6[1] = MakeTopLabel(this, QStringLiteral("Label6_1"), QString(), 0, 0, 1300, 300);
   Label6[0]->move(caption->x() + caption->GapStart(), caption->y());
+  Label6[0]->resize(caption->GapWidth(), Label6[0]->height());
   Label6[1]->move(caption->x() + caption->sizeHint().width(), caption->y());
+  FitConnectionRow();
 
   // Computer clock.
   for (QLabel*& l : Label1) l = nullptr;
@@ -186,8 +190,9 @@ void Frm_Set2Equipment::Build() {
   }
   MakeTopLabel(Frame1, QStringLiteral("Label3"), QStringLiteral("请确保您的计算机日期和时间是正确的!"), 180, 780, 4200,
                300);
+  // The button starts under the clock's boxes (the weekday box reaches down to 660).
   SetPcDate =
-      MakeButton(Frame1, QStringLiteral("SetPcDate"), QStringLiteral("调整计算机系统日期时间"), 5400, 600, 2800, 420);
+      MakeButton(Frame1, QStringLiteral("SetPcDate"), QStringLiteral("调整计算机系统日期时间"), 5400, 690, 2800, 420);
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(1000);
@@ -303,6 +308,33 @@ void Frm_Set2Equipment::Build() {
   connect(ComB_TimeDist, &QComboBox::editTextChanged, this, [this](const QString& text) {
     if (!refreshing_) model_.ComB_TimeDist_Change(text);
   });
+}
+
+void Frm_Set2Equipment::FitConnectionRow() {
+  // The serial's caption, the serial box and the version caption give up what their texts do not
+  // need; the version box takes it, so that its longest text (the unrecognised-version message)
+  // shows whole. The row ends inside the dialog also once it is narrowed after the hang-up.
+  const QFontMetrics fm(Ver_Label->font());
+  const int rowRight = std::min(Ver_Label->x() + Ver_Label->width(), Tw(kHungUpWidth));
+  int lack = fm.horizontalAdvance(QStringLiteral("不可识别的版本号,请重新联机。")) + 2 - (rowRight - Ver_Label->x());
+  const int serialNeed =
+      std::max(fm.horizontalAdvance(QStringLiteral("正在获取中")), fm.horizontalAdvance(QStringLiteral("00000000"))) +
+      2;
+  const struct {
+    QLabel* label;
+    int need;
+  } row[] = {{Lbl_Sn[0], Lbl_Sn[0]->sizeHint().width()},
+             {Lbl_Sn[1], serialNeed},
+             {Label5[10], Label5[10]->sizeHint().width()}};
+  int shift = 0;
+  for (const auto& r : row) {
+    const int cut = std::clamp(r.label->width() - r.need, 0, std::max(lack, 0));
+    r.label->setGeometry(r.label->x() - shift, r.label->y(), r.label->width() - cut, r.label->height());
+    shift += cut;
+    lack -= cut;
+  }
+  const int versionLeft = Label5[10]->x() + Label5[10]->width();
+  Ver_Label->setGeometry(versionLeft, Ver_Label->y(), rowRight - versionLeft, Ver_Label->height());
 }
 
 void Frm_Set2Equipment::Refresh() {

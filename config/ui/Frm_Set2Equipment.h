@@ -70,6 +70,8 @@ class Frm_Set2Equipment : public QDialog {
 
  private:
   void Build();
+  // Sizes the serial box, the version caption and the version box of the connection row.
+  void FitConnectionRow();
   void Centre(bool horizontallyOnly);
 
   Set2EquipmentModel model_;

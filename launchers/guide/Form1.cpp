@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace qz::guide {
 namespace {
 
@@ -61,6 +63,12 @@ const LabelSpec kLabels[] = {
     {"Label1_2", 2, "退出本界面", kEntryBlue, true, 600, 1680, 12},
 };
 
+// Small lines stand 240 twips apart: a label takes its text's size, but no more height than that.
+void FitRow(QLabel* l) {
+  l->adjustSize();
+  if (l->font().pointSize() <= 9) l->resize(l->width(), std::min(l->height(), Tw(240)));
+}
+
 void SetTextColour(QLabel* l, const QColor& c) {
   QPalette pal = l->palette();
   pal.setColor(QPalette::WindowText, c);
@@ -105,7 +113,7 @@ Form1::Form1(const QString& programFolder, QWidget* parent)
     l->setFont(SongFont(s.points, s.bold));
     SetTextColour(l, s.colour);
     l->move(Tw(s.left), Tw(s.top));
-    l->adjustSize();
+    FitRow(l);
     l->setMouseTracking(true);
     l->installEventFilter(this);
     if (s.label1Index >= 0) {
@@ -124,7 +132,7 @@ void Form1::ShowLooks() {
     QFont f = l->font();
     f.setUnderline(look.underlined);
     l->setFont(f);
-    l->adjustSize();
+    FitRow(l);
   }
 }
 

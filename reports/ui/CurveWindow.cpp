@@ -7,6 +7,7 @@
 #include "reports/CurveDrawing.h"
 #include "reports/CurveOutput.h"
 #include "reports/ui/CurvePrint.h"
+#include "reports/ReportRules.h"
 #include "reports/ui/ReportWidgets.h"
 #include "core/Globals.h"
 #include "core/ui/StatusWindow.h"
@@ -83,7 +84,7 @@ frm温度曲线::frm温度曲线(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("温度曲线"));
   PaintBackground(this, kBackColor);
   BuildControls();
-  resize(Tw(kWindowWidth), Tw(kWindowHeight));
+  resize(std::max(Tw(kWindowWidth), FrameBoot->width() + 2 * Tw(kFrameBootLeft)), Tw(kWindowHeight));
 
   // Load.
   deviceName_ = DeviceNameFromFile(CurMdbName);
@@ -186,6 +187,13 @@ void frm温度曲线::BuildControls() {
       MakeButton(Frame2, QStringLiteral("cmdPrnHalf"), QStringLiteral("半宽比例打印当前图形"), 120, 930, 2160, 540);
   cmd2Bmp = MakeButton(Frame2, QStringLiteral("cmd2Bmp"), QStringLiteral("输出到图形文件"), 120, 1560, 2160, 540);
 
+  // The result box holds a quoted file name and each whole result on a line; the buttons right of
+  // it and the frame move along as far as it grows.
+  const int grown = ResultBoxShortfall(Text1, {kNoDataText, kHasDataText});
+  Text1->resize(Text1->width() + grown, Text1->height());
+  for (QWidget* w : std::initializer_list<QWidget*>{Cmd_刷新, cmdExit, Frame2}) w->move(w->x() + grown, w->y());
+  FrameBoot->resize(FrameBoot->width() + grown, FrameBoot->height());
+
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(kFirstDrawingMs);
@@ -224,7 +232,7 @@ void frm温度曲线::Redraw() {
   // 5. Draw.
   quint8 sensors = static_cast<quint8>(fromName);
   DrawCurvePic({CurMdbName, flags}, deviceName_, kLeftUnits, kTopY, days, Picture1->Surface(), true, hourWidth, start,
-               sensors, [this](const QString& s) { Text1->setPlainText(s); });
+               sensors, [this](const QString& s) { ShowResultText(Text1, s); });
   dayCount_ = days;
   sensorCount_ = sensors;
   Picture1->update();

@@ -2,6 +2,7 @@
 
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
+#include "reports/ReportRules.h"
 #include "reports/ui/ReportWidgets.h"
 #include "core/Globals.h"
 #include "core/Waits.h"
@@ -17,6 +18,8 @@
 #include <QSignalBlocker>
 #include <QTextBrowser>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace qz {
 namespace {
@@ -41,23 +44,28 @@ FormTable::FormTable(QWidget* parent) : QDialog(parent) {
   Frame1 = MakeFrame(this, QStringLiteral("Frame1"), QStringLiteral("图形开始日期和图形持续天数设置："), 240, 7800,
                      8655, 2295, kFrameColor);
   Label2[6] = MakeLabel(Frame1, QStringLiteral("Label2_6"), QStringLiteral("记录总数："), 3480, 360);
-  Label3[0] = MakeLabel(Frame1, QStringLiteral("Label3_0"), paging_.recordTotal, 4560, 360, 735, 255, true);
+  Label3[0] = MakeLabel(Frame1, QStringLiteral("Label3_0"), paging_.recordTotal, 4560, 360, 735, 240, true);
   Label2[7] = MakeLabel(Frame1, QStringLiteral("Label2_7"), QStringLiteral("每页记录数："), 3360, 600);
   Text4 = new QLineEdit(paging_.rowsPerPage, Frame1);
   Text4->setObjectName(QStringLiteral("Text4"));
   Text4->setGeometry(Tw(4560), Tw(600), Tw(735), Tw(270));
-  Label2[8] = MakeLabel(Frame1, QStringLiteral("Label2_8"), QStringLiteral("总页数："), 3720, 840);
-  Label3[1] = MakeLabel(Frame1, QStringLiteral("Label3_1"), paging_.pageTotal, 4560, 840, 735, 255, true);
-  Label2[9] = MakeLabel(Frame1, QStringLiteral("Label2_9"), QStringLiteral("转到第             页"), 3360, 1200);
+  // The page total's line starts under the records-per-page box.
+  Label2[8] = MakeLabel(Frame1, QStringLiteral("Label2_8"), QStringLiteral("总页数："), 3720, 870);
+  Label3[1] = MakeLabel(Frame1, QStringLiteral("Label3_1"), paging_.pageTotal, 4560, 870, 735, 255, true);
+  Label2[9] = MakeGapCaption(Frame1, QStringLiteral("Label2_9"), QStringLiteral("转到第             页"), 3360, 1200);
   Combo1 = new QComboBox(Frame1);
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->setEditable(true);
   Combo1->setInsertPolicy(QComboBox::NoInsert);
   Combo1->setGeometry(Tw(4080), Tw(1200), Tw(975), Tw(300));
   Combo1->setEditText(paging_.page);
+  FitGap(Label2[9], Combo1);
+  // The captions of the paging lines keep to their 240-twip rows.
+  for (QLabel* l : {Label2[6], Label2[7]}) l->resize(l->width(), Tw(240));
   Cmd_刷新 = MakeButton(Frame1, QStringLiteral("Cmd_刷新"), QStringLiteral("刷 新"), 3360, 1680, 2055, 495);
   Text1 = MakeResultBox(Frame1, 5880, 480, 2415, 1695, 240, &Label2[3]);
   MakeDatasetLabels(Frame1, Label2, &Lbl_Sn, Label1);
+  WidenForSamples({Lbl_Sn, Label1[0], Label1[1]}, {QStringLiteral("设备序列号显示"), QStringLiteral("yyyy年mm月dd日")});
   Label2[4] = MakeLabel(Frame1, QStringLiteral("Label2_4"), QStringLiteral("传感器个数："), 360, 1440);
   Lab_Sensor[0] = MakeLabel(Frame1, QStringLiteral("Lab_Sensor_0"), QString(), 1560, 1440, 720, 240, true);
   Label2[5] = MakeLabel(Frame1, QStringLiteral("Label2_5"), QStringLiteral("使用的分辨率："), 120, 1800);
@@ -69,6 +77,8 @@ FormTable::FormTable(QWidget* parent) : QDialog(parent) {
     Line2[i]->setLineWidth(2);
     Line2[i]->setGeometry(Tw(i == 0 ? 3120 : 5640), Tw(240), 3, Tw(2160 - 240));
   }
+  // The first separator stays right of the dataset boxes, which are as wide as their values.
+  Line2[0]->move(std::max(Line2[0]->x(), Lbl_Sn->x() + Lbl_Sn->width() + 1), Line2[0]->y());
   Combo1->raise();
 
   Frame2 = MakeFrame(this, QStringLiteral("Frame2"), QStringLiteral("输出："), 9120, 7800, 2895, 2175, kFrameColor);
@@ -76,6 +86,15 @@ FormTable::FormTable(QWidget* parent) : QDialog(parent) {
       MakeButton(Frame2, QStringLiteral("Cmd2Htm"), QStringLiteral("输出当前报表到网页文件"), 120, 360, 2535, 495);
   Cmd2Printer = MakeButton(Frame2, QStringLiteral("Cmd2Printer"), QStringLiteral("打  印"), 120, 1320, 2535, 495);
   cmdExit = MakeButton(this, QStringLiteral("cmdExit"), QStringLiteral("退 出"), 12840, 8520, 975, 1095);
+
+  // The result box holds a quoted file name and each whole result on a line; its frame, the output
+  // frame and the exit button move along as far as it grows.
+  const int grown = ResultBoxShortfall(Text1, {kNoDataText, kHasDataText});
+  Text1->resize(Text1->width() + grown, Text1->height());
+  const int frameGrown = std::max(0, Text1->x() + Text1->width() + Tw(240) - Frame1->width());
+  Frame1->resize(Frame1->width() + frameGrown, Frame1->height());
+  for (QWidget* w : std::initializer_list<QWidget*>{Frame2, cmdExit}) w->move(w->x() + frameGrown, w->y());
+  resize(std::max(width(), cmdExit->x() + cmdExit->width() + Tw(240)), height());
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));

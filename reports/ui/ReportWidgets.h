@@ -3,6 +3,11 @@
 #include "platform/ui/Controls.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+class QFontMetrics;
 
 class QGroupBox;
 class QLabel;
@@ -18,7 +23,22 @@ void MakeDatasetLabels(QWidget* frame, QLabel* label2[], QLabel** lblSn, QLabel*
 // The locked, multi-line result box "操作结果：" (yellow, green text) at x, y, and its green caption
 // "操作信息：" (Label2(3)) at x, captionY.
 QPlainTextEdit* MakeResultBox(QWidget* parent, int x, int y, int w, int h, int captionY, QLabel** caption);
+// A plain caption with a run of blanks that holds another control (see FitGap).
+QLabel* MakeGapCaption(QWidget* parent, const QString& name, const QString& text, int x, int y);
+// Draws the text after the blanks of such a caption a blank's width right of `box`, which stands
+// in the run, so that the box covers none of the caption's characters.
+void FitGap(QLabel* caption, const QWidget* box);
+// Widens each label to the width its longest sample needs.
+void WidenForSamples(const std::initializer_list<QLabel*>& labels, const QStringList& samples);
 // Shows a result in that box under its caption line.
 void ShowResult(QPlainTextEdit* box, const QString& text);
+// Shows `text` in a result box. The box never breaks a line itself: a line too wide for it is
+// broken between phrases (after "：，。！；”、" and before "“"), so a quoted file name stays whole.
+void ShowResultText(QPlainTextEdit* box, const QString& text);
+// `text` with line breaks between phrases wherever a line would be wider than `width` pixels.
+QString BreakBetweenPhrases(const QString& text, const QFontMetrics& fm, int width);
+// How many pixels the box lacks to hold the widest phrase of `texts` (and any quoted dataset file
+// name) on one line; 0 when it is wide enough.
+int ResultBoxShortfall(const QPlainTextEdit* box, const QStringList& texts);
 
 }  // namespace qz

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -55,21 +56,6 @@ int WidenFor(QLabel* label, const QStringList& samples) {
 
 void Shift(QWidget* w, int dx) { w->move(w->x() + dx, w->y()); }
 
-// The width of the longest start of a heading strip that ends after a whole column heading (each
-// ends in "-") and fits `room`.
-int WholeColumnsWidth(const QLabel* strip, int room) {
-  const QFontMetrics fm(strip->font());
-  const QString text = strip->text();
-  int best = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] != QLatin1Char('-') && i + 1 != text.size()) continue;
-    const int w = fm.horizontalAdvance(text.left(i + 1));
-    if (w > room) break;
-    best = w;
-  }
-  return best;
-}
-
 // The screen area a window of `parent` goes on.
 QRect ScreenArea(const QWidget* w) {
   if (const QScreen* s = w->screen()) return s->availableGeometry();
@@ -77,10 +63,13 @@ QRect ScreenArea(const QWidget* w) {
   return QRect(0, 0, 1024, 768);
 }
 
-QWidget* MakeBar(QWidget* parent, int index) {
-  auto* bar = new QWidget(parent);
+// A column bar: a place on the text area's viewport, painted by the viewport beneath the text (see
+// eventFilter), so that the text stays whole where a bar crosses it. Clicks go through to the text.
+QWidget* MakeBar(QWidget* viewport, int index) {
+  auto* bar = new QWidget(viewport);
   bar->setObjectName(QStringLiteral("Picture1_%1").arg(index));
-  PaintBackground(bar, kBarColor);
+  bar->setAttribute(Qt::WA_TransparentForMouseEvents);
+  bar->setAttribute(Qt::WA_NoSystemBackground);
   bar->setGeometry(Tw(13560), 0, std::max(1, Tw(15)), Tw(6615));
   bar->setFont(TextReportFont(QFont().pointSize()));
   return bar;
@@ -102,15 +91,19 @@ frm温度报表::frm温度报表(QWidget* parent) : QDialog(parent) {
   Txt_Dats->setFont(TextReportFont(QFont().pointSize()));
   Txt_Dats->viewport()->installEventFilter(this);
 
-  Picture1 << MakeBar(this, 0);
+  Picture1 << MakeBar(Txt_Dats->viewport(), 0);
 
   Picture2 = new QWidget(this);
   Picture2->setObjectName(QStringLiteral("Picture2"));
   Picture2->setGeometry(Tw(6600), Tw(4680), Tw(5775), std::max(1, Tw(15)));
 
-  Image4 = new QLabel(this);
+  // The heading strip shows the part of the heading above the text's visible width.
+  headingStrip_ = new QWidget(this);
+  headingStrip_->setObjectName(QStringLiteral("HeadingStrip"));
+  headingStrip_->hide();
+  Image4 = new QLabel(headingStrip_);
   Image4->setObjectName(QStringLiteral("Image4"));
-  Image3 = new QLabel(this);
+  Image3 = new QLabel(headingStrip_);
   Image3->setObjectName(QStringLiteral("Image3"));
   for (QLabel* image : {Image4, Image3}) {
     image->setTextFormat(Qt::PlainText);
@@ -149,6 +142,8 @@ frm温度报表::frm温度报表(QWidget* parent) : QDialog(parent) {
     Refresh();
   });
 
+  // Bars and heading follow the text when it scrolls across.
+  connect(Txt_Dats->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceBarsAndHeading(); });
   connect(Cmd_刷新, &QPushButton::clicked, this, [this] { Refresh(); });
   connect(Cmd2Printer, &QPushButton::clicked, this, [this] { Print(); });
   connect(Cmd2txt, &QPushButton::clicked, this, [this] { SaveAsTxt(); });
@@ -170,27 +165,21 @@ void frm温度报表::FitDatasetPanel() {
   for (QLabel* l : {Lbl_Sn, Label1[0], Label1[1]}) l->resize(boxWidth, l->height());
   for (QWidget* w : std::initializer_list<QWidget*>{Cmd_刷新, Label2[3], Text1}) Shift(w, grown);
 
-  // The result box holds its longest message on one line.
-  const QFontMetrics fm(Text1->font());
-  int textWidth = 0;
-  for (const QString& t : {QStringLiteral("操作结果："), kNoDataText, kHasDataText})
-    textWidth = std::max(textWidth, fm.horizontalAdvance(t));
-  const int chrome = 2 * Text1->frameWidth() + 2 * static_cast<int>(std::ceil(Text1->document()->documentMargin())) +
-                     fm.horizontalAdvance(QLatin1Char('x'));
-  const int resultGrown = std::max(0, textWidth + chrome - Text1->width());
-  Text1->resize(Text1->width() + resultGrown, Text1->height());
   for (QWidget* w : {Lab_Sensor[0], Lab_Sensor[1]})
     WidenFor(static_cast<QLabel*>(w), {QStringLiteral("00"), kResolutionText});
+
+  // The result box holds a quoted file name and each whole result on a line.
+  // When nothing stands below it, it reaches down to the frame's lower margin, so that a result
+  // broken over three lines shows whole under the caption line.
+  if (Text1->x() >= Lab_Sensor[1]->x() + Lab_Sensor[1]->width())
+    Text1->resize(Text1->width(), Frame1->height() - Tw(60) - Text1->y());
+  const int resultGrown = ResultBoxShortfall(Text1, {QStringLiteral("操作结果："), kNoDataText, kHasDataText});
+  Text1->resize(Text1->width() + resultGrown, Text1->height());
 
   // The frame grows by as much; the output frame and the buttons move along.
   const int frameGrown = grown + resultGrown;
   Frame1->resize(Frame1->width() + frameGrown, Frame1->height());
   for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Cmd2Printer, cmdExit}) Shift(w, frameGrown);
-}
-
-int frm温度报表::VisibleTextRight() const {
-  // Left of the vertical scroll bar, whether it shows yet or not.
-  return Txt_Dats->x() + Txt_Dats->width() - Txt_Dats->frameWidth() - Txt_Dats->verticalScrollBar()->sizeHint().width();
 }
 
 int frm温度报表::ControlsRight() const {
@@ -242,29 +231,40 @@ void frm温度报表::GetData(const QString& path) {
 }
 
 void frm温度报表::SetColumnBars(int channels) {
-  const int top = Txt_Dats->y(), height = Txt_Dats->height();
-  Picture1[0]->setGeometry(Picture1[0]->x(), top, Picture1[0]->width(), height);
+  QWidget* viewport = Txt_Dats->viewport();
+  Picture1[0]->setGeometry(Picture1[0]->x(), 0, Picture1[0]->width(), viewport->height());
   for (int k = 1; k <= kMaxChannels; ++k) {
     if (Picture1.size() <= k) {
-      QWidget* bar = MakeBar(this, k);
+      QWidget* bar = MakeBar(viewport, k);
       bar->hide();
       Picture1 << bar;
     }
-    Picture1[k]->setGeometry(Picture1[k]->x(), top, Picture1[k]->width(), height);
+    Picture1[k]->setGeometry(Picture1[k]->x(), 0, Picture1[k]->width(), viewport->height());
     Picture1[k]->raise();
   }
   const QFontMetricsF fm(Picture1[0]->font());
-  const QVector<int> x = TextReportBarPositions([&](const QString& s) { return fm.horizontalAdvance(s); });
-  // The bars stand over the text, which starts inside the area's frame and margin.
+  barX_ = TextReportBarPositions([&](const QString& s) { return fm.horizontalAdvance(s); });
+  for (int k = 0; k <= channels; ++k) Picture1[k]->show();
+  PlaceBarsAndHeading();
+}
+
+void frm温度报表::PlaceBarsAndHeading() {
+  // Places on the viewport are those of the text: after the document margin, less the scrolled part.
+  QWidget* viewport = Txt_Dats->viewport();
   const int textLeft =
-      Txt_Dats->x() + Txt_Dats->frameWidth() + static_cast<int>(Txt_Dats->document()->documentMargin());
-  // Bars past the visible part of the text (a wide report in a window as wide as the screen)
-  // are not shown over the area's scroll bar.
-  const int textRight = VisibleTextRight();
-  for (int k = 0; k <= channels; ++k) {
-    Picture1[k]->move(textLeft + x[k], top);
-    Picture1[k]->setVisible(textLeft + x[k] < textRight);
-  }
+      static_cast<int>(Txt_Dats->document()->documentMargin()) - Txt_Dats->horizontalScrollBar()->value();
+  for (int k = 0; k < Picture1.size() && k < barX_.size(); ++k)
+    Picture1[k]->setGeometry(textLeft + barX_[k], 0, Picture1[k]->width(), viewport->height());
+  viewport->update();
+
+  // The strip lies under the viewport, as wide as it; the heading in it starts where the text does.
+  const QPoint viewportAt = viewport->mapTo(this, QPoint(0, 0));
+  headingStrip_->setGeometry(viewportAt.x(), Txt_Dats->y() + Txt_Dats->height(), viewport->width(),
+                             Image4->sizeHint().height());
+  Image4->adjustSize();
+  Image3->adjustSize();
+  Image4->move(textLeft, 0);
+  Image3->move(Image4->x() + Image4->width(), 0);
 }
 
 void frm温度报表::Refresh() {
@@ -295,21 +295,11 @@ void frm温度报表::Refresh() {
   Picture2->setGeometry(Txt_Dats->x(), Picture2->y(), Txt_Dats->width(), std::max(1, Tw(20)));
   PaintBackground(Picture2, kMarkerColor);
 
-  // The heading strip under the text area, lined up with the text's columns and showing the
-  // whole column headings that fit above the text area's visible width.
-  const int below = Txt_Dats->y() + Txt_Dats->height();
-  const int stripLeft =
-      Txt_Dats->x() + Txt_Dats->frameWidth() + static_cast<int>(Txt_Dats->document()->documentMargin());
-  const int stripRight = VisibleTextRight();
-  Image4->adjustSize();
-  Image3->adjustSize();
-  Image4->setGeometry(stripLeft, below, WholeColumnsWidth(Image4, stripRight - stripLeft), Image4->height());
-  const int rightLeft = Image4->x() + Image4->width();
-  const bool leftWhole = Image4->width() == QFontMetrics(Image4->font()).horizontalAdvance(Image4->text());
-  Image3->setGeometry(rightLeft, below, leftWhole ? WholeColumnsWidth(Image3, stripRight - rightLeft) : 0,
-                      Image3->height());
+  // The heading strip under the text area, lined up with the text's columns.
+  PlaceBarsAndHeading();
   Image4->show();
   Image3->show();
+  headingStrip_->show();
   refreshing_ = false;
 }
 
@@ -325,6 +315,13 @@ void frm温度报表::SaveAsTxt() {
 }
 
 bool frm温度报表::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Txt_Dats->viewport() && event->type() == QEvent::Paint) {
+    // The bars go beneath the text, which the text area paints next.
+    QPainter p(Txt_Dats->viewport());
+    for (const QWidget* bar : Picture1)
+      if (!bar->isHidden()) p.fillRect(bar->geometry(), VbColor(kBarColor));
+  }
+  if (watched == Txt_Dats->viewport() && event->type() == QEvent::Resize && !barX_.isEmpty()) PlaceBarsAndHeading();
   if (watched == Txt_Dats->viewport() && event->type() == QEvent::MouseButtonPress) {
     const auto* me = static_cast<QMouseEvent*>(event);
     const int y = Txt_Dats->viewport()->mapTo(Txt_Dats, me->position().toPoint()).y();

@@ -18,9 +18,10 @@ class frm温度报表 : public QDialog {
   explicit frm温度报表(QWidget* parent = nullptr);
 
   QPlainTextEdit* Txt_Dats;
-  QVector<QWidget*> Picture1;  // column bars; element 0 from the start, 1 to 32 made on first use
-  QWidget* Picture2;           // row marker
-  QLabel* Image4;
+  QVector<QWidget*>
+      Picture1;       // column bars on the text's viewport; element 0 from the start, 1 to 32 made on first use
+  QWidget* Picture2;  // row marker
+  QLabel* Image4;     // the heading strip, in a strip under the text area that scrolls with the text
   QLabel* Image3;
   QPushButton* Cmd2Printer;
   QPushButton* cmdExit;
@@ -55,10 +56,12 @@ class frm温度报表 : public QDialog {
   void FitDatasetPanel();
   // The right edge of the frames and buttons plus a margin.
   int ControlsRight() const;
-  // The right edge of the text area's visible text, in window coordinates.
-  int VisibleTextRight() const;
+  // Moves the bars and the heading strip to the text's columns as it is scrolled now.
+  void PlaceBarsAndHeading();
   void CentreOnScreen();
 
+  QWidget* headingStrip_;
+  QVector<int> barX_;  // bar places from the text's left edge
   QString deviceName_;
   QString heading_;
   bool refreshing_ = false;

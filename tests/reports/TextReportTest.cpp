@@ -291,7 +291,7 @@ TEST_F(TextReportWindowTest, RefreshShowsTheReportWithLabelsAndBars) {
   EXPECT_LT(w.Picture1[0]->x(), w.Picture1[1]->x());
   EXPECT_FALSE(w.Image4->isHidden());
   EXPECT_EQ(w.Image3->x(), w.Image4->x() + w.Image4->width());
-  EXPECT_EQ(w.Image4->y(), w.Txt_Dats->y() + w.Txt_Dats->height());
+  EXPECT_EQ(w.Image4->mapTo(&w, QPoint(0, 0)).y(), w.Txt_Dats->y() + w.Txt_Dats->height());
 
   w.Cmd_刷新->click();  // a second refresh keeps one set of bars
   EXPECT_EQ(w.findChildren<QWidget*>(QRegularExpression("^Picture1_\\d+$")).size(), 33);
@@ -348,15 +348,67 @@ TEST_F(TextReportWindowTest, CentredWithEveryValueWholeAndNothingPastTheWindowsE
       if (c->isHidden() || c->geometry().isEmpty()) continue;
       EXPECT_TRUE(w.rect().contains(c->geometry())) << c->objectName().toStdString();
     }
-    // The heading strip ends on a whole column heading.
-    const QString strip = w.Image4->text() + w.Image3->text();
-    const int shown = w.Image4->width() + w.Image3->width();
-    const QFontMetrics fm(w.Image4->font());
-    bool wholeColumn = false;
-    for (qsizetype i = 0; i < strip.size(); ++i)
-      if (strip[i] == '-' && fm.horizontalAdvance(strip.left(i + 1)) == shown) wholeColumn = true;
-    EXPECT_TRUE(wholeColumn) << shown;
   }
+}
+
+// Where the text's first character stands in the window, as scrolled now.
+int TextLeftInWindow(const frm温度报表& w) {
+  return w.Txt_Dats->viewport()->mapTo(&w, QPoint(0, 0)).x() +
+         static_cast<int>(w.Txt_Dats->document()->documentMargin()) - w.Txt_Dats->horizontalScrollBar()->value();
+}
+
+TEST_F(TextReportWindowTest, BarsAndHeadingFollowTheTextAcrossAndLeaveItWhole) {
+  CurMdbName = QStringLiteral("SN_00000042_SD202403010032.mdb");
+  testing::MakeSequenceDataset(CurMdbName, 3, 32);
+  frm温度报表 w;
+  w.show();
+  QApplication::processEvents();
+  w.Refresh();
+  QApplication::processEvents();
+  QScrollBar* across = w.Txt_Dats->horizontalScrollBar();
+  ASSERT_GT(across->maximum(), 0);  // a 32-channel line is wider than the screen
+
+  QWidget* viewport = w.Txt_Dats->viewport();
+  const QFontMetricsF fm(w.Picture1[0]->font());
+  const QVector<int> x = TextReportBarPositions([&](const QString& s) { return fm.horizontalAdvance(s); });
+  for (int scrolled : {0, across->maximum() / 2, across->maximum()}) {
+    SCOPED_TRACE(scrolled);
+    across->setValue(scrolled);
+    QApplication::processEvents();
+    // The bars stand on the text's viewport at the heading's column boundaries, so they end above
+    // the scroll bar; the heading strip under the text area starts where the text does and is cut
+    // only by the viewport's edges.
+    for (int k = 0; k <= 32; ++k) {
+      EXPECT_EQ(w.Picture1[k]->parentWidget(), viewport);
+      EXPECT_EQ(w.Picture1[k]->mapTo(&w, QPoint(0, 0)).x(), TextLeftInWindow(w) + x[k]) << k;
+      EXPECT_EQ(w.Picture1[k]->height(), viewport->height());
+    }
+    EXPECT_EQ(w.Image4->mapTo(&w, QPoint(0, 0)).x(), TextLeftInWindow(w));
+    EXPECT_GE(w.Image4->width(), QFontMetrics(w.Image4->font()).horizontalAdvance(w.Image4->text()));
+    EXPECT_EQ(w.Image3->x(), w.Image4->x() + w.Image4->width());
+    EXPECT_EQ(w.Image4->parentWidget()->mapTo(&w, QPoint(0, 0)).x(), viewport->mapTo(&w, QPoint(0, 0)).x());
+    EXPECT_EQ(w.Image4->parentWidget()->width(), viewport->width());
+  }
+
+  // The bars lie beneath the text: every dark pixel of a character stays dark where a bar crosses.
+  across->setValue(0);
+  QApplication::processEvents();
+  const QImage with = viewport->grab().toImage();
+  for (QWidget* bar : w.Picture1) bar->hide();
+  const QImage without = viewport->grab().toImage();
+  const QRgb paper = without.pixel(without.width() - 1, without.height() - 1);
+  int crossings = 0;
+  for (int k = 1; k <= 32; ++k) {
+    const int bx = w.Picture1[k]->x();
+    if (bx < 0 || bx >= with.width()) continue;
+    EXPECT_NE(with.pixel(bx, with.height() - 1), paper) << "bar " << k << " is drawn";
+    for (int y = 0; y < with.height(); ++y) {
+      if (qGray(without.pixel(bx, y)) >= 100) continue;
+      ++crossings;
+      EXPECT_LT(qGray(with.pixel(bx, y)), 100) << "bar " << k << " covers the text at y " << y;
+    }
+  }
+  EXPECT_GT(crossings, 0);  // the check saw characters where bars cross the text
 }
 
 TEST_F(TextReportWindowTest, EmptyDatasetShowsTheHeadingAloneAndKeepsTheLabels) {

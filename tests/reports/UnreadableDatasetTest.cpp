@@ -18,11 +18,17 @@
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -151,6 +157,31 @@ TEST_F(UnreadableDatasetTest, ADatasetWithoutRecordsStillSaysNoData) {
   EXPECT_EQ(WriteDatasetWorkbook(dataset, app.File("报表/d.xlsx"), "x").status, WorkbookResult::NoData);
 }
 
+// The result box shows `text` whole: its lines are those of `text`, broken further only between
+// phrases (after a closing mark, before an opening quote), so the quoted file name stays on one
+// line; no line is broken by the box or wider than it.
+void ExpectShownWhole(QPlainTextEdit* box, const QString& text) {
+  const QString shown = box->toPlainText();
+  EXPECT_EQ(QString(shown).remove('\n'), QString(text).remove('\n')) << shown.toStdString();
+  const QStringList lines = shown.split('\n');
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QChar before = lines[i - 1].back(), after = lines[i].front();
+    EXPECT_TRUE(after == u'“' || QStringLiteral("：，。！；”、").contains(before))
+        << lines[i - 1].toStdString() << " / " << lines[i].toStdString();
+  }
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const QString& l) { return l.contains("“SN_00012345_SD202301011403.mdb”"); }));
+  box->window()->show();
+  QApplication::processEvents();
+  const QFontMetrics fm(box->font());
+  const int room = box->viewport()->width() - 2 * static_cast<int>(box->document()->documentMargin());
+  EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::NoWrap);
+  for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
+    EXPECT_LE(fm.horizontalAdvance(b.text()), room)
+        << b.text().toStdString() << " in " << box->window()->objectName().toStdString();
+  box->window()->hide();
+}
+
 TEST_F(UnreadableDatasetTest, TheWindowsShowWhyInTheirResultBox) {
   WriteAll(MakeBigDataset(), QByteArray(8192, 'x'));
   CurMdbName = kName;
@@ -158,17 +189,17 @@ TEST_F(UnreadableDatasetTest, TheWindowsShowWhyInTheirResultBox) {
 
   frm温度报表 text;
   text.Refresh();
-  EXPECT_EQ(text.Text1->toPlainText(), "操作结果：\n" + shown);
+  ExpectShownWhole(text.Text1, "操作结果：\n" + shown);
   EXPECT_EQ(text.Txt_Dats->toPlainText(), "——测量日期和时间——设备序列号-传感器1-传感器2-传感器3-\n");
 
   FormTable table;
   table.Cmd_刷新->click();
-  EXPECT_EQ(table.Text1->toPlainText(), "操作结果：\n" + shown);
+  ExpectShownWhole(table.Text1, "操作结果：\n" + shown);
   EXPECT_EQ(table.Label3[0]->text(), "000");
 
   frm温度曲线 curves;
   curves.Cmd_刷新->click();
-  EXPECT_EQ(curves.Text1->toPlainText(), shown);
+  ExpectShownWhole(curves.Text1, shown);
 }
 
 }  // namespace

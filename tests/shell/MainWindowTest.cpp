@@ -332,7 +332,10 @@ TEST_F(MainWindowTest, ListShowsFiveColumnsNewestFirst) {
   QStringList headers;
   for (int i = 0; i < win->ListView1->columnCount(); ++i) headers << win->ListView1->headerItem()->text(i);
   EXPECT_EQ(headers, (QStringList{"设备名称", "开始记录时间", "数据上传/转存时间", "来源", "数据刷新"}));
-  EXPECT_EQ(win->ListView1->columnWidth(3), Tw(800));
+  // Design widths, widened where a column's values or heading need more ("GSM短信" in "来源").
+  const int design[] = {2000, 2000, 2000, 800, 1200};
+  for (int i = 0; i < 5; ++i) EXPECT_GE(win->ListView1->columnWidth(i), Tw(design[i])) << i;
+  EXPECT_GT(win->ListView1->columnWidth(3), win->ListView1->fontMetrics().horizontalAdvance("GSM短信"));
   EXPECT_EQ(Column(0), (QStringList{"设备SN_00000002", "设备SN_00000001", "设备SN_00000003"}));
   EXPECT_EQ(Column(1), (QStringList{"<短信数据>", "2011-05-23 10:00:00", "2011-05-22 09:00:00"}));
   EXPECT_EQ(Column(2), (QStringList{"-", "2011-05-23 10:05:00", "2011-05-23 09:59:00"}));

@@ -311,7 +311,11 @@ TEST_F(MaintenanceWindowsTest, EmailWindowDefaultsAndRecipientCheck) {
   EXPECT_EQ(w.Text1[0]->text(), "");
   EXPECT_EQ(w.Text1[1]->text(), "测温数据");
   EXPECT_EQ(w.Text2->toPlainText(), "测温数据在本邮件中以附件的方式发给您。\n");
-  EXPECT_EQ(w.Label2->text(), Dat() + kSd);
+  // The path, on two lines (folder, file name) when one is too narrow for it; the whole path is
+  // the label's tool tip.
+  EXPECT_EQ(QString(w.Label2->text()).remove('\n'), Dat() + kSd);
+  EXPECT_EQ(w.Label2->text().split('\n').last(), kSd);
+  EXPECT_EQ(w.Label2->toolTip(), Dat() + kSd);
   EXPECT_EQ(w.Label1[0]->text(), "收件人：");
   EXPECT_EQ(w.Label1[2]->text(), "附  言：");
 
@@ -339,7 +343,7 @@ TEST_F(MaintenanceWindowsTest, EmailWithoutASelectedOrExistingDatasetFails) {
   for (const char* selected : {"", "SN_12345678_SD200903151408.mdb"}) {
     CurMdbName = selected;
     frm_sendEmail w;
-    EXPECT_EQ(w.Label2->text(), *selected ? Dat() + selected : QStringLiteral("没有附件"));
+    EXPECT_EQ(QString(w.Label2->text()).remove('\n'), *selected ? Dat() + selected : QStringLiteral("没有附件"));
     w.Text1[0]->setText("abc@example.com");
     w.cmd_确定->click();
     EXPECT_EQ(ui.Last(UiCall::Message).text,

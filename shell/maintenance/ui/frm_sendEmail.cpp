@@ -7,6 +7,7 @@
 #include "platform/UiServices.h"
 #include "shell/maintenance/DatasetMail.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -54,8 +55,28 @@ frm_sendEmail::frm_sendEmail(QWidget* parent)
   // The attachment is the dataset selected when the dialog opens.
   if (!CurMdbName.isEmpty()) {
     attachment_ = DataFolder() + CurMdbName;
-    Label2->setText(attachment_);
+    ShowAttachment();
   }
+}
+
+void frm_sendEmail::ShowAttachment() {
+  // The path on one line when it fits; else its folder and its file name on two lines, the
+  // folder losing its beginning when even it is too wide. The file name always shows whole.
+  const QFontMetrics fm(Label2->font());
+  const int room = Label2->contentsRect().width();
+  Label2->setToolTip(attachment_);
+  if (fm.horizontalAdvance(attachment_) <= room) {
+    Label2->setText(attachment_);
+    return;
+  }
+  const qsizetype cut = attachment_.lastIndexOf(u'/') + 1;
+  const QString folder = fm.elidedText(attachment_.left(cut), Qt::ElideLeft, room);
+  Label2->setText(folder + u'\n' + attachment_.mid(cut));
+  Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Two lines with a little room under the second for its descenders (the file name's "_").
+  const int twoLines = 2 * fm.lineSpacing() + 2 * Label2->frameWidth() + 4;
+  Label2->resize(std::max(Label2->width(), fm.horizontalAdvance(attachment_.mid(cut)) + 2 * Label2->frameWidth()),
+                 std::max(Label2->height(), twoLines));
 }
 
 void frm_sendEmail::sendemail(const QString&) {

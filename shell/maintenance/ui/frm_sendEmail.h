@@ -34,6 +34,8 @@ class frm_sendEmail : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // Label2 shows the attachment's path with its file name whole.
+  void ShowAttachment();
   QString attachment_;  // the selected dataset's path, fixed when the dialog loads ("" without one)
   bool centred_ = false;
 };

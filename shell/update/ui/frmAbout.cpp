@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace qz {
 namespace {
 
@@ -80,6 +83,18 @@ frmAbout::frmAbout(QWidget* parent, const ProgramVersion& version)
   lblVersion_[0]->setText(texts.notice[0]);
   lblVersion_[1]->setText(texts.notice[1]);
   Label1_0->setText(AboutVersionLine(version));
+
+  // A line wider than its place widens the box by as much; the separator and buttons move along.
+  const std::initializer_list<QLabel*> lines = {
+      lblVersion_[0], lblVersion_[1], lblDescription_[0], lblDescription_[1], Label2_[0], Label2_[1], Label1_0};
+  int grow = 0;
+  for (const QLabel* l : lines) grow = std::max(grow, l->sizeHint().width() - l->width());
+  if (grow > 0) {
+    for (QLabel* l : lines) l->resize(l->width() + grow, l->height());
+    line->resize(line->width() + grow, line->height());
+    for (QWidget* w : {cmdOK, cmdSysInfo}) w->move(w->x() + grow, w->y());
+    setFixedSize(width() + grow, height());
+  }
 }
 
 void frmAbout::StartSysInfo() {

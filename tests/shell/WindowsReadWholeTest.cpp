@@ -1,0 +1,308 @@
+// Every window of the program shown offscreen with realistic data, in the program's font: each
+// label, button, check box, group box title and list column has room for its whole text, and no
+// two visible controls overlap except where the window places one over another on purpose.
+#include "config/ui/FrmSelectSettingSty.h"
+#include "config/ui/Frm_QZ_Answer.h"
+#include "config/ui/Frm_Service.h"
+#include "config/ui/Frm_Set2Equipment.h"
+#include "config/ui/Frm_Set2EquipmentByHand.h"
+#include "core/ui/FrmMyTip.h"
+#include "core/ui/StatusWindow.h"
+#include "device/ui/Frm_GetDataFromQzViaSdCard.h"
+#include "device/ui/Frm_GetDataFromQzViaUsb.h"
+#include "device/ui/Frm_SdFileInfo.h"
+#include "gsm/SmsPopup.h"
+#include "gsm/ui/Frm_GSM.h"
+#include "gsm/ui/frmShowSmsContents.h"
+#include "launchers/guide/Form1.h"
+#include "reports/ui/CurveWindow.h"
+#include "reports/ui/FormTable.h"
+#include "reports/ui/frm温度报表.h"
+#include "shell/FrmSelectSty2Pc.h"
+#include "shell/Startup.h"
+#include "shell/frmLogin.h"
+#include "shell/frmSplash.h"
+#include "shell/maintenance/ui/Frm_dataBak.h"
+#include "shell/maintenance/ui/frm_sendEmail.h"
+#include "shell/update/ui/FrmUpdate.h"
+#include "shell/update/ui/frmAbout.h"
+#include "sim/InProcessLogger.h"
+#include "tests/shell/MainWindowFixture.h"
+#include "tests/shell/WindowFit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace qz::testing {
+
+// tests/reports/ReportTestData: `count` records of `channels` channels in dat/<name>.
+QString MakeSequenceDataset(const QString& name, int count, int channels);
+
+namespace {
+
+// Controls a window lays over others on purpose.
+const std::vector<AllowedOverlap> kOverlays = {
+    {"frm温度报表", "Picture2", "Txt_Dats", "the row marker is a line drawn across the report text"},
+    {"Frm_dataBak", "Line1", "*", "the pointer is drawn over the list frame"},
+    {"Frm_dataBak", "Line2_0", "*", "the pointer is drawn over the list frame"},
+    {"Frm_dataBak", "Line2_1", "*", "the pointer is drawn over the list frame"},
+    {"Frm_dataBak", "Line2_2", "*", "the pointer is drawn over the list frame"},
+    {"FormTable", "Label5", "WebBrowser1", "the white area behind the page"},
+    {"FormTable", "Label2_9", "Combo1", "the page box sits in the blanks of \"转到第             页\"", true},
+    {"Frm_Set2Equipment", "Label5_1", "Label6_0", "the channel count sits in the blanks of its caption", true},
+    {"Frm_GSM", "Label8", "Combo_FwGsm", "the interval box sits in the blanks of its caption", true},
+    {"Frm_Station_Show", "Label1", "Label2",
+     "the first line's label is as high as the window with its text at the top; the second line lies below that text"},
+    {"frm温度曲线", "Frame3", "HScroll1", "the scroll bar's design top lies 15 twips above the picture frame's bottom",
+     true},
+    {"Frm_QZ_Answer", "Picture1", "*",
+     "the feedback panel is a layer over the whole window that takes no mouse input; the buttons lie in its gaps",
+     false, true},
+};
+
+// A window made for the check, and how it goes away again.
+struct OpenWindow {
+  QWidget* window = nullptr;
+  std::function<void()> close;
+};
+
+template <class W>
+OpenWindow Owned(std::unique_ptr<W> w) {
+  QWidget* raw = w.release();
+  return {raw, [raw] { delete raw; }};
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// Runs the window's first-tick timer now.
+void FireSoon(QTimer* t) {
+  t->setInterval(0);
+  t->start();
+  QApplication::processEvents();
+  QApplication::processEvents();
+}
+
+class WindowsReadWholeTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    savedFont_ = QApplication::font();
+    UseProgramFont();
+    NewSmsText.clear();
+    NewSmsCount = 0;
+  }
+  void TearDown() override {
+    UnloadMyTip();
+    MainWindowTest::TearDown();
+    QApplication::setFont(savedFont_);
+  }
+
+  // Shows `open`'s window and returns every fault of its texts and places.
+  QStringList FaultsOf(const OpenWindow& open, const char* resultBox) {
+    open.window->show();
+    QApplication::processEvents();
+    QStringList faults = TextRoomFaults(open.window) + OverlapFaults(open.window, kOverlays);
+    if (resultBox) faults += SoftWrapFaults(open.window->findChild<QWidget*>(QString::fromUtf8(resultBox)));
+    open.close();
+    QApplication::processEvents();
+    return faults;
+  }
+
+  void Datasets() {
+    MakeDataset(QStringLiteral("SN_00000001_SD201105231016.mdb"), QDateTime(QDate(2011, 5, 23), QTime(10, 5, 33)));
+    MakeDataset(QStringLiteral("SN_00000002_SM000000000000.mdb"), QDateTime(QDate(2011, 5, 24), QTime(9, 0, 0)));
+    MakeDataset(QStringLiteral("SN_12345678_20090315142508.mdb"), QDateTime(QDate(2009, 3, 15), QTime(14, 25, 8)));
+  }
+
+  QFont savedFont_;
+};
+
+struct WindowCase {
+  const char* name;
+  std::function<OpenWindow()> open;
+  // A read-only box whose lines must come whole from the window, never broken by the box.
+  const char* resultBox = nullptr;
+};
+
+TEST_F(WindowsReadWholeTest, EveryWindowShowsItsTextsWholeAndNoControlOverAnother) {
+  sim::InProcessLogger logger;
+  MakeSequenceDataset(QStringLiteral("SN_12345678_SD202403010000.mdb"), 45, 16);
+  MakeSequenceDataset(QStringLiteral("SN_87654321_SM000000000000.mdb"), 3, 0);
+  WriteBytes(app.DataFolder() + "bak_250131140500/SN_12345678_SD202403010000.mdb", "x");
+  WriteBytes(app.DataFolder() + "bak_250131140500/SN_87654321_SM000000000000.mdb", "x");
+  WriteBytes(app.DataFolder() + "bak_250131140500/SN_12345678_SD202403010000 - 第二次转存的副本.mdb", "x");
+  const WindowCase cases[] = {
+      {"main window",
+       [&]() {
+         Datasets();
+         Load();
+         frmMain* w = win.get();
+         return OpenWindow{w, [] {}};
+       }},
+      {"log-in", [&]() { return Owned(std::make_unique<frmLogin>()); }},
+      {"splash", [&]() { return Owned(std::make_unique<frmSplash>()); }},
+      {"status window",
+       [&]() {
+         ShowBusy();
+         StationShow()->Label1->setText(QStringLiteral("请稍等，正在转化数据成ＴＸＴ格式....."));
+         StationShow()->Label2->setText(QStringLiteral("进度：199/200=99%"));
+         StationShow()->Label2->show();
+         return OpenWindow{StationShow(), [] { UnloadStationShow(); }};
+       }},
+      {"tip balloon",
+       [&]() {
+         MyTip()->Text1->setPlainText(QStringLiteral("只能输入数字，例如：13700000000"));
+         return OpenWindow{MyTip(), [] { UnloadMyTip(); }};
+       }},
+      {"data chooser", [&]() { return Owned(std::make_unique<FrmSelectSty2Pc>()); }},
+      {"configuration chooser", [&]() { return Owned(std::make_unique<FrmSelectSettingSty>()); }},
+      {"USB download", [&]() { return Owned(std::make_unique<Frm_GetDataFromQzViaUsb>(nullptr, false)); }},
+      {"SD import", [&]() { return Owned(std::make_unique<Frm_GetDataFromQzViaSdCard>()); }},
+      {"SD import confirm",
+       [&]() {
+         auto holder = std::make_shared<QLabel>();
+         auto w = std::make_unique<Frm_SdFileInfo>(nullptr, holder.get());
+         w->Text1->setPlainText(QStringLiteral("设备序列号：12345678\n开始时间：2009-03-15 14:08\n记录条数：1200"));
+         QWidget* raw = w.release();
+         return OpenWindow{raw, [raw, holder] { delete raw; }};
+       }},
+      {"curve",
+       [&]() {
+         CurMdbName = QStringLiteral("SN_12345678_SD202403010000.mdb");
+         auto w = std::make_unique<frm温度曲线>();
+         w->show();
+         FireSoon(w->Timer1);
+         return Owned(std::move(w));
+       },
+       "Text1"},
+      {"curve, unreadable dataset",
+       [&]() {
+         CurMdbName = QStringLiteral("SN_00000009_SD201105231016.mdb");
+         WriteBytes(app.DataFolder() + CurMdbName, "not a database");
+         auto w = std::make_unique<frm温度曲线>();
+         w->show();
+         FireSoon(w->Timer1);
+         return Owned(std::move(w));
+       },
+       "Text1"},
+      {"text report",
+       [&]() {
+         CurMdbName = QStringLiteral("SN_12345678_SD202403010000.mdb");
+         auto w = std::make_unique<frm温度报表>();
+         w->show();
+         FireSoon(w->Timer1);
+         return Owned(std::move(w));
+       },
+       "Text1"},
+      {"HTML report",
+       [&]() {
+         CurMdbName = QStringLiteral("SN_12345678_SD202403010000.mdb");
+         auto w = std::make_unique<FormTable>();
+         w->show();
+         FireSoon(w->Timer1);
+         return Owned(std::move(w));
+       },
+       "Text1"},
+      {"text report, unreadable dataset",
+       [&]() {
+         CurMdbName = QStringLiteral("SN_00000009_SD201105231016.mdb");
+         WriteBytes(app.DataFolder() + CurMdbName, "not a database");
+         auto w = std::make_unique<frm温度报表>();
+         w->show();
+         FireSoon(w->Timer1);
+         return Owned(std::move(w));
+       },
+       "Text1"},
+      {"HTML report, unreadable dataset",
+       [&]() {
+         CurMdbName = QStringLiteral("SN_00000009_SD201105231016.mdb");
+         WriteBytes(app.DataFolder() + CurMdbName, "not a database");
+         auto w = std::make_unique<FormTable>();
+         w->show();
+         FireSoon(w->Timer1);
+         return Owned(std::move(w));
+       },
+       "Text1"},
+      {"configuration dialog",
+       [&]() {
+         auto w = std::make_unique<Frm_Set2Equipment>(nullptr, false);
+         w->findChild<QLabel*>(QStringLiteral("Ver_Label"))->setText(QStringLiteral("不可识别的版本号,请重新联机。"));
+         return Owned(std::move(w));
+       }},
+      {"configuration dialog, connected",
+       [&]() {
+         auto w = std::make_unique<Frm_Set2Equipment>(nullptr, false);
+         w->show();
+         w->findChild<QPushButton*>(QStringLiteral("Cmd__0"))->click();
+         return Owned(std::move(w));
+       }},
+      {"check window", [&]() { return Owned(std::make_unique<Frm_QZ_Answer>(nullptr, QzCheckEntries{})); }},
+      {"keypad help", [&]() { return Owned(std::make_unique<Frm_Set2EquipmentByHand>()); }},
+      {"service window, dump shown",
+       [&]() {
+         auto w = std::make_unique<Frm_Service>();
+         w->show();
+         logger.Model().PowerOn();
+         logger.Model().SetParam(8, 3);
+         w->findChild<QPushButton*>(QStringLiteral("Cmd_Dump"))->click();
+         w->SSTab1->setCurrentIndex(1);
+         return Owned(std::move(w));
+       }},
+      {"GSM settings",
+       [&]() {
+         GsmSettingsModel::Sources none{[] { return QStringList(); }, {QString(), QString()}};
+         return Owned(std::make_unique<Frm_GSM>(nullptr, none));
+       }},
+      {"new-message pop-up",
+       [&]() {
+         NewSmsText = QStringLiteral("12345678:2011-05-23 10:16 023.4 -05.3 -----");
+         NewSmsCount = 3;
+         LoadSmsPopup();
+         QWidget* w = frmShowSmsContents::Loaded();
+         return OpenWindow{w, [] {
+                             if (frmShowSmsContents::Loaded()) delete frmShowSmsContents::Loaded();
+                           }};
+       }},
+      {"e-mail",
+       [&]() {
+         CurMdbName = QStringLiteral("SN_12345678_SD202403010000.mdb");
+         return Owned(std::make_unique<frm_sendEmail>());
+       }},
+      {"restore",
+       [&]() {
+         auto w = std::make_unique<Frm_dataBak>();
+         w->Combo1->setCurrentIndex(0);
+         w->Combo1_Click();
+         w->List1->setCurrentRow(0);
+         return Owned(std::move(w));
+       }},
+      {"update", [&]() { return Owned(std::make_unique<FrmUpdate>()); }},
+      {"About", [&]() { return Owned(std::make_unique<frmAbout>()); }},
+      {"start-up guide", [&]() { return Owned(std::make_unique<guide::Form1>(QStringLiteral("/media/cdrom"))); }},
+  };
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList faults = FaultsOf(c.open(), c.resultBox);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace qz::testing
