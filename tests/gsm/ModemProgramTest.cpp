@@ -2,6 +2,7 @@
 #include "core/IniFile.h"
 #include "gsm/Sendsms.h"
 #include "platform/Clock.h"
+#include "platform/SerialPort.h"
 #include "tests/support/AppFolder.h"
 
 #include <QFile>
@@ -24,6 +25,42 @@ class SlowedClock : public ManualClock {
     QThread::msleep(1);
   }
 };
+
+// Writes `text` to `path`.
+void WriteFile(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+// The simulator program started with `args` on a pseudo-terminal; `device` is the one it printed.
+struct ModemProgramRun {
+  QProcess sim;
+  QString device;
+  void Start(const QStringList& args) {
+    sim.start(QStringLiteral(QZ_BUILD_DIR "/qz_modem_sim"), args);
+    ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
+    device = QString::fromLocal8Bit(sim.readLine().trimmed());
+  }
+  ~ModemProgramRun() {
+    sim.terminate();
+    sim.waitForFinished(5000);
+  }
+};
+
+// Writes `commands` to the simulator's device and reads its answer until it is as long as `expected`.
+void ExpectAnswer(const QString& device, const QByteArray& commands, const QByteArray& expected) {
+  SerialPort port;
+  port.SetDevice(device);
+  ASSERT_TRUE(port.Open());
+  ASSERT_TRUE(port.WriteText(commands));
+  QByteArray reply;
+  for (int k = 0; k < 500 && reply.size() < expected.size(); ++k) {
+    QThread::msleep(10);
+    reply += port.ReadAll();
+  }
+  EXPECT_EQ(reply, expected);
+}
 
 TEST(ModemProgram, AMessageReachesTheSimulatorProgram) {
   testing::TempAppFolder app(false);
@@ -54,67 +91,29 @@ TEST(ModemProgram, AMessageReachesTheSimulatorProgram) {
 TEST(ModemProgram, StoredMessagesFromAFileAreListed) {
   QTemporaryDir dir;
   const QString messages = dir.filePath("messages.txt");
-  QFile m(messages);
-  ASSERT_TRUE(m.open(QIODevice::WriteOnly));
-  m.write("# sender\ttime stamp\ttext\n+8613912345678\t25/01/31,14:05:09+32\t2025-01-31 14:00 SN12345678 t1=20.5\n");
-  m.close();
-  QProcess sim;
-  sim.start(QStringLiteral(QZ_BUILD_DIR "/qz_modem_sim"), {"--delay", "0", "--echo", "off", "--messages", messages});
-  ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
-  const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
-
-  SerialPort port;
-  port.SetDevice(device);
-  ASSERT_TRUE(port.Open());
-  ASSERT_TRUE(port.WriteText("AT+CMGF=1\rAT+CMGL=\"ALL\"\r"));
-  QByteArray reply;
-  const QByteArray expected =
-      "\r\nOK\r\n\r\n+CMGL: 1,\"REC UNREAD\",\"+8613912345678\",,\"25/01/31,14:05:09+32\"\r\n"
-      "2025-01-31 14:00 SN12345678 t1=20.5\r\n\r\nOK\r\n";
-  for (int k = 0; k < 500 && reply.size() < expected.size(); ++k) {
-    QThread::msleep(10);
-    reply += port.ReadAll();
-  }
-  EXPECT_EQ(reply, expected);
-  sim.terminate();
-  sim.waitForFinished(5000);
+  ASSERT_NO_FATAL_FAILURE(WriteFile(
+      messages,
+      "# sender\ttime stamp\ttext\n+8613912345678\t25/01/31,14:05:09+32\t2025-01-31 14:00 SN12345678 t1=20.5\n"));
+  ModemProgramRun run;
+  ASSERT_NO_FATAL_FAILURE(run.Start({"--delay", "0", "--echo", "off", "--messages", messages}));
+  ExpectAnswer(run.device, "AT+CMGF=1\rAT+CMGL=\"ALL\"\r",
+               "\r\nOK\r\n\r\n+CMGL: 1,\"REC UNREAD\",\"+8613912345678\",,\"25/01/31,14:05:09+32\"\r\n"
+               "2025-01-31 14:00 SN12345678 t1=20.5\r\n\r\nOK\r\n");
 }
 
 TEST(ModemProgram, AMessageArrivesAtADeleteAndTakesTheFreedSlot) {
   QTemporaryDir dir;
   const QString messages = dir.filePath("messages.txt");
   const QString arrivals = dir.filePath("arrivals.txt");
-  QFile m(messages);
-  ASSERT_TRUE(m.open(QIODevice::WriteOnly));
-  m.write("+8613912345678\t25/01/31,14:05:09+32\tone\\r\\ntwo\n");
-  m.close();
-  QFile a(arrivals);
-  ASSERT_TRUE(a.open(QIODevice::WriteOnly));
-  a.write("1\t+8613900000009\t25/01/31,15:00:00+32\tlate\n");
-  a.close();
-  QProcess sim;
-  sim.start(QStringLiteral(QZ_BUILD_DIR "/qz_modem_sim"),
-            {"--delay", "0", "--echo", "off", "--messages", messages, "--arrivals", arrivals});
-  ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
-  const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
-
-  SerialPort port;
-  port.SetDevice(device);
-  ASSERT_TRUE(port.Open());
-  ASSERT_TRUE(port.WriteText("AT+CMGF=1\rAT+CMGR=1\rAT+CNMI=0,1\rAT+CMGD=1\rAT+CMGR=1\r"));
-  QByteArray reply;
-  const QByteArray expected =
-      "\r\nOK\r\n"
-      "\r\n+CMGR: \"REC UNREAD\",\"+8613912345678\",,\"25/01/31,14:05:09+32\"\r\none\r\ntwo\r\n\r\nOK\r\n"
-      "\r\nOK\r\n\r\nOK\r\n"
-      "\r\n+CMGR: \"REC UNREAD\",\"+8613900000009\",,\"25/01/31,15:00:00+32\"\r\nlate\r\n\r\nOK\r\n";
-  for (int k = 0; k < 500 && reply.size() < expected.size(); ++k) {
-    QThread::msleep(10);
-    reply += port.ReadAll();
-  }
-  EXPECT_EQ(reply, expected);
-  sim.terminate();
-  sim.waitForFinished(5000);
+  ASSERT_NO_FATAL_FAILURE(WriteFile(messages, "+8613912345678\t25/01/31,14:05:09+32\tone\\r\\ntwo\n"));
+  ASSERT_NO_FATAL_FAILURE(WriteFile(arrivals, "1\t+8613900000009\t25/01/31,15:00:00+32\tlate\n"));
+  ModemProgramRun run;
+  ASSERT_NO_FATAL_FAILURE(run.Start({"--delay", "0", "--echo", "off", "--messages", messages, "--arrivals", arrivals}));
+  ExpectAnswer(run.device, "AT+CMGF=1\rAT+CMGR=1\rAT+CNMI=0,1\rAT+CMGD=1\rAT+CMGR=1\r",
+               "\r\nOK\r\n"
+               "\r\n+CMGR: \"REC UNREAD\",\"+8613912345678\",,\"25/01/31,14:05:09+32\"\r\none\r\ntwo\r\n\r\nOK\r\n"
+               "\r\nOK\r\n\r\nOK\r\n"
+               "\r\n+CMGR: \"REC UNREAD\",\"+8613900000009\",,\"25/01/31,15:00:00+32\"\r\nlate\r\n\r\nOK\r\n");
 }
 
 }  // namespace
