@@ -16,10 +16,10 @@
 #include "config/ui/FrmSelectSettingSty.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"
-#include "shell/update/ui/UpdateEntries.h"
-#include "shell/maintenance/ui/Frm_dataBak.h"
-#include "shell/maintenance/ui/MaintenanceEntries.h"
-#include "shell/maintenance/ui/frm_sendEmail.h"
+#include "update/ui/UpdateEntries.h"
+#include "maintenance/ui/Frm_dataBak.h"
+#include "maintenance/ui/MaintenanceEntries.h"
+#include "maintenance/ui/frm_sendEmail.h"
 #include "core/AccessWord.h"
 #include "core/ui/FrmMyTip.h"
 #include "core/Globals.h"
@@ -389,13 +389,13 @@ void frmMain::BuildMenus() {
 // The configuration dialog's hidden ">>" label runs the special function (config/AbnormalRecovery.h).
 //   menuGsmSettings       via links.showGsmSettings (Frm_GSM modal), below
 //   menuReceiveImmediately  ReceiveImmediately of the reception engine
-//   menu_数据回收站        Frm_dataBak modal, then ListMdb() (shell/maintenance/ui/Frm_dataBak.h)
-//   menu_mdb_handle       dataset compaction (shell/maintenance/ui/MaintenanceEntries.h)
+//   menu_数据回收站        Frm_dataBak modal, then ListMdb() (maintenance/ui/Frm_dataBak.h)
+//   menu_mdb_handle       dataset compaction (maintenance/ui/MaintenanceEntries.h)
 //   Htm_温度报表          OpenTableReport(this), errors ignored (reports/ReportEntries.h)
 //   RbM_温度报表          OpenTextReport(this) (reports/ReportEntries.h)
 //   Excel_温度报表        if (ConfirmExcelExport()) ExportCurrentToExcel(this) (reports/ReportEntries.h)
-//   menu_copyMdb, Menu_del_This, menu_KILL_ALL_*  copy, deletion (shell/maintenance/ui/MaintenanceEntries.h)
-//   menu_SendMdbEmail     frm_sendEmail modal (shell/maintenance/ui/frm_sendEmail.h)
+//   menu_copyMdb, Menu_del_This, menu_KILL_ALL_*  copy, deletion (maintenance/ui/MaintenanceEntries.h)
+//   menu_SendMdbEmail     frm_sendEmail modal (maintenance/ui/frm_sendEmail.h)
 // The USB link writes its adapter state through SetUsbStateText (shell/core/MainWindowPort.h) and
 // is disconnected at shut-down (device/Frm_usb.h); the serial link's form is unloaded then too
 // (device/rec_send_frm.h).

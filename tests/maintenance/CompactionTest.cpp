@@ -1,6 +1,6 @@
 // Compaction: fresh work file, integrity check, replacement only then; totals and closing text.
 #include "platform/Database.h"
-#include "shell/maintenance/DatasetMaintenance.h"
+#include "maintenance/DatasetMaintenance.h"
 #include "platform/Clock.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tests/maintenance/OpenTransaction.h"

@@ -1,8 +1,8 @@
 // A dataset whose writer died leaves its journal beside it. Backups, restores and compaction take
 // the dataset as it was before that writer began, and never let the journal reach another file.
 #include "platform/Database.h"
-#include "shell/maintenance/DatasetMaintenance.h"
-#include "shell/maintenance/DatasetRestore.h"
+#include "maintenance/DatasetMaintenance.h"
+#include "maintenance/DatasetRestore.h"
 #include "platform/Clock.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tests/maintenance/OpenTransaction.h"

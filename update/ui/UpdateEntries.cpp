@@ -1,8 +1,8 @@
-#include "shell/update/ui/UpdateEntries.h"
+#include "update/ui/UpdateEntries.h"
 
 #include "platform/UiServices.h"
-#include "shell/update/ui/FrmUpdate.h"
-#include "shell/update/ui/frmAbout.h"
+#include "update/ui/FrmUpdate.h"
+#include "update/ui/frmAbout.h"
 
 namespace qz {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The update dialog "在线升级：": the log list, "开始进行" runs one update check (RunUpdate) and
 // stays disabled afterwards, "退  出" closes the dialog.
-#include "shell/update/OnlineUpdate.h"
+#include "update/OnlineUpdate.h"
 
 #include <QDialog>
 

@@ -7,7 +7,7 @@
 // offered, the program is fetched, checked (an executable image, the maker's code signature) and,
 // once the user agrees, started with the update base address as its only argument; the program
 // ends only after that start succeeded.
-#include "shell/update/OnlineSite.h"
+#include "update/OnlineSite.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // macros.
 #include <gmime/gmime.h>
 
-#include "shell/maintenance/DatasetMail.h"
+#include "maintenance/DatasetMail.h"
 
 #include "platform/Clock.h"
 #include "platform/UiServices.h"

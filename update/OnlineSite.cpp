@@ -1,4 +1,4 @@
-#include "shell/update/OnlineSite.h"
+#include "update/OnlineSite.h"
 
 #include "core/NetOnline.h"
 #include "platform/GbkText.h"

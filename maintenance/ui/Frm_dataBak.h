@@ -4,7 +4,7 @@
 // cursor with a pointer drawn to them, and the restore of the ticked files.
 //
 // What the folders, files and lines hold and the restore itself are in
-// shell/maintenance/DatasetRestore; this window holds the widgets and their wiring.
+// maintenance/DatasetRestore; this window holds the widgets and their wiring.
 #include <QDialog>
 #include <QPoint>
 

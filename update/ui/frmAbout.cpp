@@ -1,9 +1,9 @@
-#include "shell/update/ui/frmAbout.h"
+#include "update/ui/frmAbout.h"
 
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
-#include "shell/update/AboutInfo.h"
+#include "update/AboutInfo.h"
 
 #include <QApplication>
 #include <QFrame>

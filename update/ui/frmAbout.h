@@ -2,7 +2,7 @@
 // The About box: the program's title, picture and version line, the maker's notice, contact and
 // trademark lines, a warning paragraph, "系统信息 (&S)..." (the desktop's system-information tool)
 // and "确定".
-#include "shell/update/OnlineUpdate.h"
+#include "update/OnlineUpdate.h"
 
 #include <QDialog>
 

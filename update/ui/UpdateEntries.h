@@ -1,6 +1,6 @@
 #pragma once
 // What the main window's update, history, version, web and About entries do.
-#include "shell/update/WebLinks.h"
+#include "update/WebLinks.h"
 
 class QWidget;
 

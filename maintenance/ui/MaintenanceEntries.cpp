@@ -1,4 +1,4 @@
-#include "shell/maintenance/ui/MaintenanceEntries.h"
+#include "maintenance/ui/MaintenanceEntries.h"
 
 #include "core/Globals.h"
 #include "core/MainWindowPort.h"

@@ -1,9 +1,9 @@
-#include "shell/maintenance/DatasetRestore.h"
+#include "maintenance/DatasetRestore.h"
 
 #include "platform/Database.h"
 #include "platform/Paths.h"
-#include "shell/maintenance/DatasetMaintenance.h"
-#include "shell/maintenance/FileOperations.h"
+#include "maintenance/DatasetMaintenance.h"
+#include "maintenance/FileOperations.h"
 
 #include <QDir>
 #include <QFileInfo>

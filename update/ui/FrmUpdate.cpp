@@ -1,4 +1,4 @@
-#include "shell/update/ui/FrmUpdate.h"
+#include "update/ui/FrmUpdate.h"
 
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"

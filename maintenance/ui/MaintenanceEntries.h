@@ -1,8 +1,8 @@
 #pragma once
 // What the main window's maintenance entries do: the copy, deletion and "delete all" entries of
 // the two pop-up menus and the compaction of the "数据库维护(&B)" menu. They ask their questions and
-// show their messages through Ui(); the work is done by shell/maintenance.
-#include "shell/maintenance/DatasetMaintenance.h"
+// show their messages through Ui(); the work is done in maintenance/.
+#include "maintenance/DatasetMaintenance.h"
 
 namespace qz {
 

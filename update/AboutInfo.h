@@ -1,6 +1,6 @@
 #pragma once
 // The About box's texts and the start of the desktop's system-information tool.
-#include "shell/update/OnlineUpdate.h"
+#include "update/OnlineUpdate.h"
 
 #include <QString>
 #include <QStringList>

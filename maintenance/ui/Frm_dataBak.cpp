@@ -1,12 +1,12 @@
-#include "shell/maintenance/ui/Frm_dataBak.h"
+#include "maintenance/ui/Frm_dataBak.h"
 
 #include "device/DatasetFile.h"
 #include "platform/Clock.h"
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
-#include "shell/maintenance/DatasetMaintenance.h"
-#include "shell/maintenance/DatasetRestore.h"
+#include "maintenance/DatasetMaintenance.h"
+#include "maintenance/DatasetRestore.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
-#include "shell/update/OnlineUpdate.h"
+#include "update/OnlineUpdate.h"
 
 #include "core/Waits.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
-#include "shell/update/CodeSignature.h"
+#include "update/CodeSignature.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/maintenance/FileOperations.h"
+#include "maintenance/FileOperations.h"
 
 #include "platform/Database.h"
 #include "platform/Paths.h"

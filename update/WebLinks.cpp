@@ -1,4 +1,4 @@
-#include "shell/update/WebLinks.h"
+#include "update/WebLinks.h"
 
 #include "platform/UiServices.h"
 

@@ -3,7 +3,7 @@
 // in the main list as the attachment. "确定" sends and closes the dialog; any failure shows
 // "收件人地址错误" (with a second line saying what went wrong when it was not the address) and leaves
 // it open. The message and its sending are in
-// shell/maintenance/DatasetMail.
+// maintenance/DatasetMail.
 #include <QDialog>
 
 class QLabel;

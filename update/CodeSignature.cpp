@@ -1,4 +1,4 @@
-#include "shell/update/CodeSignature.h"
+#include "update/CodeSignature.h"
 
 #include "core/IniFile.h"
 #include "platform/Paths.h"

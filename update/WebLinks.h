@@ -2,8 +2,8 @@
 // The menu entries that open pages of the maker's web site in the browser. Every page but the
 // home page first asks the online check; offline, nothing is opened and the entry's message is
 // returned for the window to show (title "提示：", OK).
-#include "shell/update/OnlineSite.h"
-#include "shell/update/OnlineUpdate.h"
+#include "update/OnlineSite.h"
+#include "update/OnlineUpdate.h"
 
 #include <optional>
 

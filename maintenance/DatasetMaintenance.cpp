@@ -1,9 +1,9 @@
-#include "shell/maintenance/DatasetMaintenance.h"
+#include "maintenance/DatasetMaintenance.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Database.h"
 #include "platform/Paths.h"
-#include "shell/maintenance/FileOperations.h"
+#include "maintenance/FileOperations.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "shell/update/AboutInfo.h"
+#include "update/AboutInfo.h"
 
 #include "platform/UiServices.h"
 

@@ -1,11 +1,11 @@
-#include "shell/maintenance/ui/frm_sendEmail.h"
+#include "maintenance/ui/frm_sendEmail.h"
 
 #include "core/Globals.h"
 #include "device/DatasetFile.h"
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
-#include "shell/maintenance/DatasetMail.h"
+#include "maintenance/DatasetMail.h"
 
 #include <QLabel>
 #include <QKeyEvent>
