@@ -1,7 +1,7 @@
 #include "shell/LoginRules.h"
 #include "shell/SingleInstance.h"
-#include "shell/frmLogin.h"
-#include "shell/frmSplash.h"
+#include "shell/ui/frmLogin.h"
+#include "shell/ui/frmSplash.h"
 
 #include "core/AccessWord.h"
 #include "core/Globals.h"

@@ -1,4 +1,4 @@
-#include "shell/FrmSelectSty2Pc.h"
+#include "shell/ui/FrmSelectSty2Pc.h"
 
 #include "device/ui/Frm_GetDataFromQzViaSdCard.h"
 #include "device/ui/Frm_GetDataFromQzViaUsb.h"

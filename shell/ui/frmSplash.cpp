@@ -1,4 +1,4 @@
-#include "shell/frmSplash.h"
+#include "shell/ui/frmSplash.h"
 
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"

@@ -1,4 +1,4 @@
-#include "shell/frmLogin.h"
+#include "shell/ui/frmLogin.h"
 
 #include "platform/Twips.h"
 #include "platform/UiServices.h"

@@ -1,6 +1,6 @@
-#include "shell/MainWindowFactory.h"
+#include "shell/ui/MainWindowFactory.h"
 
-#include "shell/frmMain.h"
+#include "shell/ui/frmMain.h"
 
 namespace qz {
 

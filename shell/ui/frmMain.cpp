@@ -1,4 +1,4 @@
-#include "shell/frmMain.h"
+#include "shell/ui/frmMain.h"
 
 #include "config/AbnormalRecovery.h"
 #include "config/ui/Frm_Service.h"
@@ -12,7 +12,7 @@
 #include "platform/UiServices.h"
 #include "reports/ui/CurveWindow.h"
 #include "reports/ui/ReportEntries.h"
-#include "shell/FrmSelectSty2Pc.h"
+#include "shell/ui/FrmSelectSty2Pc.h"
 #include "config/ui/FrmSelectSettingSty.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ScreenSaver.h"

@@ -1,14 +1,14 @@
-#include "shell/Startup.h"
+#include "shell/ui/Startup.h"
 
 #include "device/DatasetFile.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
 #include "platform/ui/QtUiServices.h"
-#include "shell/MainWindowFactory.h"
+#include "shell/ui/MainWindowFactory.h"
 #include "shell/LoginRules.h"
 #include "shell/SingleInstance.h"
-#include "shell/frmLogin.h"
-#include "shell/frmSplash.h"
+#include "shell/ui/frmLogin.h"
+#include "shell/ui/frmSplash.h"
 #include "core/Globals.h"
 
 #include "platform/UiLanguage.h"
