@@ -1,15 +1,12 @@
 #include "shell/ui/Startup.h"
 
-#include "device/DatasetFile.h"
-#include "platform/Paths.h"
-#include "platform/UiServices.h"
 #include "platform/ui/QtUiServices.h"
 #include "shell/ui/MainWindowFactory.h"
 #include "shell/LoginRules.h"
 #include "shell/SingleInstance.h"
+#include "shell/StartupRules.h"
 #include "shell/ui/frmLogin.h"
 #include "shell/ui/frmSplash.h"
-#include "core/Globals.h"
 
 #include "platform/UiLanguage.h"
 
@@ -62,20 +59,10 @@ int Main(int argc, char** argv) {
   InstallChineseQtTexts();
   InstallQtUi();
 
-  // 1. A second running instance is refused.
+  // 1.-2. A second running instance is refused; the program folder, cleaned of what killed
+  // writers left behind, and the command line.
   SingleInstance instance;
-  if (!instance.TryAcquire()) {
-    Ui().Message(QStringLiteral("内存中已经有一个该程序的实例在运行！"), QStringLiteral("Calvorin"), Buttons::Ok);
-    return 0;
-  }
-
-  // 2. The program folder; what writers killed before this start left behind (work files, journals
-  // that nobody can play back) goes.
-  InitAppPath();
-  RemoveInterruptedWrites(ProgramStartTime());
-  QStringList args = app.arguments();
-  args.removeFirst();
-  SetCommandLine(args.join(' '));
+  if (!PrepareProgramStart(instance, app.arguments())) return 0;
 
   std::unique_ptr<QWidget> mainWindow = LogInAndCreateMainWindow();
   if (!mainWindow) return 0;
