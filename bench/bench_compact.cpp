@@ -6,7 +6,7 @@
 #include "device/DatasetFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
-#include "shell/maintenance/DatasetMaintenance.h"
+#include "maintenance/DatasetMaintenance.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,1 +1,1 @@
-qz_bench(bench_list_refresh qz_shell)
+qz_bench(bench_list_refresh qz_shell_ui)

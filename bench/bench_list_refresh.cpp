@@ -3,7 +3,7 @@
 // Prints the figures and, last, the ratio refresh/listing (goal: at most 20).
 #include "device/DatasetFile.h"
 #include "platform/Paths.h"
-#include "shell/frmMain.h"
+#include "shell/ui/frmMain.h"
 
 #include <QApplication>
 #include <QDir>

@@ -24,30 +24,21 @@ bool AnswerComplete(const QByteArray& received, int expected) {
   return h >= 0 && received.size() >= h + std::max(expected, 3);
 }
 
-QPoint StoredPosition() {
-  return {Setting(QStringLiteral("rs_frm_X"), QStringLiteral("0")).toInt(),
-          Setting(QStringLiteral("rs_frm_Y"), QStringLiteral("0")).toInt()};
+// The object's place in the settings, read at load: a missing key is stored as "0". The object has
+// no window and never moves, so nothing writes the keys afterwards.
+void ReadStoredPosition() {
+  Setting(QStringLiteral("rs_frm_X"), QStringLiteral("0"));
+  Setting(QStringLiteral("rs_frm_Y"), QStringLiteral("0"));
 }
 
 }  // namespace
 
 rec_send_frm::rec_send_frm() {
   setObjectName(QStringLiteral("rec_send_frm"));
-  position_ = StoredPosition();
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(500);
-  connect(Timer1, &QTimer::timeout, this, &rec_send_frm::Timer1_Timer);
-  Timer1->start();
+  ReadStoredPosition();
 }
 
 rec_send_frm::~rec_send_frm() { port_.Close(); }
-
-void rec_send_frm::Timer1_Timer() {
-  if (StoredPosition() == position_) return;
-  SaveSetting(QStringLiteral("rs_frm_X"), position_.x());
-  SaveSetting(QStringLiteral("rs_frm_Y"), position_.y());
-}
 
 void rec_send_frm::Finish() {
   port_.ClearInput();

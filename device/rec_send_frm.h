@@ -5,13 +5,11 @@
 // The object comes into being at its first reference (RecSendFrm()) and is unloaded after every
 // exchange (UnloadRecSendFrm()), so the port is closed between exchanges. The port is the one the
 // setting "GSM_Port" names at each exchange (the modem's port, where the logger's serial cable is
-// plugged for the special function), at "14400,N,8,1". While loaded the object keeps a position in
-// the settings "rs_frm_X" and "rs_frm_Y" (default "0"), written by a 500 ms timer when it differs.
+// plugged for the special function), at "14400,N,8,1". Loading reads the object's place from the
+// settings "rs_frm_X" and "rs_frm_Y" (a missing key is stored as "0"); it never moves.
 #include "platform/SerialPort.h"
 
 #include <QObject>
-#include <QPoint>
-#include <QTimer>
 
 namespace qz {
 
@@ -44,16 +42,11 @@ class rec_send_frm : public QObject {
   SerialPort& MSComm1() { return port_; }
   // True while Send_Rec runs.
   bool InExchange() const { return inExchange_; }
-  QPoint Position() const { return position_; }
-  void Move(QPoint p) { position_ = p; }
-  QTimer* Timer1;
 
  private:
-  void Timer1_Timer();
   void Finish();
 
   SerialPort port_;
-  QPoint position_;
   bool inExchange_ = false;
 };
 

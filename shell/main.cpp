@@ -1,4 +1,4 @@
 // Calvorin: the logger read-out, curves and reports program.
-#include "shell/Startup.h"
+#include "shell/ui/Startup.h"
 
 int main(int argc, char** argv) { return qz::Main(argc, argv); }

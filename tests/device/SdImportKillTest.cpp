@@ -141,13 +141,13 @@ TEST_F(SdImportKillTest, TheStartClearsWhatKilledWritersLeftAndKeepsEveryCommitt
   const QString gone = DataFolder() + "SN_44444444_SD202501311404.mdb";
   for (const QString& p : {played, ignored, gone}) {
     ASSERT_TRUE(QFile::copy(kept, p));
-    testing::AddRows(p, 2);
+    ASSERT_NO_FATAL_FAILURE(testing::AddRows(p, 2));
   }
-  testing::DieInsideATransaction(played);
-  testing::DieBeforeTheJournalHeader(ignored);
-  testing::DieBeforeTheJournalHeader(gone);
+  ASSERT_NO_FATAL_FAILURE(testing::DieInsideATransaction(played));
+  ASSERT_NO_FATAL_FAILURE(testing::DieBeforeTheJournalHeader(ignored));
+  ASSERT_NO_FATAL_FAILURE(testing::DieBeforeTheJournalHeader(gone));
   QFile::remove(gone);
-  testing::DieBeforeTheJournalHeader(TemplatePath());  // a database of the program folder
+  ASSERT_NO_FATAL_FAILURE(testing::DieBeforeTheJournalHeader(TemplatePath()));  // a database of the program folder
 
   RemoveInterruptedWrites(QDateTime::currentDateTimeUtc().addSecs(1));
   EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files | QDir::Hidden),

@@ -333,7 +333,7 @@ void InjectInsertFailure(const QString& dbPath) {
 }
 
 TEST_F(SdImportTest, DatabaseRefusingARowStopsTheImportWithItsLine) {
-  InjectInsertFailure(TemplatePath());
+  ASSERT_NO_FATAL_FAILURE(InjectInsertFailure(TemplatePath()));
   QStringList lines = BrokenFile();
   lines[6] = "#1#[2025-01-31,14:30]999|E2|";
   const SdImportResult r = 处理(WriteCardFile(File("card.txt"), lines));
@@ -352,7 +352,7 @@ TEST_F(SdImportTest, DatabaseRefusingARowStopsTheImportWithItsLine) {
 }
 
 TEST_F(SdImportTest, ANewDatasetThatGotNoRowIsRemovedAfterAFailure) {
-  InjectInsertFailure(TemplatePath());
+  ASSERT_NO_FATAL_FAILURE(InjectInsertFailure(TemplatePath()));
   QStringList lines = BrokenFile();
   lines[5] = "#0#[2025-01-31,14:00]999|E2|";  // the first record is refused
   const SdImportResult r = 处理(WriteCardFile(File("card.txt"), lines));

@@ -551,8 +551,12 @@ TEST(UsbSerialDriver, FoundLoadedBuiltInOrAsAModule) {
     QDir(dir.path()).mkpath("drivers");
     QDir(dir.path()).mkpath("modules");
     if (*c.busFolder) QDir(paths.busDrivers).mkpath(c.busFolder);
-    if (!c.builtin.isEmpty()) WriteFile(paths.modulesFolder + "/modules.builtin", c.builtin);
-    if (!c.alias.isEmpty()) WriteFile(paths.modulesFolder + "/modules.alias", c.alias);
+    if (!c.builtin.isEmpty()) {
+      ASSERT_NO_FATAL_FAILURE(WriteFile(paths.modulesFolder + "/modules.builtin", c.builtin));
+    }
+    if (!c.alias.isEmpty()) {
+      ASSERT_NO_FATAL_FAILURE(WriteFile(paths.modulesFolder + "/modules.alias", c.alias));
+    }
     EXPECT_EQ(ChkPl2303Driver(paths), c.found);
   }
   EXPECT_FALSE(ChkPl2303Driver({"/nonexistent/drivers", "/nonexistent/modules"}));

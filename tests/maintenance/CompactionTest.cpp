@@ -1,6 +1,6 @@
 // Compaction: fresh work file, integrity check, replacement only then; totals and closing text.
 #include "platform/Database.h"
-#include "shell/maintenance/DatasetMaintenance.h"
+#include "maintenance/DatasetMaintenance.h"
 #include "platform/Clock.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tests/maintenance/OpenTransaction.h"
@@ -68,8 +68,8 @@ TEST_F(CompactionTest, FilesThatAreNoDatabasesStayAsTheyWereAndCountWholeThousan
 }
 
 TEST_F(CompactionTest, RealDatasetsShrinkAndKeepTheirRecords) {
-  MakeDatabase(Dat() + "SN_12345678_SD200903151408.mdb", 300, 3000);
-  MakeDatabase(Dat() + "SN_87654321_SM000000000000.mdb", 20, 0);
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(Dat() + "SN_12345678_SD200903151408.mdb", 300, 3000));
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(Dat() + "SN_87654321_SM000000000000.mdb", 20, 0));
   WriteBytes(Dat() + "SN_99999999_SD200903151408.mdb", QByteArray(4321, 'z'));
   const qint64 big = QFileInfo(Dat() + "SN_12345678_SD200903151408.mdb").size();
   ASSERT_GT(big, 500000);  // the dropped records' pages are still in the file
@@ -88,7 +88,7 @@ TEST_F(CompactionTest, RealDatasetsShrinkAndKeepTheirRecords) {
 }
 
 TEST_F(CompactionTest, AStaleWorkFileIsRemovedFirst) {
-  MakeDatabase(Dat() + "SN_12345678_SD200903151408.mdb", 50, 500);
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(Dat() + "SN_12345678_SD200903151408.mdb", 50, 500));
   WriteBytes(Dat() + "xx.tmp", "left behind by a run that was cut off");
   const CompactionResult r = CompactDatasets(Dat());
   EXPECT_EQ(r.compacted, QStringList{"SN_12345678_SD200903151408.mdb"});
@@ -97,7 +97,7 @@ TEST_F(CompactionTest, AStaleWorkFileIsRemovedFirst) {
 }
 
 TEST_F(CompactionTest, ADatasetStaysWhenItsReplacementFails) {
-  MakeDatabase(Dat() + "SN_12345678_SD200903151408.mdb", 50, 500);
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(Dat() + "SN_12345678_SD200903151408.mdb", 50, 500));
   const QByteArray before = ReadBytes(Dat() + "SN_12345678_SD200903151408.mdb");
   const struct {
     const char* what;
@@ -128,7 +128,7 @@ TEST_F(CompactionTest, ADatasetStaysWhenItsReplacementFails) {
 // A compacted dataset keeps the time of its read-out: the list orders by it and shows it.
 TEST_F(CompactionTest, ACompactedDatasetKeepsItsModificationTime) {
   const QDateTime readOut(QDate(2011, 5, 23), QTime(10, 16, 42));
-  MakeDatabase(Dat() + "SN_12345678_SD201105231016.mdb", 50, 500);
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(Dat() + "SN_12345678_SD201105231016.mdb", 50, 500));
   SetModified(Dat() + "SN_12345678_SD201105231016.mdb", readOut);
   const qint64 before = QFileInfo(Dat() + "SN_12345678_SD201105231016.mdb").size();
   const CompactionResult r = CompactDatasets(Dat());
@@ -149,8 +149,8 @@ TEST_F(CompactionTest, ADatasetAnotherConnectionIsWritingIsSkipped) {
     SCOPED_TRACE(otherProgram ? "another program" : "a second connection");
     QFile::remove(busy);
     QFile::remove(free);
-    MakeDatabase(busy, 50, 500);
-    MakeDatabase(free, 50, 500);
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase(busy, 50, 500));
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase(free, 50, 500));
     const std::unique_ptr<OpenTransaction> writer = BeginWriting(otherProgram, busy);
     ASSERT_GT(QFileInfo(busy + "-journal").size(), 0);
 

@@ -1,5 +1,5 @@
 // Deleting one dataset and the three "delete all" kinds, always after a proven backup copy.
-#include "shell/maintenance/DatasetMaintenance.h"
+#include "maintenance/DatasetMaintenance.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 namespace qz::testing {

@@ -1,5 +1,5 @@
 // Proven copies, copies onto themselves, pattern copies and the documents folder.
-#include "shell/maintenance/FileOperations.h"
+#include "maintenance/FileOperations.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 #include <QTemporaryDir>

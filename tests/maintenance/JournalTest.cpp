@@ -1,8 +1,8 @@
 // A dataset whose writer died leaves its journal beside it. Backups, restores and compaction take
 // the dataset as it was before that writer began, and never let the journal reach another file.
 #include "platform/Database.h"
-#include "shell/maintenance/DatasetMaintenance.h"
-#include "shell/maintenance/DatasetRestore.h"
+#include "maintenance/DatasetMaintenance.h"
+#include "maintenance/DatasetRestore.h"
 #include "platform/Clock.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tests/maintenance/OpenTransaction.h"
@@ -18,7 +18,7 @@ void MakeDatasetWithRows(const QString& path, int rows) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   ASSERT_TRUE(QFile::copy(BuiltFile(QStringLiteral("砼温QZ_记录2K.mdb")), path));
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-  AddRows(path, rows);
+  ASSERT_NO_FATAL_FAILURE(AddRows(path, rows));
 }
 
 int Rows(const QString& path) {
@@ -31,8 +31,8 @@ int Rows(const QString& path) {
 using JournalTest = MaintenanceTest;
 
 TEST_F(JournalTest, TheBackupOfADeletedDatasetIsItsStateBeforeTheDeadWriter) {
-  MakeDatasetWithRows(Dat() + kName, 50);
-  DieInsideATransaction(Dat() + kName);
+  ASSERT_NO_FATAL_FAILURE(MakeDatasetWithRows(Dat() + kName, 50));
+  ASSERT_NO_FATAL_FAILURE(DieInsideATransaction(Dat() + kName));
   const DeletionResult r = DeleteDataset(Dat(), kName, kMoment);
   EXPECT_EQ(r.deleted, QStringList{kName});
   EXPECT_EQ(Entries(Dat()), QStringList{"bak_090315142507"});  // no journal left behind
@@ -41,9 +41,9 @@ TEST_F(JournalTest, TheBackupOfADeletedDatasetIsItsStateBeforeTheDeadWriter) {
 }
 
 TEST_F(JournalTest, ARestoredDatasetNeverTakesTheJournalOfTheOneItReplaces) {
-  MakeDatasetWithRows(Dat() + "bak_090315142507/" + kName, 20);
-  MakeDatasetWithRows(Dat() + kName, 50);
-  DieInsideATransaction(Dat() + kName);
+  ASSERT_NO_FATAL_FAILURE(MakeDatasetWithRows(Dat() + "bak_090315142507/" + kName, 20));
+  ASSERT_NO_FATAL_FAILURE(MakeDatasetWithRows(Dat() + kName, 50));
+  ASSERT_NO_FATAL_FAILURE(DieInsideATransaction(Dat() + kName));
   const RestoreResult r = RestoreFiles(Dat() + "bak_090315142507", {kName}, Dat(), kMoment);
   EXPECT_EQ(r.restored, QStringList{kName});
   EXPECT_FALSE(QFileInfo::exists(Dat() + kName + "-journal"));
@@ -59,8 +59,8 @@ TEST_F(JournalTest, ARestoreLeavesADatasetThatIsBeingWrittenAlone) {
   for (const bool otherProgram : {false, true}) {
     SCOPED_TRACE(otherProgram ? "another program" : "a second connection");
     QDir(Dat()).removeRecursively();
-    MakeDatasetWithRows(Dat() + "bak_090315142507/" + kName, 20);
-    MakeDatasetWithRows(Dat() + kName, 50);
+    ASSERT_NO_FATAL_FAILURE(MakeDatasetWithRows(Dat() + "bak_090315142507/" + kName, 20));
+    ASSERT_NO_FATAL_FAILURE(MakeDatasetWithRows(Dat() + kName, 50));
     const std::unique_ptr<OpenTransaction> writer = BeginWriting(otherProgram, Dat() + kName);
     ASSERT_GT(QFileInfo(Dat() + kName + "-journal").size(), 0);
 
@@ -76,8 +76,8 @@ TEST_F(JournalTest, ARestoreLeavesADatasetThatIsBeingWrittenAlone) {
 }
 
 TEST_F(JournalTest, CompactionWorksOnTheStateBeforeTheDeadWriter) {
-  MakeDatasetWithRows(Dat() + kName, 50);
-  DieInsideATransaction(Dat() + kName);
+  ASSERT_NO_FATAL_FAILURE(MakeDatasetWithRows(Dat() + kName, 50));
+  ASSERT_NO_FATAL_FAILURE(DieInsideATransaction(Dat() + kName));
   const CompactionResult r = CompactDatasets(Dat());
   EXPECT_EQ(r.compacted, QStringList{kName});
   EXPECT_EQ(Entries(Dat()), QStringList{kName});

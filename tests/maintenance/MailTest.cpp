@@ -2,7 +2,7 @@
 // sendmail or, without one, to xdg-email.
 #include "tests/maintenance/ParsedMail.h"
 
-#include "shell/maintenance/DatasetMail.h"
+#include "maintenance/DatasetMail.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tests/maintenance/RecordingSendmail.h"
 #include "tests/support/ScriptedUi.h"

@@ -2,7 +2,7 @@
 // A throw-away program folder with a data folder, small files of chosen bytes, and file operations
 // that fail (or lie) on chosen files, since the tests run as root and cannot rely on permissions.
 #include "platform/Database.h"
-#include "shell/maintenance/FileOperations.h"
+#include "maintenance/FileOperations.h"
 #include "tests/shell/Printers.h"
 #include "tests/support/AppFolder.h"
 

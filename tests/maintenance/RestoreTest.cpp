@@ -1,8 +1,8 @@
 // The restore: backup folders and their captions, the files and their information lines, and the
 // restore that keeps a dataset it replaces.
 #include "platform/Database.h"
-#include "shell/maintenance/DatasetMaintenance.h"
-#include "shell/maintenance/DatasetRestore.h"
+#include "maintenance/DatasetMaintenance.h"
+#include "maintenance/DatasetRestore.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 namespace qz::testing {

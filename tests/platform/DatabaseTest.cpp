@@ -127,25 +127,25 @@ TEST_F(DatabaseTest, ExclusiveOpenKeepsOthersOut) {
 }
 
 TEST_F(DatabaseTest, AReaderRecoversAFileWhoseWriterDied) {
-  AddRows(path, 3);
-  DieInsideATransaction(path);
+  ASSERT_NO_FATAL_FAILURE(AddRows(path, 3));
+  ASSERT_NO_FATAL_FAILURE(DieInsideATransaction(path));
   EXPECT_EQ(Rows(path, Database::Mode::ReadOnly), 3);
   EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
 }
 
 TEST_F(DatabaseTest, AFileAndItsJournalAreOneUnit) {
   // Moving a new file over one whose writer died: the journal is the old file's, never the new's.
-  AddRows(path, 3);
-  DieInsideATransaction(path);
+  ASSERT_NO_FATAL_FAILURE(AddRows(path, 3));
+  ASSERT_NO_FATAL_FAILURE(DieInsideATransaction(path));
   const QString fresh = dir.filePath("fresh.mdb");
   ASSERT_TRUE(QFile::copy(testing::BuiltFile(QStringLiteral("砼温QZ_记录2K.mdb")), fresh));
-  AddRows(fresh, 5);
+  ASSERT_NO_FATAL_FAILURE(AddRows(fresh, 5));
   ASSERT_TRUE(Database::MoveOver(fresh, path));
   EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
   EXPECT_EQ(Rows(path), 5);
 
   // A copy takes the source as it was last committed.
-  DieInsideATransaction(path);
+  ASSERT_NO_FATAL_FAILURE(DieInsideATransaction(path));
   const QString copy = dir.filePath("copy.mdb");
   ASSERT_TRUE(Database::CopyFile(path, copy));
   EXPECT_EQ(Rows(copy), 5);
@@ -169,8 +169,8 @@ TEST_F(DatabaseTest, RecoveryLeavesNoJournalThatNobodyCanPlayBack) {
     SCOPED_TRACE(c.name);
     QFile::remove(path);
     ASSERT_TRUE(QFile::copy(testing::BuiltFile(QStringLiteral("砼温QZ_记录2K.mdb")), path));
-    AddRows(path, 3);
-    c.die(path);
+    ASSERT_NO_FATAL_FAILURE(AddRows(path, 3));
+    ASSERT_NO_FATAL_FAILURE(c.die(path));
     if (c.fileGone) QFile::remove(path);
     QString error;
     EXPECT_TRUE(Database::Recover(path, &error)) << error.toStdString();
@@ -184,7 +184,7 @@ TEST_F(DatabaseTest, RecoveryLeavesNoJournalThatNobodyCanPlayBack) {
 // A journal of a transaction that another program has open is that program's: nothing removes it,
 // and its commit then holds.
 TEST_F(DatabaseTest, RecoveryNeverTouchesTheJournalOfAWriterAtWork) {
-  AddRows(path, 3);
+  ASSERT_NO_FATAL_FAILURE(AddRows(path, 3));
   testing::WriterInAnotherProcess writer(path, 4);
   ASSERT_TRUE(QFileInfo::exists(path + "-journal"));
   QString error;
@@ -197,7 +197,7 @@ TEST_F(DatabaseTest, RecoveryNeverTouchesTheJournalOfAWriterAtWork) {
 }
 
 TEST_F(DatabaseTest, AStepThatFailsPartWayIsAFailureNotTheEnd) {
-  AddRows(path, 400);
+  ASSERT_NO_FATAL_FAILURE(AddRows(path, 400));
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadWrite));
   ASSERT_TRUE(f.seek(f.size() - 4096));  // the last page holds rows

@@ -1,7 +1,8 @@
 #include "shell/LoginRules.h"
 #include "shell/SingleInstance.h"
-#include "shell/frmLogin.h"
-#include "shell/frmSplash.h"
+#include "shell/StartupRules.h"
+#include "shell/ui/frmLogin.h"
+#include "shell/ui/frmSplash.h"
 
 #include "core/AccessWord.h"
 #include "core/Globals.h"
@@ -139,6 +140,20 @@ TEST(Splash, ShowsTheFeatureLinesAsPlainText) {
         "支持ＧＳＭ短信数据收发器；", "(USB免驱动版)"})
     EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
   EXPECT_EQ(texts.count("★"), 3);
+}
+
+TEST(SingleInstance, TheStartOfASecondInstanceSaysSoAndGoesNoFurther) {
+  testing::ScriptedUi ui;
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Calvorin.lock");
+  SingleInstance first(path);
+  ASSERT_TRUE(first.TryAcquire());
+  SetCommandLine(QStringLiteral("before"));
+  SingleInstance second(path);
+  EXPECT_FALSE(PrepareProgramStart(second, {QStringLiteral("Calvorin"), QStringLiteral("/x")}));
+  EXPECT_EQ(ui.Messages(), QStringList({"内存中已经有一个该程序的实例在运行！"}));
+  EXPECT_EQ(CommandLine(), QStringLiteral("before"));
+  SetCommandLine(QString());
 }
 
 TEST(SingleInstance, ASecondInstanceIsRefusedAndACrashedOneDoesNotBlock) {

@@ -6,7 +6,7 @@
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/ui/StatusWindow.h"
-#include "shell/frmMain.h"
+#include "shell/ui/frmMain.h"
 #include "tests/shell/DatasetFiles.h"
 #include "tests/shell/Printers.h"
 #include "tests/support/AppFolder.h"

@@ -1,8 +1,8 @@
 // The restore and e-mail windows driven as a user does, offscreen: mouse clicks on the restore
 // list's lines and check boxes, Return in the e-mail dialog's boxes.
 #include "platform/Twips.h"
-#include "shell/maintenance/ui/Frm_dataBak.h"
-#include "shell/maintenance/ui/frm_sendEmail.h"
+#include "maintenance/ui/Frm_dataBak.h"
+#include "maintenance/ui/frm_sendEmail.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tests/maintenance/RecordingSendmail.h"
 #include "tests/shell/MainWindowFixture.h"

@@ -3,8 +3,8 @@
 #include "tests/maintenance/ParsedMail.h"
 
 #include "platform/Twips.h"
-#include "shell/maintenance/ui/Frm_dataBak.h"
-#include "shell/maintenance/ui/frm_sendEmail.h"
+#include "maintenance/ui/Frm_dataBak.h"
+#include "maintenance/ui/frm_sendEmail.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tests/maintenance/RecordingSendmail.h"
 #include "tests/shell/MainWindowFixture.h"

@@ -9,8 +9,8 @@
 #include "platform/Database.h"
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
-#include "shell/maintenance/DatasetMaintenance.h"
-#include "shell/maintenance/DatasetRestore.h"
+#include "maintenance/DatasetMaintenance.h"
+#include "maintenance/DatasetRestore.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/DatasetWriters.h"
 #include "tests/support/ScriptedUi.h"
@@ -88,7 +88,7 @@ TEST_F(NamedFileLookupTest, EveryNamedFileIsFoundInAnyLetterCase) {
          const QString old = t.app.File("DAT/sn_12345678_sd202501311404.MDB");
          ASSERT_TRUE(QDir().mkpath(t.app.File("DAT")));
          ASSERT_TRUE(QFile::copy(t.Template(), old));
-         AddRows(old, 5);
+         ASSERT_NO_FATAL_FAILURE(AddRows(old, 5));
          t.ui.answers = {Answer::Yes};
          const SdImportResult r = 处理(CardFile(t.app.File("card.txt")));
          EXPECT_EQ(r.outcome, SdImportResult::Outcome::Completed);
@@ -140,7 +140,7 @@ TEST_F(NamedFileLookupTest, EveryNamedFileIsFoundInAnyLetterCase) {
          const QString bak = dat + "bak_090315142507/";
          ASSERT_TRUE(QDir().mkpath(bak));
          ASSERT_TRUE(QFile::copy(t.Template(), bak + kDataset));
-         AddRows(bak + kDataset, 3);
+         ASSERT_NO_FATAL_FAILURE(AddRows(bak + kDataset, 3));
          ASSERT_TRUE(QFile::copy(t.Template(), dat + "sn_12345678_sd202501311404.MDB"));
          const RestoreResult r = RestoreFiles(bak, {kDataset}, dat, kMoment.addSecs(60));
          EXPECT_EQ(r.restored, QStringList({kDataset}));
@@ -160,7 +160,7 @@ TEST_F(NamedFileLookupTest, EveryNamedFileIsFoundInAnyLetterCase) {
          EXPECT_EQ(Entries(dat + "BAK_090315142507"), QStringList({kDataset}));
          // A restore at that moment keeps a replaced dataset in a folder of its own.
          ASSERT_TRUE(QFile::copy(t.Template(), dat + kDataset));
-         AddRows(dat + kDataset, 1);
+         ASSERT_NO_FATAL_FAILURE(AddRows(dat + kDataset, 1));
          const RestoreResult kept = RestoreFiles(dat + "BAK_090315142507", {kDataset}, dat, kMoment);
          EXPECT_EQ(QFileInfo(kept.keptFolder).fileName(), "bak_090315142508");
        }},

@@ -1,6 +1,6 @@
-#include "shell/Startup.h"
+#include "shell/ui/Startup.h"
 
-#include "shell/frmLogin.h"
+#include "shell/ui/frmLogin.h"
 #include "core/Globals.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"

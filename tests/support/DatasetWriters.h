@@ -1,5 +1,7 @@
 #pragma once
 // Writers of a dataset's measurement table for tests of what a crashed or busy writer leaves behind.
+// The functions report a step that fails as a fatal failure, which ends only the function: callers
+// wrap them in ASSERT_NO_FATAL_FAILURE.
 #include <QString>
 
 namespace qz::testing {

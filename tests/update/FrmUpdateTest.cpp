@@ -1,5 +1,5 @@
 // The update dialog offscreen: its controls, one run per opening, the question before closing.
-#include "shell/update/ui/FrmUpdate.h"
+#include "update/ui/FrmUpdate.h"
 #include "tests/update/UpdateFixture.h"
 
 #include <QListWidget>

@@ -1,7 +1,7 @@
 // The history message, the web-page entries and the About box.
-#include "shell/update/AboutInfo.h"
-#include "shell/update/WebLinks.h"
-#include "shell/update/ui/frmAbout.h"
+#include "update/AboutInfo.h"
+#include "update/WebLinks.h"
+#include "update/ui/frmAbout.h"
 #include "tests/update/UpdateFixture.h"
 
 #include "core/IniFile.h"

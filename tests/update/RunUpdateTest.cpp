@@ -1,5 +1,5 @@
 // The update check against a local server: every list line of each way through it.
-#include "shell/update/CodeSignature.h"
+#include "update/CodeSignature.h"
 #include "tests/update/UpdateFixture.h"
 
 #include "core/IniFile.h"

@@ -2,7 +2,7 @@
 // A program folder, scripted dialogs, a manual clock and a local update server serving
 // "svr2ip.txt" (naming 127.0.0.1) and "NewVer.txt"; runs are made against it.
 #include "platform/Clock.h"
-#include "shell/update/OnlineUpdate.h"
+#include "update/OnlineUpdate.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/update/SignedProgram.h"

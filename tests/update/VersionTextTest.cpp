@@ -1,5 +1,5 @@
 // Version texts and their comparison, the server address, the executable test: no server.
-#include "shell/update/OnlineUpdate.h"
+#include "update/OnlineUpdate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,190 @@
+#include "maintenance/DatasetMaintenance.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Database.h"
+#include "platform/Paths.h"
+#include "maintenance/FileOperations.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace qz {
+namespace {
+
+const QString kAllPattern = QStringLiteral("Sn_*.mdb");
+
+qint64 WholeKb(const QString& path) {
+  const QFileInfo fi(path);
+  return fi.isFile() ? fi.size() / 1000 : 0;
+}
+
+// Flushes a finished file to the disk before it is renamed into a dataset's place.
+bool SyncFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadWrite)) return false;
+  return ::fsync(f.handle()) == 0;
+}
+
+// Deletes those of `names` of `dataFolder` whose copies in `backup` hold the same bytes; the
+// others are kept.
+void DeleteBackedUp(const QString& dataFolder, const QStringList& names, const QString& backup, DeletionResult& r) {
+  for (const QString& name : names) {
+    const QString file = JoinPath({dataFolder, name});
+    const QString copy = JoinPath({backup, name});
+    if (!SameFile(file, copy) && SameContent(file, copy) && FileOps().RemoveFile(file))
+      r.deleted << name;
+    else
+      r.kept << name;
+  }
+}
+
+}  // namespace
+
+QString BackupFolderName(const QDateTime& moment) {
+  return QStringLiteral("bak_") + moment.toString(QStringLiteral("yyMMddHHmmss"));
+}
+
+DeletionResult DeleteDataset(const QString& dataFolder, const QString& name, const QDateTime& moment) {
+  DeletionResult r;
+  const QString file = JoinPath({dataFolder, name});
+  if (name.isEmpty() || !QFileInfo(file).isFile()) return r;
+  const QString backup = FindFileIgnoringCase(dataFolder, BackupFolderName(moment));
+  if (!FileOps().MakeFolder(backup)) {
+    r.kept << name;
+    return r;
+  }
+  r.backupFolder = backup;
+  if (CopyFileProven(file, JoinPath({backup, name})))
+    DeleteBackedUp(dataFolder, {name}, r.backupFolder, r);
+  else
+    r.kept << name;
+  return r;
+}
+
+QString DeleteAllQuestion(DeleteKind kind) {
+  switch (kind) {
+    case DeleteKind::Qz: return QStringLiteral("将删除所有的从Qz得到的测温数据！请确认：");
+    case DeleteKind::Gsm: return QStringLiteral("将删除所有的从Gsm短信得到的测温数据！请确认：");
+    case DeleteKind::All: break;
+  }
+  return QStringLiteral("将删除所有的测温数据！请确认：");
+}
+
+QString DeleteAllPattern(DeleteKind kind) {
+  switch (kind) {
+    case DeleteKind::Qz: return QStringLiteral("Sn_*_2*.mdb");
+    case DeleteKind::Gsm: return QStringLiteral("Sn_*_SM000000000000.mdb");
+    case DeleteKind::All: break;
+  }
+  return kAllPattern;
+}
+
+DeletionResult DeleteAllDatasets(const QString& dataFolder, DeleteKind kind, const QDateTime& moment) {
+  DeletionResult r;
+  const QString backup = FindFileIgnoringCase(dataFolder, BackupFolderName(moment));
+  const bool made = FileOps().MakeFolder(backup);
+  if (made) r.backupFolder = backup;
+  const QString pattern = JoinPath({dataFolder, DeleteAllPattern(kind)});
+  const QStringList matching = ListFiles(dataFolder, DeleteAllPattern(kind));
+  if (matching.isEmpty()) return r;
+  if (!made) {
+    r.kept = matching;
+    return r;
+  }
+  QStringList copied;
+  CopyFilesToDir(pattern, backup, &copied);
+  for (const QString& name : matching)
+    if (!copied.contains(name)) r.kept << name;
+  // Exactly the files that were copied.
+  DeleteBackedUp(dataFolder, copied, backup, r);
+  return r;
+}
+
+QString KeptDatasetsText(const DeletionResult& result) {
+  if (result.kept.isEmpty()) return {};
+  return QStringLiteral("以下数据未能备份或删除，仍保留在数据目录中：\r\n") + result.kept.join(QStringLiteral("\r\n"));
+}
+
+QString ProposedCopyPath(const QString& name) { return GetMyDocumentsPath() + u'/' + name; }
+
+bool CopyDataset(const QString& source, const QString& target, QString* why) {
+  QString reason;
+  if (target.isEmpty())
+    reason = QStringLiteral("没有指定目标文件");
+  else if (!QFileInfo(source).isFile())
+    reason = QStringLiteral("文件不存在");
+  else if (!CopyFileProven(source, target))
+    reason = QFileInfo::exists(target) && !SameContent(source, target) ? QStringLiteral("复制后的文件与原文件不一致")
+                                                                       : QStringLiteral("不能复制数据库文件");
+  if (why) *why = reason;
+  return reason.isEmpty();
+}
+
+QString CopyFailedText(const QString& target, const QString& why) {
+  return QStringLiteral("数据没有复制到：\r\n") + target + QStringLiteral("\r\n") + why;
+}
+
+namespace {
+
+// Compacts one dataset into `work` and puts the result in its place; false (with the reason) when
+// the dataset stays as it was.
+bool CompactOne(const QString& file, const QString& work, QString* why) {
+  // A work file left by an interrupted run is never taken for this dataset's.
+  if (QFileInfo::exists(work) && !FileOps().RemoveFile(work)) {
+    *why = QStringLiteral("不能删除上次留下的工作文件") + kCompactWorkFile;
+    return false;
+  }
+  // The write lock: another connection in the middle of a transaction keeps it, and the dataset is
+  // skipped; while it is held no other writer can begin, so nothing is lost by the replacement and
+  // no journal but a dead writer's (played back by this open) can lie beside the dataset.
+  auto lock = Database::Open(file, Database::Mode::Shared, why);
+  if (!lock || !lock->Execute(QStringLiteral("BEGIN IMMEDIATE"), {}, why)) return false;
+  bool ok = Database::Compact(file, work, why);
+  if (ok && !(CopyModificationTime(file, work) && SyncFile(work))) {
+    *why = QStringLiteral("不能写入工作文件") + kCompactWorkFile;
+    ok = false;
+  }
+  if (ok && !FileOps().RenameFile(work, file)) {
+    *why = QStringLiteral("不能替换原有的数据库文件");
+    ok = false;
+  }
+  lock->Rollback();
+  return ok;
+}
+
+}  // namespace
+
+CompactionResult CompactDatasets(const QString& dataFolder) {
+  CompactionResult r;
+  const QString work = JoinPath({dataFolder, kCompactWorkFile});
+  const QStringList names = ListFiles(dataFolder, kAllPattern);
+  for (const QString& name : names) {
+    const QString file = JoinPath({dataFolder, name});
+    r.beforeKb += WholeKb(file);
+    QString why;
+    const bool ok = CompactOne(file, work, &why);
+    if (QFileInfo::exists(work)) FileOps().RemoveFile(work);
+    if (ok) {
+      r.compacted << name;
+    } else {
+      r.failed << name;
+      r.why.insert(name, why);
+    }
+    r.afterKb += WholeKb(file);
+  }
+  return r;
+}
+
+QString CompactionReport(const CompactionResult& result) {
+  QString text = QStringLiteral("数据库压缩前共 %1 KB，\r\n      压缩后共 %2 KB。\r\n            任务完成！")
+                     .arg(result.beforeKb)
+                     .arg(result.afterKb);
+  if (result.failed.isEmpty()) return text;
+  text += QStringLiteral("\r\n其中%1个数据文件未能压缩，保持原样：").arg(result.failed.size());
+  for (const QString& name : result.failed) text += QStringLiteral("\r\n") + name + u'：' + result.why.value(name);
+  return text;
+}
+
+}  // namespace qz
