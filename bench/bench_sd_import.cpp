@@ -133,7 +133,10 @@ int main(int argc, char** argv) {
     }
     const QString limitPath = dir.filePath(QStringLiteral("limit.mdb"));
     QFile::remove(limitPath);
-    qz::CopyFileAtomically(qz::TemplatePath(), limitPath);
+    if (!qz::CopyFileAtomically(qz::TemplatePath(), limitPath)) {
+      std::fprintf(stderr, "could not copy the template\n");
+      return 1;
+    }
     limitSeconds = std::min(limitSeconds, InsertStraight(limitPath, parsed.rows));
   }
 

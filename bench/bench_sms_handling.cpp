@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
   modem.Model().SetCommandDelayMs(0);
   modem.Model().SetEcho(false);
   modem.Model().SetCapacity(kMessages);
-  modem.UseAsPort(1);
+  if (!modem.UseAsPort(1)) {
+    std::fprintf(stderr, "could not write the settings file\n");
+    return 1;
+  }
   const QByteArray listing = RecordedListing();
   for (int k = 1; k <= kMessages; ++k) modem.Model().AddMessage("+8613900000000", "x");
 

@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace qz {
 namespace {
 const QString kTipTitle = QStringLiteral("提示：");
@@ -357,9 +359,14 @@ bool Set2EquipmentModel::HangUp() {
 bool Set2EquipmentModel::CmdExit_Click() {
   if (busy_) return false;
   if (SensorCount == 17) {
-    SaveSetting(QStringLiteral("CSCA"), TextCSCA);
-    SaveSetting(QStringLiteral("TargetCode"), TextTargetCode);
-    SaveSetting(QStringLiteral("ifSendSms"), CheckGSM);
+    const std::array<bool, 3> stored = {SaveSetting(QStringLiteral("CSCA"), TextCSCA),
+                                        SaveSetting(QStringLiteral("TargetCode"), TextTargetCode),
+                                        SaveSetting(QStringLiteral("ifSendSms"), CheckGSM)};
+    // Settings that could not be stored are told, and the window stays open.
+    if (std::ranges::find(stored, false) != stored.end()) {
+      status_.Message(SettingsNotSavedMessage());
+      return false;
+    }
   }
   return true;
 }

@@ -86,8 +86,8 @@ class Set2EquipmentModel {
   void Cmd_Click(int index);
   void AutoCmd_Click();
   // The exit button: false (nothing done) while a step runs; saves the SMS settings when the
-  // last report's channel count is 17.
-  bool CmdExit_Click();
+  // last report's channel count is 17, and is false (told) when they could not be stored.
+  [[nodiscard]] bool CmdExit_Click();
 
   void Show_容量();
   void GetQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang);

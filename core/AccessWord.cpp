@@ -121,8 +121,7 @@ bool MatchesExactly(Secret s, const QString& typed) {
 bool SetSecret(Secret s, const QString& word) {
   const QString stored = HashSecret(word);
   if (stored.isEmpty()) return false;
-  SaveIniSetting(kIniApp, kIniSection, SecretKey(s), stored);
-  return true;
+  return SaveIniSetting(kIniApp, kIniSection, SecretKey(s), stored);
 }
 
 bool CommandLineIsAccessWord() { return MatchesExactly(Secret::AccessWord, CommandLine()); }

@@ -18,8 +18,8 @@ bool MatchesIgnoringCase(Secret s, const QString& typed);
 bool MatchesExactly(Secret s, const QString& typed);
 
 // Stores a new word for `s` as a fresh salted hash; false (nothing stored) when the hash could
-// not be made.
-bool SetSecret(Secret s, const QString& word);
+// not be made or the settings file could not be written.
+[[nodiscard]] bool SetSecret(Secret s, const QString& word);
 
 // The settings key that holds `s`.
 QString SecretKey(Secret s);

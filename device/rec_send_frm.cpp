@@ -45,8 +45,9 @@ rec_send_frm::~rec_send_frm() { port_.Close(); }
 
 void rec_send_frm::Timer1_Timer() {
   if (StoredPosition() == position_) return;
-  SaveSetting(QStringLiteral("rs_frm_X"), position_.x());
-  SaveSetting(QStringLiteral("rs_frm_Y"), position_.y());
+  // Only a remembered place: a file that cannot be written is told where settings are saved.
+  static_cast<void>(SaveSetting(QStringLiteral("rs_frm_X"), position_.x()));
+  static_cast<void>(SaveSetting(QStringLiteral("rs_frm_Y"), position_.y()));
 }
 
 void rec_send_frm::Finish() {

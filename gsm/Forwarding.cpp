@@ -100,8 +100,9 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
     ++out.sent;
   }
   db.reset();
-  if (lastId != lastIdBefore) SaveSetting(QStringLiteral("FwGsmLastId"), QString::number(lastId));
-  if (out.sent > 0) SaveSetting(QStringLiteral("FwGsmHTime"), now.toString(kHTimeFormat));
+  if (lastId != lastIdBefore && !SaveSetting(QStringLiteral("FwGsmLastId"), QString::number(lastId)))
+    out.stored = false;
+  if (out.sent > 0 && !SaveSetting(QStringLiteral("FwGsmHTime"), now.toString(kHTimeFormat))) out.stored = false;
   return out;
 }
 

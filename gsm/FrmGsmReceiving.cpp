@@ -101,9 +101,11 @@ void FrmGsmReceiving::Timer1_Timer() {
     ReceiveSms();
     notices_->RemoveFromTray();
     GsmModemPort().Close();
-    FwGsmOnTime([](const QString& number, const QString& text) {
+    // A timed pass has no one to tell: failed sends go again next run, and a settings file that
+    // cannot be written is told when settings are saved.
+    static_cast<void>(FwGsmOnTime([](const QString& number, const QString& text) {
       return SendSms(number, text).outcome == SmsSendResult::Sent;
-    });
+    }));
   }
   notices_->TimedPassDone();
   if (g_unloadPending) UnloadGsmReceiving();

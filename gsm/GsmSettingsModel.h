@@ -114,8 +114,8 @@ class GsmSettingsModel {
   // A number box received the focus: it is emptied.
   void FwGsmCode_GotFocus();
   void Txt_MibolCode_GotFocus();
-  // "确定": the nine settings, in order.
-  void MymySaveSettg();
+  // "确定": the nine settings, in order; false when any of them could not be stored.
+  [[nodiscard]] bool MymySaveSettg();
 
   // The text of the hint "<-提示".
   static QString NumberHint();

@@ -574,7 +574,8 @@ void frmMain::RunWithGsmPaused(const std::function<void()>& showChooser, bool re
   if (saved == QLatin1String("1")) {
     SetGsmLabel(kGsmPausedText, kRed);
     GsmStratTimer->stop();
-    SaveSetting(kGsmUseCheck, QStringLiteral("0"));
+    // A file that cannot be written is told when the setting is put back below.
+    static_cast<void>(SaveSetting(kGsmUseCheck, QStringLiteral("0")));
   }
   // Whatever the chooser does, the list is refreshed and the setting restored.
   try {
@@ -589,7 +590,7 @@ void frmMain::RunWithGsmPaused(const std::function<void()>& showChooser, bool re
     Timer1->setInterval(kSecondRefreshMs);
     Timer1->start();
   }
-  SaveSetting(kGsmUseCheck, saved);
+  if (!SaveSetting(kGsmUseCheck, saved)) Ui().MessageBox(SettingsNotSavedMessage());
   ShowGsmWhileUsing();
 }
 

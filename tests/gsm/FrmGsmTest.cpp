@@ -9,11 +9,13 @@
 #include "sim/InProcessModem.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"
+#include "tests/support/UnwritableSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -132,8 +134,8 @@ TEST_F(FrmGsmTest, ControlsAndCaptions) {
 }
 
 TEST_F(FrmGsmTest, OpeningLeavesStoredNumbersAlone) {
-  SaveSetting("FwGsmCode", "13800001111");
-  SaveSetting("TestPhoneCode", "13912345678");
+  EXPECT_TRUE(SaveSetting("FwGsmCode", "13800001111"));
+  EXPECT_TRUE(SaveSetting("TestPhoneCode", "13912345678"));
   auto d = Open();
   EXPECT_TRUE(qobject_cast<QPushButton*>(d->focusWidget())) << d->focusWidget();
   EXPECT_EQ(d->FwGsmCode->text(), "13800001111");
@@ -165,7 +167,7 @@ TEST_F(FrmGsmTest, NumberBoxesTakeOnlyDigitsTypedOrPasted) {
 }
 
 TEST_F(FrmGsmTest, OnlyTheOkButtonSaves) {
-  SaveSetting("GsmReceiveTimedist", "10分钟");
+  EXPECT_TRUE(SaveSetting("GsmReceiveTimedist", "10分钟"));
   {
     auto d = Open();
     d->Combo_Timedist->setEditText("30分钟");
@@ -198,6 +200,29 @@ TEST_F(FrmGsmTest, OnlyTheOkButtonSaves) {
   EXPECT_EQ(Stored("GSM_Port"), "6");
 }
 
+TEST_F(FrmGsmTest, SettingsThatCannotBeStoredAreToldAndTheDialogStaysOpen) {
+  auto d = Open();
+  d->Combo_Timedist->setEditText("30分钟");
+  d->Com_x->setEditText("6");
+  ASSERT_TRUE(testing::BlockSettingsFile());
+  d->CmdExit->click();
+  ASSERT_EQ(ui.Count(UiCall::Message), 1);
+  EXPECT_EQ(ui.Last(UiCall::Message).text, testing::kSettingsNotSavedText);
+  EXPECT_EQ(ui.Last(UiCall::Message).title, testing::kSettingsNotSavedTitle);
+  EXPECT_EQ(ui.Last(UiCall::Message).icon, Icon::Critical);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_NE(d->result(), QDialog::Accepted);
+  // The values are still there: once the file can be written, "确定" stores them and closes.
+  EXPECT_EQ(d->Combo_Timedist->currentText(), "30分钟");
+  ASSERT_TRUE(QDir().rmdir(IniFileName()));
+  d->CmdExit->click();
+  EXPECT_EQ(ui.Count(UiCall::Message), 1);
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(Stored("GsmReceiveTimedist"), "30分钟");
+  EXPECT_EQ(Stored("GSM_Port"), "6");
+}
+
 TEST_F(FrmGsmTest, ForwardingBoxAsksForReception) {
   auto d = Open();
   ui.answers = {Answer::Yes};
@@ -210,7 +235,7 @@ TEST_F(FrmGsmTest, ForwardingBoxAsksForReception) {
 TEST_F(FrmGsmTest, NeitherSavedNorClosedWhileAProbeRuns) {
   sim::InProcessModem modem;
   ASSERT_TRUE(modem.ok());
-  modem.UseAsPort(2, false);
+  EXPECT_TRUE(modem.UseAsPort(2, false));
   modem.Model().SetFailure(sim::ModemFailure::Silent);
   auto d = Open();
   d->Combo_Timedist->setEditText("45分钟");
@@ -238,7 +263,7 @@ TEST_F(FrmGsmTest, NeitherSavedNorClosedWhileAProbeRuns) {
 TEST_F(FrmGsmTest, TheAutomaticDetectionShowsItsOutcome) {
   sim::InProcessModem modem;
   ASSERT_TRUE(modem.ok());
-  modem.UseAsPort(3, false);
+  EXPECT_TRUE(modem.UseAsPort(3, false));
   auto d = Open();
   bool noteSeen = false;
   d->Model().changed = [&] {

@@ -34,8 +34,8 @@ TEST(ModemProgram, AMessageReachesTheSimulatorProgram) {
   ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
   const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
   ASSERT_TRUE(device.startsWith("/dev/")) << device.toStdString();
-  SaveSetting("COM4", device);
-  SaveSetting("GSM_Port", "4");
+  EXPECT_TRUE(SaveSetting("COM4", device));
+  EXPECT_TRUE(SaveSetting("GSM_Port", "4"));
 
   SlowedClock clock;
   ScopedClock use(&clock);

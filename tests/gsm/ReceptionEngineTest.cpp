@@ -50,8 +50,8 @@ class ReceptionEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(modem.ok());
-    modem.UseAsPort(2, false);
-    SaveSetting("GSM_Port", "2");
+    EXPECT_TRUE(modem.UseAsPort(2, false));
+    EXPECT_TRUE(SaveSetting("GSM_Port", "2"));
     SetSoundPlayer(&sounds);
     IsGsmReceiving = false;
     IsGsmSetting = false;
@@ -106,8 +106,8 @@ TEST_F(ReceptionEngineTest, DataMessagesAreStoredThenDeletedLastFirst) {
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   Model().AddMessage("10086", QStringLiteral("余额不足"));
   Model().AddMessage("+8613900000002", "2025-01-31 15:00 SN12345678 " + kItems);
-  SaveSetting("GsmSmsShow", "0");
-  SaveSetting("GsmComeSound", "1");
+  EXPECT_TRUE(SaveSetting("GsmSmsShow", "0"));
+  EXPECT_TRUE(SaveSetting("GsmComeSound", "1"));
 
   const GsmPassResult r = engine.ReceiveSms();
   EXPECT_EQ(r.end, GsmPassResult::Handled);
@@ -131,7 +131,7 @@ TEST_F(ReceptionEngineTest, DataMessagesAreStoredThenDeletedLastFirst) {
 TEST_F(ReceptionEngineTest, TheStoreComesBeforeTheFirstDelete) {
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   // The pop-up is on: the engine hands the count over instead of playing the arrival sound.
-  SaveSetting("GsmSmsShow", "1");
+  EXPECT_TRUE(SaveSetting("GsmSmsShow", "1"));
   engine.ReceiveSms();
   const auto& c = Model().Commands();
   ASSERT_EQ(c.back().line, "AT+CMGD=1");
@@ -200,7 +200,7 @@ TEST_F(ReceptionEngineTest, ASilentModemGivesTheFailureBalloonAfterFourProbes) {
 }
 
 TEST_F(ReceptionEngineTest, APortThatDoesNotExistCountsAsNoModem) {
-  SaveSetting("GSM_Port", "9");
+  EXPECT_TRUE(SaveSetting("GSM_Port", "9"));
   const GsmPassResult r = engine.ReceiveSms();
   EXPECT_EQ(r.end, GsmPassResult::ModemSilent);
   EXPECT_EQ(notices.log, QStringList{"fail:"});
@@ -208,11 +208,11 @@ TEST_F(ReceptionEngineTest, APortThatDoesNotExistCountsAsNoModem) {
 }
 
 TEST_F(ReceptionEngineTest, TimedPassesFollowTheIntervalAndForward) {
-  SaveSetting("GsmUseCheck", "1");
-  SaveSetting("GsmReceiveTimedist", "15分钟");
-  SaveSetting("FwGsmCode", "+8613900000009");
-  SaveSetting("FwGsmFun", "1");
-  SaveSetting("FwGsmTimedist", "60");
+  EXPECT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  EXPECT_TRUE(SaveSetting("GsmReceiveTimedist", "15分钟"));
+  EXPECT_TRUE(SaveSetting("FwGsmCode", "+8613900000009"));
+  EXPECT_TRUE(SaveSetting("FwGsmFun", "1"));
+  EXPECT_TRUE(SaveSetting("FwGsmTimedist", "60"));
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   for (int tick = 1; tick < 30; ++tick) engine.Timer1_Timer();
   EXPECT_TRUE(Model().CommandLines().isEmpty());
@@ -228,12 +228,12 @@ TEST_F(ReceptionEngineTest, TimedPassesFollowTheIntervalAndForward) {
 
 TEST_F(ReceptionEngineTest, TicksThatDoNothing) {
   // Reception off: nothing counted, the port never touched.
-  SaveSetting("GsmUseCheck", "0");
+  EXPECT_TRUE(SaveSetting("GsmUseCheck", "0"));
   for (int tick = 0; tick < 100; ++tick) engine.Timer1_Timer();
   EXPECT_EQ(FrmGsmReceiving::ReceiveTickCount, 0);
   // The settings dialog open when a pass falls due: dropped, the count starts again.
-  SaveSetting("GsmUseCheck", "1");
-  SaveSetting("GsmReceiveTimedist", "1");
+  EXPECT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  EXPECT_TRUE(SaveSetting("GsmReceiveTimedist", "1"));
   IsGsmSetting = true;
   engine.Timer1_Timer();
   engine.Timer1_Timer();
@@ -244,9 +244,9 @@ TEST_F(ReceptionEngineTest, TicksThatDoNothing) {
 }
 
 TEST_F(ReceptionEngineTest, AnImmediatePassOnlyReceives) {
-  SaveSetting("FwGsmCode", "+8613900000009");
-  SaveSetting("FwGsmFun", "1");
-  SaveSetting("FwGsmTimedist", "60");
+  EXPECT_TRUE(SaveSetting("FwGsmCode", "+8613900000009"));
+  EXPECT_TRUE(SaveSetting("FwGsmFun", "1"));
+  EXPECT_TRUE(SaveSetting("FwGsmTimedist", "60"));
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   engine.ReceiveImmediately();
   EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-"}));

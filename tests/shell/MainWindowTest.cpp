@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, MenuBarCaptionsAndEnabledEntries) {
 
 TEST_F(MainWindowTest, VersionWebAndAboutEntries) {
   Load();
-  SaveSetting(QStringLiteral("WebRoot"), QStringLiteral("http://www.example.com"));
+  EXPECT_TRUE(SaveSetting(QStringLiteral("WebRoot"), QStringLiteral("http://www.example.com")));
   win->menu_VerInfo->trigger();
   const UiCall& version = ui.Last(UiCall::Message);
   EXPECT_EQ(version.title, "软件版本号：");
@@ -173,7 +173,7 @@ TEST_F(MainWindowTest, DelayedStartLoadsTheEngineOnceAndOffUnloadsIt) {
   win->GsmStratTimer_Timer();
   EXPECT_EQ(loads, 1);
   EXPECT_FALSE(win->GsmStratTimer->isActive());
-  SaveSetting("GsmUseCheck", "0");
+  EXPECT_TRUE(SaveSetting("GsmUseCheck", "0"));
   win->ShowGsmWhileUsing();
   EXPECT_EQ(unloads, 1);
 }
