@@ -115,7 +115,10 @@ int main(int argc, char** argv) {
 
   // The rows of the limit, parsed once beforehand.
   QStringList lines;
-  qz::ReadGbkLines(card, &lines);
+  if (!qz::ReadGbkLines(card, &lines)) {
+    std::fprintf(stderr, "could not read %s\n", qPrintable(card));
+    return 1;
+  }
   const qz::SdParsedFile parsed = qz::ParseSdLines(lines);
   lines.clear();
 

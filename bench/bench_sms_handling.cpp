@@ -80,8 +80,7 @@ int main(int argc, char** argv) {
   for (int k = 1; k <= kMessages; ++k) modem.Model().AddMessage("+8613900000000", "x");
 
   qz::SerialPort& port = qz::GsmModemPort();
-  port.SetDevice(modem.DeviceName());
-  if (!port.Open() || !port.SetSettings(qz::kGsmModemLine)) {
+  if (!port.SetDevice(modem.DeviceName()) || !port.Open() || !port.SetSettings(qz::kGsmModemLine)) {
     std::fprintf(stderr, "cannot open the modem's port: %s\n", qPrintable(port.ErrorText()));
     return 1;
   }

@@ -169,7 +169,8 @@ void Set2EquipmentModel::Show_容量() {
 }
 
 void Set2EquipmentModel::GetQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang) {
-  ReadQzTongDaoRongLiang(QzTongDaoShu, RongLiang);
+  // Unread, both texts stay empty and show as such.
+  static_cast<void>(ReadQzTongDaoRongLiang(QzTongDaoShu, RongLiang));
 }
 
 void Set2EquipmentModel::GetPcClock() {
@@ -216,7 +217,8 @@ void Set2EquipmentModel::Cmd_Click(int index) {
   {
     BusyScope scope(busy_);
     Changed();
-    RunStep(index);
+    // A step tells its own failure; only the automatic sequence stops on it.
+    static_cast<void>(RunStep(index));
   }
   Changed();
 }
@@ -291,7 +293,8 @@ bool Set2EquipmentModel::Connect() {
 
 bool Set2EquipmentModel::Clear() {
   if (autoTag != QLatin1String("use")) {
-    ShowDevLog(Lbl_Sn1, status_);
+    // Shown for information only: the warning follows either way.
+    static_cast<void>(ShowDevLog(Lbl_Sn1, status_));
     if (status_.Message(ClearWarningText(), QStringLiteral("操作警示："), Buttons::YesNo, Icon::Warning) ==
         Answer::No) {
       status_.Message(QStringLiteral("“清空设备”操作已被取消"), kTipTitle);

@@ -109,17 +109,17 @@ class Set2EquipmentModel {
   ParamInputs SendInputs() const;
 
  private:
-  bool Connect();
-  bool Clear();
-  bool SendParameters();
-  bool SetClock();
-  bool Check();
-  bool HangUp();
-  bool RunStep(int index);
+  [[nodiscard]] bool Connect();
+  [[nodiscard]] bool Clear();
+  [[nodiscard]] bool SendParameters();
+  [[nodiscard]] bool SetClock();
+  [[nodiscard]] bool Check();
+  [[nodiscard]] bool HangUp();
+  [[nodiscard]] bool RunStep(int index);
   void SetSteps(bool on);
   void RebuildDays(int year, int month);
   void Changed();
-  bool SendFailed();
+  [[nodiscard]] bool SendFailed();
 
   bool serviceForm_;
   OperationStatus& status_;

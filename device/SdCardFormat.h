@@ -60,7 +60,7 @@ struct SdDateTime {
   QString Time() const;  // hh:nn:ss
   QString Hour() const;  // yyyymmddhh
 };
-std::optional<SdDateTime> ReadSdDateTime(QStringView text);
+[[nodiscard]] std::optional<SdDateTime> ReadSdDateTime(QStringView text);
 
 // The stamp of a dataset name from the 转存开始 line: the label removed, read as a date and
 // time and formatted yyyymmddhh; a value that is no date is used unchanged.
@@ -70,11 +70,11 @@ QString SdStampFromLine(const QString& line);
 QStringList SdDescriptionLines(const QStringList& lines);
 
 // What one record line gives.
-enum class SdLineResult {
-  Record,        // a record to store (key, date, time and channel values filled)
-  TooFewFields,  // fewer fields than the kind needs: not stored
-  BadTime,       // the time does not read as a date and time: not stored
-  Malformed,     // no "[" and "]", or a kind-2009 field that is not a number
+enum class [[nodiscard]] SdLineResult{
+    Record,        // a record to store (key, date, time and channel values filled)
+    TooFewFields,  // fewer fields than the kind needs: not stored
+    BadTime,       // the time does not read as a date and time: not stored
+    Malformed,     // no "[" and "]", or a kind-2009 field that is not a number
 };
 
 // The texts of one parsed record. The channel texts are views: into the line (kinds 2010 and

@@ -35,7 +35,8 @@ class PageReader {
       ++*requests_;
       if (Await(bank, page, values) == PageState::Complete) {
         if (!QzPageDamaged(*values, recordBytes)) return true;
-        UsbLink().Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, 1));
+        // A restart that does not go out ends as a page that does not come, which is told.
+        static_cast<void>(UsbLink().Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, 1)));
         status_.Second(kPageDamagedText);
         WaitSecs(usb::kDamagedPageRestartSecs);
       } else {

@@ -95,8 +95,9 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
       ++out.failed;
       continue;
     }
-    db->Execute(QStringLiteral("UPDATE [测量数据] SET [短信转发次数] = ? WHERE [Id] = ?"),
-                {QString::number(count + 1), id});
+    if (!db->Execute(QStringLiteral("UPDATE [测量数据] SET [短信转发次数] = ? WHERE [Id] = ?"),
+                     {QString::number(count + 1), id}))
+      out.stored = false;
     ++out.sent;
   }
   db.reset();

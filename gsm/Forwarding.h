@@ -24,7 +24,8 @@ struct [[nodiscard]] ForwardingOutcome {
   ForwardingEnd end = ForwardingEnd::Off;
   int sent = 0;    // messages the modem took
   int failed = 0;  // sends that failed; their rows keep the count 0 and go again next run
-  // FwGsmLastId and FwGsmHTime were stored (false: the settings file could not be written).
+  // FwGsmLastId, FwGsmHTime and the forward counts were stored (false: the settings file or the
+  // log could not be written).
   bool stored = true;
 };
 

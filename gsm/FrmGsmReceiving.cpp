@@ -77,7 +77,8 @@ void FrmGsmReceiving::ReceiveImmediately() {
   {
     PassScope pass(&passRunning_);
     notices_->PlaceInTray();
-    ReceiveSms();
+    // The pass tells the user through the notices itself.
+    static_cast<void>(ReceiveSms());
     notices_->RemoveFromTray();
   }
   if (g_unloadPending) UnloadGsmReceiving();
@@ -98,7 +99,7 @@ void FrmGsmReceiving::Timer1_Timer() {
     PassScope pass(&passRunning_);
     notices_->PlaceInTray();
     GsmModemPort().Close();
-    ReceiveSms();
+    static_cast<void>(ReceiveSms());  // told through the notices
     notices_->RemoveFromTray();
     GsmModemPort().Close();
     // A timed pass has no one to tell: failed sends go again next run, and a settings file that
@@ -114,7 +115,8 @@ void FrmGsmReceiving::Timer1_Timer() {
 bool FrmGsmReceiving::tChkGsmPort(int portNumber, QString* why) {
   SerialPort& port = GsmModemPort();
   port.Close();
-  SelectComPort(port, portNumber);
+  // A port that cannot be selected fails the open below.
+  static_cast<void>(SelectComPort(port, portNumber));
   WaitSecs(1);
   if (!port.IsOpen() && !port.Open()) {
     if (why && port.LastError() == SerialError::PermissionDenied) *why = port.ErrorText();
@@ -154,14 +156,15 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   port.Close();
   WaitSecs(1);
   TheClock().SleepMs(100);
-  port.Open();
+  // A port that does not open fails the command below, which tells it.
+  static_cast<void>(port.Open());
   result.end = GsmPassResult::LineFailed;
   if (!port.SetSettings(kGsmModemLine)) {
     port.Close();
     return result;
   }
   WaitSecs(1);
-  if (!port.IsOpen()) port.Open();
+  if (!port.IsOpen()) static_cast<void>(port.Open());  // fails the send below, which tells it
   const bool sent = Send(port, QStringLiteral("AT+CNMI=0,2"));
   WaitSecs(1);
   if (!sent) {
@@ -235,8 +238,9 @@ QByteArray FrmGsmReceiving::ReadListing(SerialPort& port) {
 void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmPassResult* result) {
   result->listing = raw;
   NewSmsText.clear();
-  // The raw listing is on the disk before anything is deleted from the modem.
-  AppendSmsLog(raw);
+  // The raw listing is on the disk before anything is deleted from the modem. The log is a copy:
+  // only what StoreListing stored leaves the modem, whether or not it could be written.
+  static_cast<void>(AppendSmsLog(raw));
   const QString text = DecodeGbk(raw);
   if (!text.contains(kCmglTag)) return;
 

@@ -176,7 +176,7 @@ void GsmSettingsModel::Timer1_Timer() {
   PumpEvents();
   Timer1Enabled = false;
   Changed();
-  isOk();
+  static_cast<void>(isOk());  // the outcome shows beside the port
   HideNote();
 }
 
@@ -203,7 +203,7 @@ bool GsmSettingsModel::ChkGsmPort(int port) {
   lastProbeError_ = SerialError::None;
   lastProbeErrorText_.clear();
   probe_.Close();
-  probe_.SetDevice(DeviceOf(port));
+  static_cast<void>(probe_.SetDevice(DeviceOf(port)));  // closed just above: it takes the device
   WaitSecs(kProbeSettleSecs);
   const bool opened = probe_.IsOpen() || probe_.Open();
   if (!opened) {

@@ -94,10 +94,10 @@ class GsmSettingsModel {
   // Timer1: the automatic detection (once per load).
   void Timer1_Timer();
   // Probes the listed ports from the last to the first; stores and shows the first that answers.
-  bool isOk();
+  [[nodiscard]] bool isOk();
   // The dialog's own probe: "AT" on port `port`, true when "OK" comes back. Never raises; the
   // port is closed afterwards.
-  bool ChkGsmPort(int port);
+  [[nodiscard]] bool ChkGsmPort(int port);
 
   // "自动检查GSM-MODEM".
   void CmdTestForGsmOn_Click();
@@ -145,6 +145,6 @@ inline const QString kGsmNumberChars = QStringLiteral("0123456789");
 QString KeepAllowedChars(const QString& text, const QString& allowed);
 
 // Starts the desktop's date and time settings; false when none is found or it did not start.
-bool StartDateTimeTool();
+[[nodiscard]] bool StartDateTimeTool();
 
 }  // namespace qz

@@ -57,12 +57,12 @@ struct SmsDataRow {
   std::array<QString, 16> t;  // t16 empty when the message had 15 items
 };
 
-enum class SmsDataResult {
-  Stored,     // the row below is to be stored
-  FewWords,   // fewer than four words
-  BadSerial,  // empty, or other characters than ASCII letters and digits
-  FewItems,   // fewer than 15 channel items
-  BadTime,    // date or time not 14 digits
+enum class [[nodiscard]] SmsDataResult{
+    Stored,     // the row below is to be stored
+    FewWords,   // fewer than four words
+    BadSerial,  // empty, or other characters than ASCII letters and digits
+    FewItems,   // fewer than 15 channel items
+    BadTime,    // date or time not 14 digits
 };
 
 // Reads a data message body: "yyyy-mm-dd hh:nn XXserial l1#v1,l2#v2,...". Words are split at

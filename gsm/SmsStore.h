@@ -21,14 +21,14 @@ struct SmsDatasetChoice {
 };
 SmsDatasetChoice ChooseSmsDataset(const QString& dataFolder, const QString& serial);
 
-enum class SmsStoreResult {
-  Stored,     // dataset row written (and the log copy, when "Log.mdb" exists)
-  LogOnly,    // no dataset matched the serial; only the log copy was made
-  NotStored,  // the message is no storable data message (its parse result says why)
-  Failed,     // a database refused: nothing of this message is kept, it stays in the modem
+enum class [[nodiscard]] SmsStoreResult{
+    Stored,     // dataset row written (and the log copy, when "Log.mdb" exists)
+    LogOnly,    // no dataset matched the serial; only the log copy was made
+    NotStored,  // the message is no storable data message (its parse result says why)
+    Failed,     // a database refused: nothing of this message is kept, it stays in the modem
 };
 
-struct SmsStoreOutcome {
+struct [[nodiscard]] SmsStoreOutcome {
   SmsStoreResult result = SmsStoreResult::NotStored;
   SmsDataResult parse = SmsDataResult::Stored;
   QString error;  // for Failed
@@ -37,7 +37,7 @@ struct SmsStoreOutcome {
 // Stores one data message body (after "=" became "#").
 SmsStoreOutcome SaveSms2Mdb(QStringView body);
 // Inserts the row into 测量数据 of "Log.mdb" when that file exists; true when nothing failed.
-bool Save2FwGsmDat(const SmsDataRow& row, QString* error);
+[[nodiscard]] bool Save2FwGsmDat(const SmsDataRow& row, QString* error);
 
 // One handled listing: what was stored, the pop-up's text and count, and which entries may now be
 // deleted from the modem (in the order the commands go out: the last listed entry first).

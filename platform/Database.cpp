@@ -211,8 +211,8 @@ std::unique_ptr<Database> Database::Open(const QString& path, Mode mode, QString
     return nullptr;
   }
   // A reader cannot play a journal back itself; without this it would fail, or a later writer
-  // would find the journal.
-  if (mode == Mode::ReadOnly && HasJournal(path)) Recover(path);
+  // would find the journal. A journal that cannot be played back fails the open below in its words.
+  if (mode == Mode::ReadOnly && HasJournal(path)) static_cast<void>(Recover(path));
   const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
   sqlite3* db = OpenRaw(path, flags, error);
   if (!db) return nullptr;
@@ -270,7 +270,8 @@ bool Database::Recover(const QString& path, QString* error) {
 
 bool Database::MoveOver(const QString& from, const QString& to, QString* error) {
   if (!Recover(from, error)) return false;
-  if (QFileInfo::exists(to)) Recover(to);
+  // The old file is replaced whatever its state.
+  if (QFileInfo::exists(to)) static_cast<void>(Recover(to));
   // Whatever journal is still beside the old file belongs to it and goes with it.
   QFile::remove(JournalOf(to));
   if (QFileInfo::exists(JournalOf(to)) || !ReplaceFile(from, to)) {
@@ -312,7 +313,8 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
   auto src = Open(source, Mode::Shared, error);
   if (!src) return false;
   // Both passes read the whole file; mapping it saves a copy of every page.
-  src->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes));
+  // Only a hint for speed: without the mapping the passes read as usual.
+  static_cast<void>(src->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes)));
   if (!src->Execute(QStringLiteral("VACUUM INTO ?"), {target}, error)) {
     QFile::remove(target);
     return false;
@@ -323,7 +325,7 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
     QFile::remove(target);
     return false;
   }
-  check->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes));
+  static_cast<void>(check->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes)));  // a hint
   auto rs = check->Query(QStringLiteral("PRAGMA integrity_check"), {}, error);
   const bool ok = rs && !rs->Eof() && rs->Text(0) == QLatin1String("ok");
   rs.reset();

@@ -461,7 +461,7 @@ void frmMain::ListMdb() {
   StationShow()->Label1->setText(kRefreshingText);
   PumpEvents();
   rows_ = CollectDatasets();
-  RewriteFileList(rows_);  // scratch table only; a failure changes nothing shown
+  static_cast<void>(RewriteFileList(rows_));  // scratch table only; a failure changes nothing shown
   FillList();
   UnloadStationShow();
 }

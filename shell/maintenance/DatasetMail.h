@@ -41,6 +41,6 @@ QByteArray BuildMailMessage(const MailRequest& request, const QDateTime& date);
 QString FindSendmail();
 
 // Checks and sends the request; false on any failure (the window then shows kMailErrorText).
-bool SendMail(const MailRequest& request);
+[[nodiscard]] bool SendMail(const MailRequest& request);
 
 }  // namespace qz

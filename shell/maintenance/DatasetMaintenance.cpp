@@ -93,7 +93,8 @@ DeletionResult DeleteAllDatasets(const QString& dataFolder, DeleteKind kind, con
     return r;
   }
   QStringList copied;
-  CopyFilesToDir(pattern, backup, &copied);
+  // What was not copied is told by its absence from `copied`.
+  static_cast<void>(CopyFilesToDir(pattern, backup, &copied));
   for (const QString& name : matching)
     if (!copied.contains(name)) r.kept << name;
   // Exactly the files that were copied.

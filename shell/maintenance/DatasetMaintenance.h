@@ -18,7 +18,7 @@ inline const QString kDeleteThisQuestion = QStringLiteral("将删除指定的测
 // The name of the backup folder of a deletion at `moment`: "bak_" + yymmddhhnnss.
 QString BackupFolderName(const QDateTime& moment);
 
-struct DeletionResult {
+struct [[nodiscard]] DeletionResult {
   QString backupFolder;  // full path of the backup folder ("" when none was made)
   QStringList deleted;   // names deleted after their backup copies were proven
   QStringList kept;      // names that matched but stay (their backup or deletion failed)
@@ -50,14 +50,14 @@ inline const QString kCopyFilter = QStringLiteral("Access数据库文件 (*.mdb)
 // The file proposed by the save dialog of a copy: the documents folder and the dataset's name.
 QString ProposedCopyPath(const QString& name);
 // Copies a dataset to a file the user chose (replacing it); a copy onto itself does nothing.
-bool CopyDataset(const QString& source, const QString& target);
+[[nodiscard]] bool CopyDataset(const QString& source, const QString& target);
 
 // Compaction.
 inline const QString kCompactingText = QStringLiteral("请稍等，正在压缩数据库.....");
 // The work file's name in the data folder.
 inline const QString kCompactWorkFile = QStringLiteral("xx.tmp");
 
-struct CompactionResult {
+struct [[nodiscard]] CompactionResult {
   qint64 beforeKb = 0;  // sum over the files of Int(length / 1000) before
   qint64 afterKb = 0;   // the same after
   QStringList compacted;

@@ -39,7 +39,7 @@ QString DeviceLabel(const QString& fileName);
 QString StartLabel(const QString& fileName);
 QString ModifiedLabel(const QString& path);
 
-struct RestoreResult {
+struct [[nodiscard]] RestoreResult {
   QStringList restored;
   QStringList failed;  // could not be put back, or the dataset they would replace not kept
   QString keptFolder;  // the new backup folder holding replaced datasets ("" when none was needed)

@@ -281,7 +281,8 @@ TEST_F(Set2EquipmentTest, ClockHangUpAndTheirReports) {
 TEST_F(Set2EquipmentTest, AutomaticSequenceClearsSendsSetsTheClockAndChecks) {
   auto m = Connected();
   SetExample(*m);
-  Model().LoadRecords(8, 1, sim::LoggerModel::SampleRecords(8, 5, QDateTime(QDate(2026, 4, 1), QTime(8, 0)), 30));
+  ASSERT_TRUE(
+      Model().LoadRecords(8, 1, sim::LoggerModel::SampleRecords(8, 5, QDateTime(QDate(2026, 4, 1), QTime(8, 0)), 30)));
   std::optional<QzCheckEntries> seen;
   std::unique_ptr<QzCheckModel> check;
   RecordingStatus checkStatus;

@@ -64,7 +64,7 @@ TEST(ModemProgram, StoredMessagesFromAFileAreListed) {
   const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
 
   SerialPort port;
-  port.SetDevice(device);
+  ASSERT_TRUE(port.SetDevice(device));
   ASSERT_TRUE(port.Open());
   ASSERT_TRUE(port.WriteText("AT+CMGF=1\rAT+CMGL=\"ALL\"\r"));
   QByteArray reply;

@@ -132,7 +132,7 @@ TEST_F(ReceptionEngineTest, TheStoreComesBeforeTheFirstDelete) {
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   // The pop-up is on: the engine hands the count over instead of playing the arrival sound.
   EXPECT_TRUE(SaveSetting("GsmSmsShow", "1"));
-  engine.ReceiveSms();
+  EXPECT_EQ(engine.ReceiveSms().end, GsmPassResult::Handled);
   const auto& c = Model().Commands();
   ASSERT_EQ(c.back().line, "AT+CMGD=1");
   EXPECT_EQ(notices.log, QStringList{"popup:1"});
@@ -148,7 +148,7 @@ TEST_F(ReceptionEngineTest, AMessageThatCannotBeStoredStaysInTheModem) {
   bad.close();
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN87654321 " + kItems);
-  engine.ReceiveSms();
+  EXPECT_EQ(engine.ReceiveSms().end, GsmPassResult::Handled);
   ASSERT_EQ(Model().Messages().size(), 1u);
   EXPECT_TRUE(Model().Messages()[0].text.contains("SN12345678"));
   EXPECT_EQ(DatasetKeys("87654321").size(), 1);

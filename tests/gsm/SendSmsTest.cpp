@@ -257,7 +257,7 @@ TEST_F(SendSmsTest, APortThatCannotBeOpenedIsItsOwnOutcome) {
 
   // Held by another program.
   SerialPort other;
-  other.SetDevice(modem.DeviceName());
+  ASSERT_TRUE(other.SetDevice(modem.DeviceName()));
   ASSERT_TRUE(other.Open());
   EXPECT_TRUE(SaveSetting("GSM_Port", "3"));
   r = SendSms("13912345678", "x");

@@ -272,8 +272,8 @@ TEST_F(MainWindowTest, SdCardImportThroughTheChooserListsTheNewDatasetOnTop) {
 
 TEST_F(MainWindowTest, UsbDownloadThroughTheChooserListsTheNewDatasetOnTop) {
   sim::InProcessLogger logger;
-  logger.Model().LoadRecords(8, 1,
-                             sim::LoggerModel::SampleRecords(8, 20, QDateTime(QDate(2025, 1, 30), QTime(8, 0)), 10));
+  ASSERT_TRUE(logger.Model().LoadRecords(
+      8, 1, sim::LoggerModel::SampleRecords(8, 20, QDateTime(QDate(2025, 1, 30), QTime(8, 0)), 10)));
   MakeDataset("SN_00000001_SD201105230108.mdb", QDateTime(QDate(2011, 5, 23), QTime(9, 0)));
   Load("1");
   QString dialogTitle;

@@ -170,6 +170,19 @@ TEST_F(MaintenanceWindowsTest, CopyProposesTheDocumentsFolderAndCopiesOnlyWhenCh
   EXPECT_EQ(ui.Count(UiCall::Message), 0);
 }
 
+TEST_F(MaintenanceWindowsTest, ACopyThatCannotBeWrittenIsTold) {
+  QTemporaryDir home;
+  Put(kSd);
+  Load();
+  CurMdbName = kSd;
+  const QString target = home.path() + "/no-such-folder/mine.mdb";
+  ui.files = {target};
+  win->menu_copyMdb->trigger();
+  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_EQ(ui.Messages(), QStringList{"无法写入文件：" + target});
+  EXPECT_EQ(ui.Last(UiCall::Message).title, "错误发生：");
+}
+
 TEST_F(MaintenanceWindowsTest, RestoreWindowListsFoldersFilesAndInformation) {
   WriteBytes(Dat() + "bak_090315142507/" + kSd, "sd");
   WriteBytes(Dat() + "bak_090315142507/" + kOld, "old");

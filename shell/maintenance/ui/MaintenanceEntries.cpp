@@ -24,7 +24,8 @@ void CopySelectedDataset() {
   const QString source = DataFolder() + CurMdbName;
   const QString target = Ui().SaveFileName(QString(), ProposedCopyPath(CurMdbName), kCopyFilter, true);
   if (target.isEmpty()) return;
-  CopyDataset(source, target);
+  if (!CopyDataset(source, target))
+    Ui().Message(QStringLiteral("无法写入文件：") + target, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
 }
 
 void DeleteSelectedDataset(MainWindowPort& window) {
