@@ -39,17 +39,17 @@ struct SpecialFunctionInputs {
   int channels = 0;
 };
 
-enum class [[nodiscard]] SpecialOutcome{
-    Refused,       // wrong or no password, or a start that cannot be sent: nothing was sent
-    StartFailed,   // three start-block tries without an answer
-    ClockFailed,   // two clock tries without an answer
-    ForcedFailed,  // two forced-block tries without an answer
-    Done,
+enum class SpecialOutcome {
+  Refused,       // wrong or no password, or a start that cannot be sent: nothing was sent
+  StartFailed,   // three start-block tries without an answer
+  ClockFailed,   // two clock tries without an answer
+  ForcedFailed,  // two forced-block tries without an answer
+  Done,
 };
 
 // Runs the special function: the password box, then the three stages; lines and messages go to
 // `status`.
-SpecialOutcome RunSpecialFunction(const SpecialFunctionInputs& in, OperationStatus& status);
+[[nodiscard]] SpecialOutcome RunSpecialFunction(const SpecialFunctionInputs& in, OperationStatus& status);
 
 // The clock now as SpecialClock.
 SpecialClock SpecialClockNow();

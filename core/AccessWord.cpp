@@ -21,7 +21,7 @@ const char* const kDefaultSpecialPassword =
     "v2|$argon2id$v=19$m=65536,t=2,p=1$D+iIdg9Zaijrp6nBkH/Q1A$JtGPnRYcoRK91ZmrTOvItuhHF+w+RGqtpM5rvHRxsnc|"
     "$argon2id$v=19$m=65536,t=2,p=1$aYiQ73h0ggAELgUfjhnvQw$aBEct7zYqq7S6FZjlejIh3CardP+ZsxQr/v51n/TmOY";
 
-bool SodiumReady() {
+[[nodiscard]] bool SodiumReady() {
   static const bool ready = sodium_init() >= 0;
   return ready;
 }

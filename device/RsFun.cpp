@@ -46,7 +46,7 @@ QString AnswerText(const QByteArray& bytes, qsizetype start, int count) {
   return out;
 }
 
-bool SendCommand(int cmd, const QString& params) {
+[[nodiscard]] bool SendCommand(int cmd, const QString& params) {
   return RsSendCmd(cmd, kCommandAnswer, params, false) && !RsAnswer.isEmpty();
 }
 

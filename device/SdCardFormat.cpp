@@ -28,7 +28,7 @@ QStringView TrimSpaces(QStringView s) {
 }
 
 // Reads 1 to maxDigits ASCII digits at *i.
-bool ReadDigits(QStringView s, qsizetype* i, int maxDigits, int* value, int* digits) {
+[[nodiscard]] bool ReadDigits(QStringView s, qsizetype* i, int maxDigits, int* value, int* digits) {
   int v = 0, d = 0;
   while (*i < s.size() && IsAsciiDigit(s[*i]) && d < maxDigits) {
     v = v * 10 + (s[*i].unicode() - '0');

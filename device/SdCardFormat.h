@@ -70,11 +70,11 @@ QString SdStampFromLine(const QString& line);
 QStringList SdDescriptionLines(const QStringList& lines);
 
 // What one record line gives.
-enum class [[nodiscard]] SdLineResult{
-    Record,        // a record to store (key, date, time and channel values filled)
-    TooFewFields,  // fewer fields than the kind needs: not stored
-    BadTime,       // the time does not read as a date and time: not stored
-    Malformed,     // no "[" and "]", or a kind-2009 field that is not a number
+enum class SdLineResult {
+  Record,        // a record to store (key, date, time and channel values filled)
+  TooFewFields,  // fewer fields than the kind needs: not stored
+  BadTime,       // the time does not read as a date and time: not stored
+  Malformed,     // no "[" and "]", or a kind-2009 field that is not a number
 };
 
 // The texts of one parsed record. The channel texts are views: into the line (kinds 2010 and
@@ -90,7 +90,8 @@ struct SdRecord {
 
 // Parses a record line (its first character is "#") of a kind with N channels (N above 32 is
 // taken as 32). *why says what was malformed.
-SdLineResult ParseSdRecordLine(SdKind kind, int channels, QStringView line, SdRecord* record, QString* why = nullptr);
+[[nodiscard]] SdLineResult ParseSdRecordLine(SdKind kind, int channels, QStringView line, SdRecord* record,
+                                             QString* why = nullptr);
 
 // Walks the record part line by line as the import stores it. The line number k counts from the
 // line after the format line (1 = that line); every line counts, only "#" lines are records.

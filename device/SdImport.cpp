@@ -24,7 +24,7 @@ namespace {
 const QString kErrorTitle = QStringLiteral("错误发生：");
 const QString kUnreadableFile = QStringLiteral("SD卡被移走，或指定文件有错误。");
 
-bool ReadFileLines(const QString& path, QStringList* lines, OperationStatus& status) {
+[[nodiscard]] bool ReadFileLines(const QString& path, QStringList* lines, OperationStatus& status) {
   if (ReadGbkLines(path, lines)) return true;
   status.Message(kUnreadableFile, kErrorTitle, Buttons::Ok);
   return false;

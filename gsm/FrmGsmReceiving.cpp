@@ -36,7 +36,7 @@ GsmReceptionNotices& Quiet() {
   return quiet;
 }
 
-bool Send(SerialPort& port, const QString& command) { return port.WriteText(command + u'\r'); }
+[[nodiscard]] bool Send(SerialPort& port, const QString& command) { return port.WriteText(command + u'\r'); }
 
 QString Read(SerialPort& port) { return DecodeGbk(port.ReadAll()); }
 
@@ -175,12 +175,13 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   port.ReadAll();
   port.ReadAll();
 
-  Send(port, QStringLiteral("AT+CSQ"));
+  // A command that does not go out shows as its missing reply, which each step checks.
+  static_cast<void>(Send(port, QStringLiteral("AT+CSQ")));
   TheClock().SleepMs(100);
   GsmSignalQuality = SignalQualityText(Read(port));
 
   result.end = GsmPassResult::NoTextMode;
-  Send(port, QStringLiteral("AT+CMGF=1"));
+  static_cast<void>(Send(port, QStringLiteral("AT+CMGF=1")));
   WaitSecs(1);
   if (!Read(port).contains(QStringLiteral("OK"))) {
     port.Close();
@@ -188,7 +189,7 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   }
 
   result.end = GsmPassResult::NothingStored;
-  Send(port, QStringLiteral("AT+CPMS=\"ME\",\"ME\",\"MT\""));
+  static_cast<void>(Send(port, QStringLiteral("AT+CPMS=\"ME\",\"ME\",\"MT\"")));
   WaitSecs(1);
   const QString storage = Read(port);
   const qsizetype at = storage.indexOf(QStringLiteral("+CPMS:"));
@@ -198,7 +199,7 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   }
 
   result.end = GsmPassResult::NoListing;
-  Send(port, QStringLiteral("AT+CMGL=\"ALL\""));
+  static_cast<void>(Send(port, QStringLiteral("AT+CMGL=\"ALL\"")));
   const QByteArray listing = ReadListing(port);
   if (listing.isEmpty()) {
     port.Close();
@@ -253,7 +254,8 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   for (int index : result->handling.deletable) {
     PumpEvents();
     port.ReadAll();
-    Send(port, QStringLiteral("AT+CMGD=") + QString::number(index));
+    // A delete that does not go out leaves the message in the modem for the next pass.
+    static_cast<void>(Send(port, QStringLiteral("AT+CMGD=") + QString::number(index)));
     WaitSecs(1);
     port.ReadAll();
   }

@@ -57,17 +57,17 @@ struct SmsDataRow {
   std::array<QString, 16> t;  // t16 empty when the message had 15 items
 };
 
-enum class [[nodiscard]] SmsDataResult{
-    Stored,     // the row below is to be stored
-    FewWords,   // fewer than four words
-    BadSerial,  // empty, or other characters than ASCII letters and digits
-    FewItems,   // fewer than 15 channel items
-    BadTime,    // date or time not 14 digits
+enum class SmsDataResult {
+  Stored,     // the row below is to be stored
+  FewWords,   // fewer than four words
+  BadSerial,  // empty, or other characters than ASCII letters and digits
+  FewItems,   // fewer than 15 channel items
+  BadTime,    // date or time not 14 digits
 };
 
 // Reads a data message body: "yyyy-mm-dd hh:nn XXserial l1#v1,l2#v2,...". Words are split at
 // single blanks; a value holding "E1" in any letter case becomes the SMS fault marker "241".
-SmsDataResult ParseDataMessage(QStringView body, SmsDataRow* row);
+[[nodiscard]] SmsDataResult ParseDataMessage(QStringView body, SmsDataRow* row);
 
 // The signal-quality text of an "AT+CSQ" reply: v = the number after "+CSQ: " up to the next ",";
 // above 31 (99 = not known) or no readable reply gives "不明", else v * 100 / 31 rounded, then "%"

@@ -21,11 +21,11 @@ struct SmsDatasetChoice {
 };
 SmsDatasetChoice ChooseSmsDataset(const QString& dataFolder, const QString& serial);
 
-enum class [[nodiscard]] SmsStoreResult{
-    Stored,     // dataset row written (and the log copy, when "Log.mdb" exists)
-    LogOnly,    // no dataset matched the serial; only the log copy was made
-    NotStored,  // the message is no storable data message (its parse result says why)
-    Failed,     // a database refused: nothing of this message is kept, it stays in the modem
+enum class SmsStoreResult {
+  Stored,     // dataset row written (and the log copy, when "Log.mdb" exists)
+  LogOnly,    // no dataset matched the serial; only the log copy was made
+  NotStored,  // the message is no storable data message (its parse result says why)
+  Failed,     // a database refused: nothing of this message is kept, it stays in the modem
 };
 
 struct [[nodiscard]] SmsStoreOutcome {

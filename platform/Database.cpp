@@ -55,7 +55,7 @@ void ValFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_double(ctx, LeadingNumber(QString::fromUtf8(txt ? txt : "")));
 }
 
-bool Bind(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, QString* error) {
+[[nodiscard]] bool Bind(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, QString* error) {
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
   const int expected = sqlite3_bind_parameter_count(st);
@@ -119,7 +119,7 @@ sqlite3* OpenRaw(const QString& path, int flags, QString* error) {
   return db;
 }
 
-bool ExecSimple(sqlite3* db, const char* sql, QString* error) {
+[[nodiscard]] bool ExecSimple(sqlite3* db, const char* sql, QString* error) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
     if (error) *error = Err(db);
     return false;
@@ -246,7 +246,8 @@ bool Database::Recover(const QString& path, QString* error) {
   }
   // Opening for writing and reading the schema plays a journal whose writer is gone back.
   if (sqlite3* db = OpenRaw(path, SQLITE_OPEN_READWRITE, error)) {
-    ExecSimple(db, "SELECT count(*) FROM sqlite_master", error);
+    // Its answer is the journal below: still there or gone.
+    static_cast<void>(ExecSimple(db, "SELECT count(*) FROM sqlite_master", error));
     // A journal still there after that is either another connection's, which is writing now, or
     // one the engine cannot play back (a writer killed before its journal's header was written
     // holds only zeros there): it would stay beside the file for good. Holding the write lock
@@ -256,7 +257,7 @@ bool Database::Recover(const QString& path, QString* error) {
       sqlite3_busy_handler(db, nullptr, nullptr);
       if (ExecSimple(db, "BEGIN IMMEDIATE", nullptr)) {
         if (HasJournal(path)) QFile::remove(JournalOf(path));
-        ExecSimple(db, "ROLLBACK", nullptr);
+        static_cast<void>(ExecSimple(db, "ROLLBACK", nullptr));  // nothing was written; closing ends it too
       }
     }
     sqlite3_close(db);
@@ -373,7 +374,8 @@ std::unique_ptr<Statement> Database::Prepare(const QString& sql, QString* error)
 bool Database::Begin() { return ExecSimple(db_, "BEGIN", nullptr); }
 bool Database::Commit() { return ExecSimple(db_, "COMMIT", nullptr); }
 void Database::Rollback() {
-  if (!sqlite3_get_autocommit(db_)) ExecSimple(db_, "ROLLBACK", nullptr);
+  // A rollback that fails here is finished when the connection closes.
+  if (!sqlite3_get_autocommit(db_)) static_cast<void>(ExecSimple(db_, "ROLLBACK", nullptr));
 }
 QString Database::LastError() const { return Err(db_); }
 

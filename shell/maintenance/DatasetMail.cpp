@@ -36,7 +36,7 @@ struct GUnref {
 template <class T>
 using GPtr = std::unique_ptr<T, GUnref<T>>;
 
-bool SendWithSendmail(const QString& program, const QByteArray& message) {
+[[nodiscard]] bool SendWithSendmail(const QString& program, const QByteArray& message) {
   QProcess p;
   p.setProgram(program);
   p.setArguments({QStringLiteral("-t"), QStringLiteral("-i")});
@@ -53,7 +53,7 @@ bool SendWithSendmail(const QString& program, const QByteArray& message) {
   return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-bool SendWithDesktopMail(const MailRequest& r) {
+[[nodiscard]] bool SendWithDesktopMail(const MailRequest& r) {
   const QString to = QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(r.recipient, "@"));
   return Ui().StartProgram(QStringLiteral("xdg-email"),
                            {QStringLiteral("--utf8"), QStringLiteral("--subject"), r.subject, QStringLiteral("--body"),

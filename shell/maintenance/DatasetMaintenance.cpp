@@ -20,7 +20,7 @@ qint64 WholeKb(const QString& path) {
 }
 
 // Flushes a finished file to the disk before it is renamed into a dataset's place.
-bool SyncFile(const QString& path) {
+[[nodiscard]] bool SyncFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadWrite)) return false;
   return ::fsync(f.handle()) == 0;

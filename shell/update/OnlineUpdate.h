@@ -98,9 +98,9 @@ struct UpdateRun {
 // version, the program folder, and an end that leaves the event loops at once.
 UpdateRun TheUpdateRun();
 
-enum class [[nodiscard]] UpdateOutcome{Offline, NoVersion, UpToDate, NoEngine, Declined, Started};
+enum class UpdateOutcome { Offline, NoVersion, UpToDate, NoEngine, Declined, Started };
 
-UpdateOutcome RunUpdate(const UpdateRun& run, UpdateNotice& notice);
+[[nodiscard]] UpdateOutcome RunUpdate(const UpdateRun& run, UpdateNotice& notice);
 
 // A message box's text and title.
 struct Notice {
