@@ -11,6 +11,7 @@
 #include "core/Waits.h"
 #include "sim/InProcessLogger.h"
 #include "tests/shell/MainWindowFixture.h"
+#include "tests/support/UnwritableSettings.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,6 +25,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace qz::testing {
 
@@ -229,6 +232,16 @@ TEST_F(MainWindowTest, SettingRestoredWhenTheChooserFails) {
   EXPECT_EQ(Stored("GsmUseCheck"), "1");
   EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中");
   EXPECT_TRUE(win->Timer1->isActive());
+}
+
+TEST_F(MainWindowTest, AReceptionSettingThatCannotBePutBackIsTold) {
+  Load("1");
+  std::optional<testing::FailingSettingsWrites> failing;
+  win->RunWithGsmPaused([&] { failing.emplace(); }, false);
+  failing.reset();
+  EXPECT_EQ(Stored("GsmUseCheck"), "0");
+  EXPECT_EQ(ui.Messages(), QStringList{testing::kSettingsNotSavedPlainText});
+  EXPECT_EQ(ui.Last(UiCall::Message).title, testing::kSettingsNotSavedTitle);
 }
 
 TEST_F(MainWindowTest, SdCardImportThroughTheChooserListsTheNewDatasetOnTop) {
