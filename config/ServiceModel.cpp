@@ -30,7 +30,7 @@ QString TwoDigits(const QString& value) {
 }
 
 // A whole number of at most `digits` digits (blanks around it allowed) from `low` to `high`.
-std::optional<int> WholeNumber(const QString& text, int digits, int low, int high) {
+[[nodiscard]] std::optional<int> WholeNumber(const QString& text, int digits, int low, int high) {
   const QString t = text.trimmed();
   static const QRegularExpression re(QStringLiteral("^[0-9]+$"));
   if (t.isEmpty() || t.size() > digits || !re.match(t).hasMatch()) return std::nullopt;

@@ -61,7 +61,7 @@ class Progress {
 };
 
 // Rows of a dataset, or nothing when it cannot be read.
-std::optional<qint64> DatasetRowCount(const QString& path) {
+[[nodiscard]] std::optional<qint64> DatasetRowCount(const QString& path) {
   auto db = Database::Open(path, Database::Mode::ReadOnly);
   if (!db) return std::nullopt;
   auto rs = db->Query(QStringLiteral("select count(*) from [测量数据]"));
