@@ -88,7 +88,10 @@ int main(int argc, char** argv) {
   // Best of a few rounds of each, alternating, so neither gains from warm caches. Compaction
   // replaces the dataset, so the copy replaces an earlier copy too.
   const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
-  qz::CopyFileAtomically(dataset, copy);
+  if (!qz::CopyFileAtomically(dataset, copy)) {
+    std::fprintf(stderr, "copy failed\n");
+    return 1;
+  }
   double compactSeconds = 1e9, copySeconds = 1e9;
   QElapsedTimer t;
   for (int round = 0; round < kRounds; ++round) {

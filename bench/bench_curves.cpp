@@ -42,8 +42,7 @@ bool MakeDataset(const QString& path) {
   for (int k = 1; k <= kSensors; ++k) sql += QStringLiteral(",[t%1]").arg(k);
   sql += QStringLiteral(") values (?,?,?,?,?") + QStringLiteral(",?").repeated(kSensors) + ")";
   auto insert = db->Prepare(sql);
-  if (!insert) return false;
-  db->Begin();
+  if (!insert || !db->Begin()) return false;
   const QDateTime first(QDate(2025, 1, 1), QTime(0, 0));
   for (int i = 0; i < kDays * 48; ++i) {
     const QDateTime t = first.addSecs(i * 1800LL);

@@ -46,7 +46,7 @@ bool MakeDataset(const QString& path) {
   QString sql =
       QStringLiteral("insert into [测量数据] values (?") + QStringLiteral(",?").repeated(4 + kChannels) + u')';
   auto insert = db->Prepare(sql);
-  db->Begin();
+  if (!insert || !db->Begin()) return false;
   for (int r = 0; r < kRecords; ++r) {
     QVariantList v{MyId(r), QString::number(r + 1), QString(), QString(), QStringLiteral("00012345")};
     for (int k = 1; k <= kChannels; ++k) v << StoredValue(r, k);

@@ -115,7 +115,10 @@ int main(int argc, char** argv) {
 
   // The rows of the limit, parsed once beforehand.
   QStringList lines;
-  qz::ReadGbkLines(card, &lines);
+  if (!qz::ReadGbkLines(card, &lines)) {
+    std::fprintf(stderr, "could not read %s\n", qPrintable(card));
+    return 1;
+  }
   const qz::SdParsedFile parsed = qz::ParseSdLines(lines);
   lines.clear();
 
@@ -133,7 +136,10 @@ int main(int argc, char** argv) {
     }
     const QString limitPath = dir.filePath(QStringLiteral("limit.mdb"));
     QFile::remove(limitPath);
-    qz::CopyFileAtomically(qz::TemplatePath(), limitPath);
+    if (!qz::CopyFileAtomically(qz::TemplatePath(), limitPath)) {
+      std::fprintf(stderr, "could not copy the template\n");
+      return 1;
+    }
     limitSeconds = std::min(limitSeconds, InsertStraight(limitPath, parsed.rows));
   }
 

@@ -73,7 +73,10 @@ int main(int argc, char** argv) {
   modem.Model().SetCommandDelayMs(0);
   modem.Model().SetEcho(false);
   modem.Model().SetCapacity(kMessages);
-  modem.UseAsPort(1);
+  if (!modem.UseAsPort(1)) {
+    std::fprintf(stderr, "could not write the settings file\n");
+    return 1;
+  }
   const QByteArray listing = RecordedListing();
   // The modem holds the listed messages: each read-back gives the listed one.
   const QList<QByteArray> lines = listing.split('\n');
@@ -81,14 +84,13 @@ int main(int argc, char** argv) {
     modem.Model().AddMessage(Sender(k), QString::fromLatin1(lines[2 * k].chopped(1)), Stamp(k));
 
   qz::SerialPort& port = qz::GsmModemPort();
-  port.SetDevice(modem.DeviceName());
-  if (!port.Open() || !port.SetSettings(qz::kGsmModemLine)) {
+  if (!port.SetDevice(modem.DeviceName()) || !port.Open() || !port.SetSettings(qz::kGsmModemLine)) {
     std::fprintf(stderr, "cannot open the modem's port: %s\n", qPrintable(port.ErrorText()));
     return 1;
   }
 
   // Text mode, as the pass sets it before the listing.
-  port.WriteText(QStringLiteral("AT+CMGF=1\r"));
+  if (!port.WriteText(QStringLiteral("AT+CMGF=1\r"))) return 1;
   qz::WaitSecs(1);
   port.ReadAll();
 

@@ -72,7 +72,10 @@ SpecialFunctionInputs SpecialInputsOf(Set2EquipmentModel& dialog) {
 }
 
 void InstallSpecialFunction(OperationStatus& status) {
-  SetSpecialFunction([&status](Set2EquipmentModel& dialog) { RunSpecialFunction(SpecialInputsOf(dialog), status); });
+  // The special function tells every outcome itself, through `status`.
+  SetSpecialFunction([&status](Set2EquipmentModel& dialog) {
+    static_cast<void>(RunSpecialFunction(SpecialInputsOf(dialog), status));
+  });
 }
 
 SpecialOutcome RunSpecialFunction(const SpecialFunctionInputs& in, OperationStatus& status) {

@@ -49,7 +49,7 @@ enum class SpecialOutcome {
 
 // Runs the special function: the password box, then the three stages; lines and messages go to
 // `status`.
-SpecialOutcome RunSpecialFunction(const SpecialFunctionInputs& in, OperationStatus& status);
+[[nodiscard]] SpecialOutcome RunSpecialFunction(const SpecialFunctionInputs& in, OperationStatus& status);
 
 // The clock now as SpecialClock.
 SpecialClock SpecialClockNow();

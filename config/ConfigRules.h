@@ -36,8 +36,8 @@ inline const CapacityTexts kCapacityBareCaptions{QStringLiteral("设备存储容
                                                  QStringLiteral("能容纳的次数：")};
 // Show_容量 from the channel text ("QZ8"), the memory size text ("65536") and the interval entry:
 // the new texts, or nothing when the labels stay as they are (no logger connected yet).
-std::optional<CapacityTexts> CapacityEstimate(const QString& channelText, const QString& bytesText,
-                                              const QString& intervalText);
+[[nodiscard]] std::optional<CapacityTexts> CapacityEstimate(const QString& channelText, const QString& bytesText,
+                                                            const QString& intervalText);
 
 // An SMS number from the settings as the dialog's boxes hold it: only "+" and digits, at most 19.
 inline constexpr int kSmsNumberMax = 19;
@@ -61,7 +61,7 @@ struct ParamInputs {
 long long WholeHour(const QString& text);
 // The block, or the reason it must not be sent (a start that is no real date of 2000 to 2099 or an
 // hour that is no whole number 0 to 23, an interval that is no list entry).
-std::optional<ParamBlock> BuildParamBlock(const ParamInputs& in, QString* refusal = nullptr);
+[[nodiscard]] std::optional<ParamBlock> BuildParamBlock(const ParamInputs& in, QString* refusal = nullptr);
 inline const QString kBadStartText =
     QStringLiteral("开始工作时间不正确，请重新选择（年份2000～2099，月、日为实际存在的日期，时为0～23）。");
 inline const QString kBadIntervalText = QStringLiteral("巡检间隔不正确，请从列表中选择。");

@@ -19,9 +19,9 @@ QString LogDatabasePath();
 // Times written into the log: "yyyy-MM-dd hh:mm:ss"; the reader also takes "/" for "-" and
 // figures without leading zeros.
 QString LogTimeText(const QDateTime& t);
-std::optional<QDateTime> ReadLogTime(const QString& text);
+[[nodiscard]] std::optional<QDateTime> ReadLogTime(const QString& text);
 // A start text as the check window shows it ("26-5-1,8:00 [正确]"), with "[正确]" removed.
-std::optional<QDateTime> ReadStartText(const QString& text);
+[[nodiscard]] std::optional<QDateTime> ReadStartText(const QString& text);
 
 // One settinglog row: the check window's captions as shown.
 struct SettingLogRow {
@@ -29,7 +29,7 @@ struct SettingLogRow {
       短信中心, 目标手机号, 短信发送启用设置;
 };
 // Appends the row; false when there is no log database or it could not be written.
-bool AppendSettingLog(const SettingLogRow& row);
+[[nodiscard]] bool AppendSettingLog(const SettingLogRow& row);
 
 // The history of one logger.
 struct LastSetting {
@@ -53,6 +53,6 @@ inline const QString kDeviceHistoryTitle = QStringLiteral("设备与本计算机
 
 // ShowDevLog: shows (through `status`) the history of `serial` when it was set on this computer. True when the log
 // holds no setting of it, false otherwise (also when the file is absent or unreadable).
-bool ShowDevLog(const QString& serial, OperationStatus& status);
+[[nodiscard]] bool ShowDevLog(const QString& serial, OperationStatus& status);
 
 }  // namespace qz

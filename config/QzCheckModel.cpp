@@ -238,7 +238,8 @@ SettingLogRow QzCheckModel::LogRow(const QDateTime& now) const {
 
 bool QzCheckModel::Command1_Click() {
   if (busy_) return false;
-  AppendSettingLog(LogRow(TheClock().Now()));
+  // The history is a convenience: an absent or locked log database is skipped without a word.
+  static_cast<void>(AppendSettingLog(LogRow(TheClock().Now())));
   return true;
 }
 

@@ -50,11 +50,11 @@ class QzCheckModel {
   void CmdChk_Fat_Click();
   void Cmd_Clock_Click();
   // The clock read into this window's labels; true when read and compared.
-  bool SeeClock();
+  [[nodiscard]] bool SeeClock();
   void Pc_clock();
   // The exit: writes the settinglog row (when the log database exists; failures ignored). False,
   // doing nothing, while a read runs.
-  bool Command1_Click();
+  [[nodiscard]] bool Command1_Click();
   // The row the exit writes, at `now`.
   SettingLogRow LogRow(const QDateTime& now) const;
 

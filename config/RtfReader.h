@@ -44,6 +44,6 @@ inline constexpr int kRtfMaxDepth = 100;
 RtfDocument ReadRtf(const QByteArray& bytes);
 
 // Reads the file; false when it cannot be opened or is no rich text.
-bool ReadRtfFile(const QString& path, RtfDocument* doc);
+[[nodiscard]] bool ReadRtfFile(const QString& path, RtfDocument* doc);
 
 }  // namespace qz

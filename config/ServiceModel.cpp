@@ -30,7 +30,7 @@ QString TwoDigits(const QString& value) {
 }
 
 // A whole number of at most `digits` digits (blanks around it allowed) from `low` to `high`.
-std::optional<int> WholeNumber(const QString& text, int digits, int low, int high) {
+[[nodiscard]] std::optional<int> WholeNumber(const QString& text, int digits, int low, int high) {
   const QString t = text.trimmed();
   static const QRegularExpression re(QStringLiteral("^[0-9]+$"));
   if (t.isEmpty() || t.size() > digits || !re.match(t).hasMatch()) return std::nullopt;
@@ -204,7 +204,7 @@ void ServiceModel::Fill(int hi) {
     status_.Message(kServiceBadFillText);
     return;
   }
-  Start();
+  if (!Start()) return;
   std::array<int, 8> data;
   data.fill(*value);
   for (int lo = 0; lo < kFillEnd; lo += kFillStep) {
@@ -279,7 +279,7 @@ void ServiceModel::CmdSendNewSN2Dev_Click() {
       }
     }
   }
-  Start();
+  if (!Start()) return;
   if (!List1.empty()) List1.back() = {QStringLiteral("发送一个序列号给设备:") + NewSn, true};
   if (NewSn.size() < kSerialDigits) NewSn = TheClock().Now().toString(QStringLiteral("yyMMddhh"));
   Changed();
@@ -301,7 +301,7 @@ void ServiceModel::Cmd_qzXx_At24c512Num_Click() {
     status_.Message(kServiceBadChipsText);
     return;
   }
-  Start();
+  if (!Start()) return;
   if (!WriteQzMem(0, qzmem::kChannels, {*channels, *chips, 0, 0, 0, 0, 0, 0}, usb::kChannelWriteGapMs)) {
     SendFailed();
     Finish();

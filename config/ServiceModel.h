@@ -90,7 +90,7 @@ class ServiceModel {
   void Cmd_QzResetup_Click();
 
  private:
-  bool Start();
+  [[nodiscard]] bool Start();
   void Finish();
   void Changed();
   void Fill(int hi);

@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace qz {
 namespace {
 const QString kTipTitle = QStringLiteral("提示：");
@@ -167,7 +169,8 @@ void Set2EquipmentModel::Show_容量() {
 }
 
 void Set2EquipmentModel::GetQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang) {
-  ReadQzTongDaoRongLiang(QzTongDaoShu, RongLiang);
+  // Unread, both texts stay empty and show as such.
+  static_cast<void>(ReadQzTongDaoRongLiang(QzTongDaoShu, RongLiang));
 }
 
 void Set2EquipmentModel::GetPcClock() {
@@ -214,7 +217,8 @@ void Set2EquipmentModel::Cmd_Click(int index) {
   {
     BusyScope scope(busy_);
     Changed();
-    RunStep(index);
+    // A step tells its own failure; only the automatic sequence stops on it.
+    static_cast<void>(RunStep(index));
   }
   Changed();
 }
@@ -289,7 +293,8 @@ bool Set2EquipmentModel::Connect() {
 
 bool Set2EquipmentModel::Clear() {
   if (autoTag != QLatin1String("use")) {
-    ShowDevLog(Lbl_Sn1, status_);
+    // Shown for information only: the warning follows either way.
+    static_cast<void>(ShowDevLog(Lbl_Sn1, status_));
     if (status_.Message(ClearWarningText(), QStringLiteral("操作警示："), Buttons::YesNo, Icon::Warning) ==
         Answer::No) {
       status_.Message(QStringLiteral("“清空设备”操作已被取消"), kTipTitle);
@@ -357,9 +362,14 @@ bool Set2EquipmentModel::HangUp() {
 bool Set2EquipmentModel::CmdExit_Click() {
   if (busy_) return false;
   if (SensorCount == 17) {
-    SaveSetting(QStringLiteral("CSCA"), TextCSCA);
-    SaveSetting(QStringLiteral("TargetCode"), TextTargetCode);
-    SaveSetting(QStringLiteral("ifSendSms"), CheckGSM);
+    const std::array<bool, 3> stored = {SaveSetting(QStringLiteral("CSCA"), TextCSCA),
+                                        SaveSetting(QStringLiteral("TargetCode"), TextTargetCode),
+                                        SaveSetting(QStringLiteral("ifSendSms"), CheckGSM)};
+    // Settings that could not be stored are told, and the window stays open.
+    if (std::ranges::find(stored, false) != stored.end()) {
+      status_.Message(SettingsNotSavedMessage());
+      return false;
+    }
   }
   return true;
 }

@@ -86,8 +86,8 @@ class Set2EquipmentModel {
   void Cmd_Click(int index);
   void AutoCmd_Click();
   // The exit button: false (nothing done) while a step runs; saves the SMS settings when the
-  // last report's channel count is 17.
-  bool CmdExit_Click();
+  // last report's channel count is 17, and is false (told) when they could not be stored.
+  [[nodiscard]] bool CmdExit_Click();
 
   void Show_容量();
   void GetQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang);
@@ -109,17 +109,17 @@ class Set2EquipmentModel {
   ParamInputs SendInputs() const;
 
  private:
-  bool Connect();
-  bool Clear();
-  bool SendParameters();
-  bool SetClock();
-  bool Check();
-  bool HangUp();
-  bool RunStep(int index);
+  [[nodiscard]] bool Connect();
+  [[nodiscard]] bool Clear();
+  [[nodiscard]] bool SendParameters();
+  [[nodiscard]] bool SetClock();
+  [[nodiscard]] bool Check();
+  [[nodiscard]] bool HangUp();
+  [[nodiscard]] bool RunStep(int index);
   void SetSteps(bool on);
   void RebuildDays(int year, int month);
   void Changed();
-  bool SendFailed();
+  [[nodiscard]] bool SendFailed();
 
   bool serviceForm_;
   OperationStatus& status_;

@@ -21,7 +21,7 @@ const char* const kDefaultSpecialPassword =
     "v2|$argon2id$v=19$m=65536,t=2,p=1$D+iIdg9Zaijrp6nBkH/Q1A$JtGPnRYcoRK91ZmrTOvItuhHF+w+RGqtpM5rvHRxsnc|"
     "$argon2id$v=19$m=65536,t=2,p=1$aYiQ73h0ggAELgUfjhnvQw$aBEct7zYqq7S6FZjlejIh3CardP+ZsxQr/v51n/TmOY";
 
-bool SodiumReady() {
+[[nodiscard]] bool SodiumReady() {
   static const bool ready = sodium_init() >= 0;
   return ready;
 }
@@ -121,8 +121,7 @@ bool MatchesExactly(Secret s, const QString& typed) {
 bool SetSecret(Secret s, const QString& word) {
   const QString stored = HashSecret(word);
   if (stored.isEmpty()) return false;
-  SaveIniSetting(kIniApp, kIniSection, SecretKey(s), stored);
-  return true;
+  return SaveIniSetting(kIniApp, kIniSection, SecretKey(s), stored);
 }
 
 bool CommandLineIsAccessWord() { return MatchesExactly(Secret::AccessWord, CommandLine()); }

@@ -13,13 +13,13 @@ namespace qz {
 enum class Secret { AccessWord, SpecialPassword };
 
 // The password equals the word ignoring letter case (the log-in).
-bool MatchesIgnoringCase(Secret s, const QString& typed);
+[[nodiscard]] bool MatchesIgnoringCase(Secret s, const QString& typed);
 // The text equals the word exactly (the command-line checks, the special function).
-bool MatchesExactly(Secret s, const QString& typed);
+[[nodiscard]] bool MatchesExactly(Secret s, const QString& typed);
 
 // Stores a new word for `s` as a fresh salted hash; false (nothing stored) when the hash could
-// not be made.
-bool SetSecret(Secret s, const QString& word);
+// not be made or the settings file could not be written.
+[[nodiscard]] bool SetSecret(Secret s, const QString& word);
 
 // The settings key that holds `s`.
 QString SecretKey(Secret s);
@@ -29,6 +29,6 @@ QString SecretKey(Secret s);
 QString HashSecret(const QString& word);
 
 // Whether the program's command line opens the service features (compared exactly).
-bool CommandLineIsAccessWord();
+[[nodiscard]] bool CommandLineIsAccessWord();
 
 }  // namespace qz

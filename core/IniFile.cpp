@@ -3,8 +3,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
+#include "platform/UiServices.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <vector>
@@ -130,7 +132,9 @@ QString PeekIniString(const QString& section, const QString& key, const QString&
 QString ReadIniString(const QString& section, const QString& key, const QString& def, const QString& file) {
   const QString v = PeekIniString(section, key, file);
   if (v.isEmpty()) {
-    WriteIniString(section, key, def, file);
+    // The default is the answer whether or not it could be stored; a file that cannot be written
+    // is told when a setting is saved.
+    static_cast<void>(WriteIniString(section, key, def, file));
     return def;
   }
   return v;
@@ -174,8 +178,17 @@ QString GetIniSetting(const QString&, const QString& section, const QString& key
   return ReadIniString(section, key, ValueText(def), IniFileName());
 }
 
-void SaveIniSetting(const QString&, const QString& section, const QString& key, const QVariant& value) {
-  WriteIniString(section, key, ValueText(value), IniFileName());
+bool SaveIniSetting(const QString&, const QString& section, const QString& key, const QVariant& value) {
+  return WriteIniString(section, key, ValueText(value), IniFileName());
+}
+
+MessageBoxRequest SettingsNotSavedMessage() {
+  const QString file = IniFileName();
+  const QString reason = ReplaceBlockedReason(file);
+  QString text = QStringLiteral("设置没有保存：无法写入文件“%1”").arg(QFileInfo(file).fileName());
+  if (!reason.isEmpty()) text += QStringLiteral("（%1）").arg(reason);
+  text += QStringLiteral("。");
+  return {text, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical};
 }
 
 }  // namespace qz

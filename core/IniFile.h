@@ -14,13 +14,17 @@
 
 namespace qz {
 
+struct MessageBoxRequest;
+
 inline const QString kIniSection = QStringLiteral("设置");
 inline const QString kIniApp = QStringLiteral("Qvne_QZ");
 
 QString IniFileName();
 
 QString GetIniSetting(const QString& app, const QString& section, const QString& key, const QVariant& defaultValue);
-void SaveIniSetting(const QString& app, const QString& section, const QString& key, const QVariant& value);
+// False when the line could not be written (the file is left as it was).
+[[nodiscard]] bool SaveIniSetting(const QString& app, const QString& section, const QString& key,
+                                  const QVariant& value);
 
 // The read-or-store step on an explicit file.
 QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue, const QString& file);
@@ -29,12 +33,19 @@ QString PeekIniString(const QString& section, const QString& key, const QString&
 // The keys of a section, in file order (empty when the file or section is missing).
 QStringList IniKeys(const QString& section, const QString& file);
 // One write of a key; false when the file could not be written.
-bool WriteIniString(const QString& section, const QString& key, const QString& value, const QString& file);
+[[nodiscard]] bool WriteIniString(const QString& section, const QString& key, const QString& value,
+                                  const QString& file);
 
 // Shorthands for section "设置".
 inline QString Setting(const QString& key, const QVariant& def) {
   return GetIniSetting(kIniApp, kIniSection, key, def);
 }
-inline void SaveSetting(const QString& key, const QVariant& value) { SaveIniSetting(kIniApp, kIniSection, key, value); }
+[[nodiscard]] inline bool SaveSetting(const QString& key, const QVariant& value) {
+  return SaveIniSetting(kIniApp, kIniSection, key, value);
+}
+
+// The message of every place whose settings could not be stored: "设置没有保存：无法写入文件
+// “AppSetting.ini”。", with what keeps the file from being written when that is seen.
+MessageBoxRequest SettingsNotSavedMessage();
 
 }  // namespace qz

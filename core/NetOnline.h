@@ -30,8 +30,8 @@ struct NetInterfaceState {
 // The state query behind IsNetConnected: true when an interface counts as a connection. `flags`
 // gets the connection's kind (the kNet* bits), `connectionName` the name of the first interface
 // that counts ("" when none does).
-bool GetNetConnectedState(quint32& flags, QString& connectionName);
-bool IsNetConnected();
+[[nodiscard]] bool GetNetConnectedState(quint32& flags, QString& connectionName);
+[[nodiscard]] bool IsNetConnected();
 
 inline constexpr quint32 kNetLan = 0x02;    // an interface with a hardware address
 inline constexpr quint32 kNetModem = 0x01;  // a point-to-point link

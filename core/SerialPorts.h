@@ -32,6 +32,6 @@ int ComPortNumber(const QString& settingText);
 
 // Points `port` at the device of number n. False when the port is open (AlreadyOpen) or n names
 // no device (the device is then empty and opening fails with NoSuchPort).
-bool SelectComPort(SerialPort& port, int n);
+[[nodiscard]] bool SelectComPort(SerialPort& port, int n);
 
 }  // namespace qz

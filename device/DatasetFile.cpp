@@ -79,8 +79,7 @@ bool DatasetNameFits(const QString& name) {
 bool CreateDatasetFromTemplate(const QString& target) {
   // The copy drops a journal left beside a missing file, which would otherwise be played back
   // into the fresh copy, and never copies a template whose own writer was interrupted.
-  if (!QFileInfo::exists(target)) Database::CopyFile(TemplatePath(), target);
-  return QFileInfo::exists(target);
+  return QFileInfo::exists(target) || Database::CopyFile(TemplatePath(), target);
 }
 
 QString DatasetWorkPath(const QString& name) { return DataFolder() + kWorkPrefix + name + kWorkSuffix; }
@@ -106,7 +105,8 @@ void RemoveInterruptedWrites(const QDateTime& before) {
       const QString file = journal.chopped(kJournalSuffix.size());
       // A work file's journal goes with its work file above.
       if (file.startsWith(kWorkPrefix) && file.endsWith(kWorkSuffix)) continue;
-      Database::Recover(JoinPath({folder, file}));
+      // A journal that cannot be played back stays; the next open of its file tells why.
+      static_cast<void>(Database::Recover(JoinPath({folder, file})));
     }
   };
   recoverAll(DataFolder(), QLatin1Char('*') + kJournalSuffix);

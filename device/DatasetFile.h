@@ -64,7 +64,7 @@ bool DatasetNameFits(const QString& name);
 
 // Copies the template to `target` (through a temporary file, so the target is complete or
 // absent) unless a file of that name exists. True when the target exists afterwards.
-bool CreateDatasetFromTemplate(const QString& target);
+[[nodiscard]] bool CreateDatasetFromTemplate(const QString& target);
 
 // The work file of a write of the dataset `name` (a new dataset or an overwrite): beside the
 // datasets, under a name that no dataset pattern matches, renamed into place once its rows are
@@ -112,13 +112,13 @@ class DatasetWriter {
   DatasetWriter(const DatasetWriter&) = delete;
   DatasetWriter& operator=(const DatasetWriter&) = delete;
 
-  bool Add(const MeasurementRow& row, QString* error);
+  [[nodiscard]] bool Add(const MeasurementRow& row, QString* error);
   // The same from texts in column order, 5 + the channel columns of them (bulk imports: the
   // characters are bound in place).
-  bool Add(std::span<const QStringView> texts, QString* error);
+  [[nodiscard]] bool Add(std::span<const QStringView> texts, QString* error);
   // Makes the rows added so far permanent and closes the database. False (with the reason) when
   // the database refused; nothing of this transaction is kept then.
-  bool Commit(QString* error);
+  [[nodiscard]] bool Commit(QString* error);
   // Drops the rows of this transaction and closes the database.
   void Rollback();
   // Rows added in this transaction.

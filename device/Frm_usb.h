@@ -57,7 +57,7 @@ class Frm_usb : public QObject {
   // number of its field, blanks skipped, rounded; fields after the eighth ignored). Fewer than
   // eight fields, a value outside 0..255 or a failed write: nothing is sent (or it did not go
   // out) and the answer is false.
-  bool Send2Usb(const QString& text);
+  [[nodiscard]] bool Send2Usb(const QString& text);
 
   // Stops the notifications (the transport's Disconnect); harmless when repeated.
   void HidDisconnect();
@@ -107,6 +107,6 @@ void UnloadUsbLink();
 void UseHidTransport(HidTransport* transport);
 
 // The output report that Send2Usb builds from `text`; false when it must not be sent.
-bool BuildOutputReport(const QString& text, HidOutputReport* report);
+[[nodiscard]] bool BuildOutputReport(const QString& text, HidOutputReport* report);
 
 }  // namespace qz

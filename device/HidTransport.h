@@ -37,7 +37,7 @@ class HidTransport : public QObject {
   virtual void Disconnect() = 0;
   // Sends one output report to the device with that pair; false when it could not be written
   // (no such device, unplugged, write error).
-  virtual bool WriteEx(HidDevice device, const HidOutputReport& report) = 0;
+  [[nodiscard]] virtual bool WriteEx(HidDevice device, const HidOutputReport& report) = 0;
 
   // From now on every input report of `device` is announced; nothing when it is not attached.
   void SetReadNotify(HidDevice device);

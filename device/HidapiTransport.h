@@ -24,7 +24,7 @@ class HidapiTransport : public HidTransport {
   ~HidapiTransport() override;
   void Connect() override;
   void Disconnect() override;
-  bool WriteEx(HidDevice device, const HidOutputReport& report) override;
+  [[nodiscard]] bool WriteEx(HidDevice device, const HidOutputReport& report) override;
   // Look-ups for the adapter the reader thread has finished; a plug found by one is posted
   // before it counts.
   int Scans() const { return scans_; }

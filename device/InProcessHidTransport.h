@@ -26,7 +26,7 @@ class InProcessHidTransport : public HidTransport {
   // The host side.
   void Connect() override;
   void Disconnect() override;
-  bool WriteEx(HidDevice device, const HidOutputReport& report) override;
+  [[nodiscard]] bool WriteEx(HidDevice device, const HidOutputReport& report) override;
 
   // The far end. `atMs` is a time of TheClock().ElapsedMs(); an event is never delivered before
   // one queued earlier.

@@ -59,7 +59,7 @@ class QzCommandScope {
 // Clears the receive buffer, sends `request` and polls by `limits`. With `clearAfterSend` the
 // buffer is cleared just after sending instead (nothing is pumped in between). False when the
 // request was not sent (another command running, or the write failed); nothing is polled then.
-bool QzExchange(const QString& request, const usb::ReaderLimits& limits, bool clearAfterSend = false);
+[[nodiscard]] bool QzExchange(const QString& request, const usb::ReaderLimits& limits, bool clearAfterSend = false);
 // The values in the receive buffer after the first report that begins with `header`, at most
 // `count` of them; empty when no such report arrived.
 QStringList QzReplyValues(const std::vector<int>& header, int count);
@@ -83,31 +83,31 @@ QString ReadQzMem(int hi, int lo, const usb::ReaderLimits& limits = usb::kMemRea
 
 // Command 62 at 0, 60: channel count (byte 60 as text) and capacity ("131072" when byte 61 is 2,
 // else "65536"). False, with both empty, when the logger did not answer.
-bool ReadQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang);
+[[nodiscard]] bool ReadQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang);
 
 // Command 61: the request at hi, lo, WaitMs(gapMs) when positive, then one data report of the
 // eight values. The caller makes its own wait afterwards. False when a report was not sent.
-bool WriteQzMem(int hi, int lo, const std::array<int, 8>& data, int gapMs = 0);
+[[nodiscard]] bool WriteQzMem(int hi, int lo, const std::array<int, 8>& data, int gapMs = 0);
 
 // Command 63: clears the buffer, sends, with a `status` its first line reads "正在清空QZ设备......",
 // then WaitMs(2000). False when not sent (no wait then).
-bool ClsQzData(OperationStatus* status);
+[[nodiscard]] bool ClsQzData(OperationStatus* status);
 // Command 71, WaitSecs(1), the data report of the computer's clock "yy,m,w,d,h,n,s,00"
 // (Monday = 1), WaitSecs(1). False when a report was not sent (the step stops there).
-bool SetQzClock();
+[[nodiscard]] bool SetQzClock();
 // The clock data report for `t`.
 QString QzClockReport(const QDateTime& t);
 // Command 87 with p (0 from the service window, 1 before a damaged page is asked for again).
-bool QzRestart(int p);
-bool QzResetup();
+[[nodiscard]] bool QzRestart(int p);
+[[nodiscard]] bool QzResetup();
 // Command 88: powers the logger down.
-bool QzPowerDown();
+[[nodiscard]] bool QzPowerDown();
 
 // The page read: sends the request of `page` of `bank`, then clears the buffer. False when not
 // sent. Its caller polls (usb::kPageRead, the page limits) and takes the page with QzPageValues;
 // it holds one QzCommandScope for the whole download (this step takes none), and sends the
 // restart before a damaged page again with Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, 1)).
-bool SendQzPageRequest(int bank, int page);
+[[nodiscard]] bool SendQzPageRequest(int bank, int page);
 // The page's values after its echoed header, at most 1024.
 QStringList QzPageValues(int bank, int page);
 

@@ -42,10 +42,10 @@ struct QzLastRecordInfo {
   QString storageText;  // the three lines for the storage label
 };
 // Nothing when the block text holds no "," or fewer than ten values.
-std::optional<QzLastRecordInfo> More_Info(const QString& blockText);
+[[nodiscard]] std::optional<QzLastRecordInfo> More_Info(const QString& blockText);
 
 // The memory status (Get储存空间).
-struct QzMemoryStatus {
+struct [[nodiscard]] QzMemoryStatus {
   ShownText storage;  // "没有数据。 ", "通讯失败,请重试！", or More_Info's text in blue
   QString blockText;  // the block read (the storage label's tag); empty when none was stored
   std::optional<QzLastRecordInfo> lastRecord;  // for the memory download

@@ -19,7 +19,7 @@ constexpr int kCommandAnswer = 4;
 const QByteArray kAnswerHeader("\xEF\xEE\xED", 3);
 
 // The numeric value of a parameter text (its leading number, rounded) when it is a byte.
-std::optional<uint8_t> ByteValue(const QString& text) {
+[[nodiscard]] std::optional<uint8_t> ByteValue(const QString& text) {
   static const QRegularExpression re(QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+))"));
   const auto m = re.match(text);
   if (!m.hasMatch()) return 0;  // no number at all reads as 0
@@ -46,7 +46,7 @@ QString AnswerText(const QByteArray& bytes, qsizetype start, int count) {
   return out;
 }
 
-bool SendCommand(int cmd, const QString& params) {
+[[nodiscard]] bool SendCommand(int cmd, const QString& params) {
   return RsSendCmd(cmd, kCommandAnswer, params, false) && !RsAnswer.isEmpty();
 }
 

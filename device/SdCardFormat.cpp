@@ -28,7 +28,7 @@ QStringView TrimSpaces(QStringView s) {
 }
 
 // Reads 1 to maxDigits ASCII digits at *i.
-bool ReadDigits(QStringView s, qsizetype* i, int maxDigits, int* value, int* digits) {
+[[nodiscard]] bool ReadDigits(QStringView s, qsizetype* i, int maxDigits, int* value, int* digits) {
   int v = 0, d = 0;
   while (*i < s.size() && IsAsciiDigit(s[*i]) && d < maxDigits) {
     v = v * 10 + (s[*i].unicode() - '0');
@@ -51,7 +51,7 @@ QChar* PutDigits(QChar* p, int v, int width) {
 }
 
 // A field that is a decimal number as a whole (blanks around it allowed).
-std::optional<double> ReadNumber(QStringView field) {
+[[nodiscard]] std::optional<double> ReadNumber(QStringView field) {
   field = field.trimmed();
   if (field.isEmpty()) return std::nullopt;
   for (QChar c : field) {
@@ -79,7 +79,7 @@ QString TwoDigits(double v) {
   return QString::number(n);
 }
 
-SdLineResult Parse2010(int channels, QStringView line, SdRecord* row, QString* why) {
+[[nodiscard]] SdLineResult Parse2010(int channels, QStringView line, SdRecord* row, QString* why) {
   const int n = std::clamp(channels, 0, kMaxChannels);
   const qsizetype close = line.indexOf(u']');
   const QStringView values = close >= 0 ? line.mid(close + 1) : line;
@@ -109,7 +109,7 @@ SdLineResult Parse2010(int channels, QStringView line, SdRecord* row, QString* w
   return SdLineResult::Record;
 }
 
-SdLineResult Parse2009(QStringView line, SdRecord* row, QString* why) {
+[[nodiscard]] SdLineResult Parse2009(QStringView line, SdRecord* row, QString* why) {
   QStringView fields[kFields2009];
   int count = 0;
   qsizetype pos = 0;

@@ -60,7 +60,7 @@ struct SdDateTime {
   QString Time() const;  // hh:nn:ss
   QString Hour() const;  // yyyymmddhh
 };
-std::optional<SdDateTime> ReadSdDateTime(QStringView text);
+[[nodiscard]] std::optional<SdDateTime> ReadSdDateTime(QStringView text);
 
 // The stamp of a dataset name from the 转存开始 line: the label removed, read as a date and
 // time and formatted yyyymmddhh; a value that is no date is used unchanged.
@@ -90,7 +90,8 @@ struct SdRecord {
 
 // Parses a record line (its first character is "#") of a kind with N channels (N above 32 is
 // taken as 32). *why says what was malformed.
-SdLineResult ParseSdRecordLine(SdKind kind, int channels, QStringView line, SdRecord* record, QString* why = nullptr);
+[[nodiscard]] SdLineResult ParseSdRecordLine(SdKind kind, int channels, QStringView line, SdRecord* record,
+                                             QString* why = nullptr);
 
 // Walks the record part line by line as the import stores it. The line number k counts from the
 // line after the format line (1 = that line); every line counts, only "#" lines are records.

@@ -24,7 +24,7 @@ namespace {
 const QString kErrorTitle = QStringLiteral("错误发生：");
 const QString kUnreadableFile = QStringLiteral("SD卡被移走，或指定文件有错误。");
 
-bool ReadFileLines(const QString& path, QStringList* lines, OperationStatus& status) {
+[[nodiscard]] bool ReadFileLines(const QString& path, QStringList* lines, OperationStatus& status) {
   if (ReadGbkLines(path, lines)) return true;
   status.Message(kUnreadableFile, kErrorTitle, Buttons::Ok);
   return false;
@@ -61,7 +61,7 @@ class Progress {
 };
 
 // Rows of a dataset, or nothing when it cannot be read.
-std::optional<qint64> DatasetRowCount(const QString& path) {
+[[nodiscard]] std::optional<qint64> DatasetRowCount(const QString& path) {
   auto db = Database::Open(path, Database::Mode::ReadOnly);
   if (!db) return std::nullopt;
   auto rs = db->Query(QStringLiteral("select count(*) from [测量数据]"));

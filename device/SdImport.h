@@ -40,7 +40,7 @@ struct SdIncompleteData {
   int total = 0;
 };
 
-struct SdImportResult {
+struct [[nodiscard]] SdImportResult {
   enum class Outcome {
     NotDataFile,      // no kind line: left alone without a message
     Unreadable,       // the file could not be read: the user was told

@@ -23,14 +23,14 @@ class SocketHidTransport : public HidTransport {
   ~SocketHidTransport() override;
   void Connect() override;
   void Disconnect() override;
-  bool WriteEx(HidDevice device, const HidOutputReport& report) override;
+  [[nodiscard]] bool WriteEx(HidDevice device, const HidOutputReport& report) override;
 
  private:
   void Run();
   int TryConnect() const;
   void CloseSocket();
   // Waits up to `ms` for `fd` to be readable or for Disconnect(); false when told to stop.
-  bool WaitReadable(int fd, int ms, bool* readable);
+  [[nodiscard]] bool WaitReadable(int fd, int ms, bool* readable);
 
   QString path_;
   std::thread thread_;

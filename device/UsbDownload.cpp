@@ -24,7 +24,7 @@ class PageReader {
   PageReader(qint64 b, OperationStatus& status, int* requests) : b_(b), status_(status), requests_(requests) {}
 
   // The page's 1024 values; false when it did not come after its repeats.
-  bool Read(int bank, int page, QStringList* values) {
+  [[nodiscard]] bool Read(int bank, int page, QStringList* values) {
     const qint64 start = static_cast<qint64>(bank) * usb::kBankBytes + static_cast<qint64>(page) * usb::kPageBytes;
     const int recordBytes = static_cast<int>(std::clamp<qint64>(b_ - start, 0, usb::kPageBytes));
     for (int attempt = 0; attempt <= usb::kPageRetries; ++attempt) {
@@ -36,7 +36,8 @@ class PageReader {
       ++*requests_;
       if (Await(bank, page, values) == PageState::Complete) {
         if (!QzPageDamaged(*values, recordBytes)) return true;
-        UsbLink().Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, 1));
+        // A restart that does not go out ends as a page that does not come, which is told.
+        static_cast<void>(UsbLink().Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, 1)));
         status_.Second(kPageDamagedText);
         WaitSecs(usb::kDamagedPageRestartSecs);
       } else {

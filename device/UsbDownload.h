@@ -31,7 +31,7 @@ QString TmpDatPath();
 // AppPath + serial + ".txt".
 QString ConvertedFilePath(const QString& serial);
 
-struct QzDownloadResult {
+struct [[nodiscard]] QzDownloadResult {
   enum class Outcome {
     Completed,    // every page holding records is in the temporary file
     Refused,      // the facts do not allow a download: no page was asked for
@@ -56,7 +56,7 @@ QString QzTimeLeftText(qint64 b, int bank, int page, int count);
 // share of the b bytes), nearly all are 255 but not all.
 bool QzPageDamaged(const QStringList& values, int recordBytes);
 
-struct QzSaveResult {
+struct [[nodiscard]] QzSaveResult {
   enum class Outcome {
     Saved,        // converted completely and imported
     Partial,      // imported, but the temporary file held fewer records than the logger

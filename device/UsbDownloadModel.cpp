@@ -68,7 +68,8 @@ void UsbDownloadModel::Cmd_Click(int index) {
 
 void UsbDownloadModel::CmdMcuShutDown_Click() {
   if (busy_) return;
-  QzPowerDown();
+  // A logger that does not hear the command stays on, as its display shows.
+  static_cast<void>(QzPowerDown());
 }
 
 QzReadoutFacts UsbDownloadModel::Facts() const {
@@ -143,7 +144,8 @@ void UsbDownloadModel::Connect() {
   WaitSecs(1);
 
   QString count, capacity;
-  ReadQzTongDaoRongLiang(count, capacity);
+  // Unread, both texts stay empty and show as such.
+  static_cast<void>(ReadQzTongDaoRongLiang(count, capacity));
   Lbl_QZ_DevStyle.text = QStringLiteral("QZ") + count.remove(QLatin1Char(' '));
   LabRsLd.text = capacity;
   channels = static_cast<int>(std::clamp(std::nearbyint(LeadingNumber(count)), 0.0, 255.0));
@@ -234,7 +236,8 @@ void UsbDownloadModel::NextDevice() {
   ClearFeedback();
   ForgetLogger();
   Changed();
-  QzPowerDown();
+  // The logger is done with; one that does not hear the command stays on, as its display shows.
+  static_cast<void>(QzPowerDown());
   status_->End();
 }
 

@@ -68,8 +68,9 @@ void rec_send_frm::Send_Rec(int Sd_Numbs, const QByteArray& OutData, const QStri
     TheClock().SleepMs(rs::kBusyPauseMs);
     if (pause == rs::kBusyPauses) return Finish();
   }
-  SelectComPort(port_, ComPortNumber(Setting(QStringLiteral("GSM_Port"), QStringLiteral("0"))));
-  port_.SetSettings(kSerialLinkLine);
+  // A port that cannot be selected fails the open below; the fixed line text is always valid.
+  static_cast<void>(SelectComPort(port_, ComPortNumber(Setting(QStringLiteral("GSM_Port"), QStringLiteral("0")))));
+  static_cast<void>(port_.SetSettings(kSerialLinkLine));
   if (!port_.Open()) {
     if (port_.LastError() != SerialError::AlreadyOpen) return Finish();
     port_.Close();

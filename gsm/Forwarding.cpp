@@ -103,13 +103,15 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
       ++out.failed;
       continue;
     }
-    db->Execute(QStringLiteral("UPDATE [测量数据] SET [短信转发次数] = ? WHERE [Id] = ?"),
-                {QString::number(static_cast<qint64>(count) + 1), id});
+    if (!db->Execute(QStringLiteral("UPDATE [测量数据] SET [短信转发次数] = ? WHERE [Id] = ?"),
+                     {QString::number(static_cast<qint64>(count) + 1), id}))
+      out.stored = false;
     ++out.sent;
   }
   db.reset();
-  if (lastId != lastIdBefore) SaveSetting(QStringLiteral("FwGsmLastId"), QString::number(lastId));
-  if (out.sent > 0) SaveSetting(QStringLiteral("FwGsmHTime"), now.toString(kHTimeFormat));
+  if (lastId != lastIdBefore && !SaveSetting(QStringLiteral("FwGsmLastId"), QString::number(lastId)))
+    out.stored = false;
+  if (out.sent > 0 && !SaveSetting(QStringLiteral("FwGsmHTime"), now.toString(kHTimeFormat))) out.stored = false;
   return out;
 }
 

@@ -20,10 +20,13 @@ enum class ForwardingEnd {
   Walked,     // every logger was looked at
 };
 
-struct ForwardingOutcome {
+struct [[nodiscard]] ForwardingOutcome {
   ForwardingEnd end = ForwardingEnd::Off;
   int sent = 0;    // messages the modem took
   int failed = 0;  // sends that failed; their rows keep the count 0 and go again next run
+  // FwGsmLastId, FwGsmHTime and the forward counts were stored (false: the settings file or the
+  // log could not be written).
+  bool stored = true;
 };
 
 // One run, as a timed reception pass makes it after its reception step. Settings in section

@@ -41,7 +41,7 @@ GsmReceptionNotices& Quiet() {
   return quiet;
 }
 
-bool Send(SerialPort& port, const QString& command) { return port.WriteText(command + u'\r'); }
+[[nodiscard]] bool Send(SerialPort& port, const QString& command) { return port.WriteText(command + u'\r'); }
 
 QString Read(SerialPort& port) { return DecodeGbk(port.ReadAll()); }
 
@@ -106,7 +106,8 @@ void FrmGsmReceiving::ReceiveImmediately() {
   {
     PassScope pass(&passRunning_);
     notices_->PlaceInTray();
-    ReceiveSms();
+    // The pass tells the user through the notices itself.
+    static_cast<void>(ReceiveSms());
     notices_->RemoveFromTray();
   }
   if (g_unloadPending) UnloadGsmReceiving();
@@ -135,9 +136,11 @@ void FrmGsmReceiving::Timer1_Timer() {
     notices_->RemoveFromTray();
     GsmModemPort().Close();
     if (!stopRequested_) {
-      FwGsmOnTime([](const QString& number, const QString& text) {
+      // A timed pass has no one to tell: failed sends go again next run, and a settings file that
+      // cannot be written is told when settings are saved.
+      static_cast<void>(FwGsmOnTime([](const QString& number, const QString& text) {
         return SendSms(number, text).outcome == SmsSendResult::Sent;
-      });
+      }));
     }
   }
   notices_->TimedPassDone(newData);
@@ -147,7 +150,8 @@ void FrmGsmReceiving::Timer1_Timer() {
 bool FrmGsmReceiving::tChkGsmPort(int portNumber, QString* why) {
   SerialPort& port = GsmModemPort();
   port.Close();
-  SelectComPort(port, portNumber);
+  // A port that cannot be selected fails the open below.
+  static_cast<void>(SelectComPort(port, portNumber));
   WaitSecs(1);
   if (!port.IsOpen() && !port.Open()) {
     if (why && port.LastError() == SerialError::PermissionDenied) *why = port.ErrorText();
@@ -195,14 +199,15 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   WaitSecs(1);
   TheClock().SleepMs(100);
   if (stopHere()) return result;
-  port.Open();
+  // A port that does not open fails the command below, which tells it.
+  static_cast<void>(port.Open());
   result.end = GsmPassResult::LineFailed;
   if (!port.SetSettings(kGsmModemLine)) {
     port.Close();
     return result;
   }
   WaitSecs(1);
-  if (!port.IsOpen()) port.Open();
+  if (!port.IsOpen()) static_cast<void>(port.Open());  // fails the send below, which tells it
   // Every new message is stored in the modem (where the listing finds it), its indication kept
   // in the modem's buffer.
   const bool sent = Send(port, QStringLiteral("AT+CNMI=0,1"));
@@ -216,12 +221,13 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   port.ReadAll();
   if (stopHere()) return result;
 
-  Send(port, QStringLiteral("AT+CSQ"));
+  // A command that does not go out shows as its missing reply, which each step checks.
+  static_cast<void>(Send(port, QStringLiteral("AT+CSQ")));
   TheClock().SleepMs(100);
   GsmSignalQuality = SignalQualityText(Read(port));
 
   result.end = GsmPassResult::NoTextMode;
-  Send(port, QStringLiteral("AT+CMGF=1"));
+  static_cast<void>(Send(port, QStringLiteral("AT+CMGF=1")));
   WaitSecs(1);
   if (!Read(port).contains(QStringLiteral("OK")) || stopHere()) {
     port.Close();
@@ -229,7 +235,7 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   }
 
   result.end = GsmPassResult::NothingStored;
-  Send(port, QStringLiteral("AT+CPMS=\"ME\",\"ME\",\"MT\""));
+  static_cast<void>(Send(port, QStringLiteral("AT+CPMS=\"ME\",\"ME\",\"MT\"")));
   WaitSecs(1);
   const QString storage = Read(port);
   const qsizetype at = storage.indexOf(QStringLiteral("+CPMS:"));
@@ -243,7 +249,7 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   if (limit <= 0) limit = static_cast<int>(std::clamp(LeadingNumber(counts.value(0)), 1.0, kMaxSmsIndex + 1.0));
 
   result.end = GsmPassResult::NoListing;
-  Send(port, QStringLiteral("AT+CMGL=\"ALL\""));
+  static_cast<void>(Send(port, QStringLiteral("AT+CMGL=\"ALL\"")));
   const QByteArray listing = ReadListing(port);
   if (listing.isEmpty()) {
     port.Close();
@@ -321,7 +327,8 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
     asked.insert(e.index);
     PumpEvents();
     port.ReadAll();
-    Send(port, QStringLiteral("AT+CMGR=") + QString::number(e.index));
+    // A read-back that does not go out gets no answer: its entry matches nothing and stays.
+    static_cast<void>(Send(port, QStringLiteral("AT+CMGR=") + QString::number(e.index)));
     const QByteArray reply = ReadReply(port, stopRequested_);
     const SmsReadBack read = ParseReadBack(DecodeGbk(reply));
     result->readBack.push_back(e.index);
@@ -360,7 +367,8 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
     }
     PumpEvents();
     port.ReadAll();
-    Send(port, QStringLiteral("AT+CMGD=") + QString::number(index));
+    // A delete that does not go out leaves the message in the modem for the next pass.
+    static_cast<void>(Send(port, QStringLiteral("AT+CMGD=") + QString::number(index)));
     WaitSecs(1);
     silent = port.ReadAll().isEmpty() ? silent + 1 : 0;
     if (silent >= gsmrx::kSilentAnswers) {

@@ -61,7 +61,7 @@ inline constexpr int kSilentAnswers = 2;    // commands in a row without any ans
 }  // namespace gsmrx
 
 // What one pass did (for the tests and the benchmark; the user sees the notices).
-struct GsmPassResult {
+struct [[nodiscard]] GsmPassResult {
   enum End {
     ModemSilent,    // four probes without "OK"
     LineFailed,     // the line could not be set or the first command not sent
@@ -102,7 +102,7 @@ class FrmGsmReceiving : public QObject {
   // One reception pass on the modem.
   GsmPassResult ReceiveSms();
   // The port probe: "AT" answered with "OK" on port `port`; the port is closed afterwards.
-  bool tChkGsmPort(int port, QString* why = nullptr);
+  [[nodiscard]] bool tChkGsmPort(int port, QString* why = nullptr);
 
   bool PassRunning() const { return passRunning_; }
   // The program is closing: the running pass ends at its next step, keeping what it stored and
@@ -133,6 +133,6 @@ void UnloadGsmReceiving();
 void SetGsmReceptionNotices(GsmReceptionNotices* notices);
 
 // Appends `listing` and CR LF to "Smstmp.txt" and flushes it to the disk; false when it could not.
-bool AppendSmsLog(const QByteArray& listing);
+[[nodiscard]] bool AppendSmsLog(const QByteArray& listing);
 
 }  // namespace qz

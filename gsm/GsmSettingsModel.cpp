@@ -13,6 +13,8 @@
 
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace qz {
@@ -174,7 +176,7 @@ void GsmSettingsModel::Timer1_Timer() {
   PumpEvents();
   Timer1Enabled = false;
   Changed();
-  isOk();
+  static_cast<void>(isOk());  // the outcome shows beside the port
   HideNote();
 }
 
@@ -185,8 +187,8 @@ bool GsmSettingsModel::isOk() {
     if (ChkGsmPort(p)) {
       Com_x = QString::number(p);
       LabCOM = {kDetected, kGsmBlue};
-      SaveSetting(kPortKey, p);
       Changed();
+      if (!SaveSetting(kPortKey, p)) Ui().MessageBox(SettingsNotSavedMessage());
       return true;
     }
     if (lastProbeError_ == SerialError::PermissionDenied) portRefusals.append(lastProbeErrorText_);
@@ -201,7 +203,7 @@ bool GsmSettingsModel::ChkGsmPort(int port) {
   lastProbeError_ = SerialError::None;
   lastProbeErrorText_.clear();
   probe_.Close();
-  probe_.SetDevice(DeviceOf(port));
+  static_cast<void>(probe_.SetDevice(DeviceOf(port)));  // closed just above: it takes the device
   WaitSecs(kProbeSettleSecs);
   const bool opened = probe_.IsOpen() || probe_.Open();
   if (!opened) {
@@ -262,7 +264,8 @@ void GsmSettingsModel::CmdSendTestSmS_Click() {
     HideNote();
     return;
   }
-  SaveSetting(kTestPhoneKey, number);
+  const bool numberStored = SaveSetting(kTestPhoneKey, number);
+  if (!numberStored) Ui().MessageBox(SettingsNotSavedMessage());
   const QString text = TestSmsText(TheClock().Now());
   ShowNote(kSendingNote, kNoteLeft, kSendingNoteTop);
 
@@ -274,7 +277,8 @@ void GsmSettingsModel::CmdSendTestSmS_Click() {
   const int port = static_cast<int>(value);
   for (int attempt = 1; attempt <= kTestSmsProbes; ++attempt) {
     if (ChkGsmPort(port)) {
-      SaveSetting(kPortKey, port);
+      // A file that could not take the number is told once.
+      if (!SaveSetting(kPortKey, port) && numberStored) Ui().MessageBox(SettingsNotSavedMessage());
       const SmsSendResult r = SendSms(number, text);
       if (r.outcome == SmsSendResult::Sent) {
         Ui().Message(text + QStringLiteral("\r\n"),
@@ -334,16 +338,18 @@ void GsmSettingsModel::Txt_MibolCode_GotFocus() {
   Changed();
 }
 
-void GsmSettingsModel::MymySaveSettg() {
-  SaveSetting(kTimedistKey, Combo_Timedist);
-  SaveSetting(kUseKey, CheckValue(GsmUseCheck));
-  SaveSetting(kPortKey, Com_x);
-  SaveSetting(kSoundKey, CheckValue(Check1[0]));
-  SaveSetting(kShowKey, CheckValue(Check1[1]));
-  SaveSetting(kFwCodeKey, FwGsmCode);
-  SaveSetting(kFwTimedistKey, Combo_FwGsm);
-  SaveSetting(kFwFunKey, CheckValue(Check1[2]));
-  SaveSetting(kAutoDeleKey, CheckValue(Check_ifDele));
+bool GsmSettingsModel::MymySaveSettg() {
+  // Every key is tried, in order, whatever became of the one before.
+  const std::array<bool, 9> stored = {SaveSetting(kTimedistKey, Combo_Timedist),
+                                      SaveSetting(kUseKey, CheckValue(GsmUseCheck)),
+                                      SaveSetting(kPortKey, Com_x),
+                                      SaveSetting(kSoundKey, CheckValue(Check1[0])),
+                                      SaveSetting(kShowKey, CheckValue(Check1[1])),
+                                      SaveSetting(kFwCodeKey, FwGsmCode),
+                                      SaveSetting(kFwTimedistKey, Combo_FwGsm),
+                                      SaveSetting(kFwFunKey, CheckValue(Check1[2])),
+                                      SaveSetting(kAutoDeleKey, CheckValue(Check_ifDele))};
+  return std::ranges::find(stored, false) == stored.end();
 }
 
 QString GsmSettingsModel::NumberHint() {

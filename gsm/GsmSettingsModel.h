@@ -94,10 +94,10 @@ class GsmSettingsModel {
   // Timer1: the automatic detection (once per load).
   void Timer1_Timer();
   // Probes the listed ports from the last to the first; stores and shows the first that answers.
-  bool isOk();
+  [[nodiscard]] bool isOk();
   // The dialog's own probe: "AT" on port `port`, true when "OK" comes back. Never raises; the
   // port is closed afterwards.
-  bool ChkGsmPort(int port);
+  [[nodiscard]] bool ChkGsmPort(int port);
 
   // "自动检查GSM-MODEM".
   void CmdTestForGsmOn_Click();
@@ -114,8 +114,8 @@ class GsmSettingsModel {
   // A number box received the focus: it is emptied.
   void FwGsmCode_GotFocus();
   void Txt_MibolCode_GotFocus();
-  // "确定": the nine settings, in order.
-  void MymySaveSettg();
+  // "确定": the nine settings, in order; false when any of them could not be stored.
+  [[nodiscard]] bool MymySaveSettg();
 
   // The text of the hint "<-提示".
   static QString NumberHint();
@@ -145,6 +145,6 @@ inline const QString kGsmNumberChars = QStringLiteral("0123456789");
 QString KeepAllowedChars(const QString& text, const QString& allowed);
 
 // Starts the desktop's date and time settings; false when none is found or it did not start.
-bool StartDateTimeTool();
+[[nodiscard]] bool StartDateTimeTool();
 
 }  // namespace qz

@@ -60,12 +60,13 @@ SmsSendResult SendSms(const QString& phone, const QString& text) {
   GsmComPort = GsmPortSetting();
   if (GsmComPort == 0 || !IsSendableNumber(phone)) return result;
 
-  SelectComPort(port, GsmComPort);
+  // A port that cannot be selected or opened is the port error below.
+  static_cast<void>(SelectComPort(port, GsmComPort));
   TheClock().SleepMs(100);
-  port.Open();
+  static_cast<void>(port.Open());
   const SerialError openError = port.LastError();
   const QString openErrorText = port.ErrorText();
-  port.SetSettings(kGsmModemLine);
+  static_cast<void>(port.SetSettings(kGsmModemLine));  // a fixed, valid line
   auto portFailed = [&] {
     const bool neverOpened = openError != SerialError::None;
     result.outcome = SmsSendResult::PortFailed;
@@ -98,7 +99,7 @@ SmsSendResult SendSms(const QString& phone, const QString& text) {
   }
   if (!reply.contains('>')) {
     // No prompt: whatever the modem waits for is cancelled; the text is never written.
-    port.WriteByte(kEsc);
+    static_cast<void>(port.WriteByte(kEsc));  // the port is closed next either way
     port.Close();
     return result;
   }

@@ -14,7 +14,7 @@ namespace qz {
 
 inline const QString kSmsFailed = QStringLiteral("失败！");
 
-struct SmsSendResult {
+struct [[nodiscard]] SmsSendResult {
   enum Outcome {
     Sent,        // the modem took the message ("+CMGS:", "OK")
     Failed,      // no port set, a refused number, no "OK" to text mode, no prompt, or the modem

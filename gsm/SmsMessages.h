@@ -102,7 +102,7 @@ enum class SmsDataResult {
 
 // Reads a data message body: "yyyy-mm-dd hh:nn XXserial l1#v1,l2#v2,...". Words are split at
 // single blanks; a value holding "E1" in any letter case becomes the SMS fault marker "241".
-SmsDataResult ParseDataMessage(QStringView body, SmsDataRow* row);
+[[nodiscard]] SmsDataResult ParseDataMessage(QStringView body, SmsDataRow* row);
 
 // The signal-quality text of an "AT+CSQ" reply: v = the number after "+CSQ: " up to the next ",";
 // above 31 (99 = not known) or no readable reply gives "不明", else v * 100 / 31 rounded, then "%"

@@ -31,9 +31,9 @@ class SmsPopupMotion {
   int Offset() const { return offset_; }
   // One rising step: the window goes to the current offset, which then grows. True when the rise
   // is over (the offset reached the window height + 600).
-  bool Rise(int* placeAt);
+  [[nodiscard]] bool Rise(int* placeAt);
   // One sinking step: the offset shrinks and the window goes there. True when it is back down.
-  bool Sink(int* placeAt);
+  [[nodiscard]] bool Sink(int* placeAt);
   void Reset() { offset_ = 0; }
 
  private:

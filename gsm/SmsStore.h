@@ -36,7 +36,7 @@ enum class SmsStoreResult {
   Failed,         // a database refused: nothing of this message is kept, it stays in the modem
 };
 
-struct SmsStoreOutcome {
+struct [[nodiscard]] SmsStoreOutcome {
   SmsStoreResult result = SmsStoreResult::NotStored;
   SmsDataResult parse = SmsDataResult::Stored;
   QString dataset;  // the dataset's file name (for Failed: the one that refused)
@@ -47,7 +47,7 @@ struct SmsStoreOutcome {
 SmsStoreOutcome SaveSms2Mdb(QStringView body);
 // Stores parsed rows, each dataset in one transaction and the log copies in one more. A reading
 // that its dataset (or the log) holds already, or that came earlier in `rows`, is not added again.
-std::vector<SmsStoreOutcome> StoreRows(const std::vector<SmsDataRow>& rows);
+[[nodiscard]] std::vector<SmsStoreOutcome> StoreRows(const std::vector<SmsDataRow>& rows);
 
 // One handled listing: what was stored, the pop-up's text and count, and which entries may now be
 // deleted from the modem (in the order the commands go out: the last listed entry first).

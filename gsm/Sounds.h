@@ -13,7 +13,7 @@ namespace qz {
 class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
-  virtual bool Play(const QString& path) = 0;
+  [[nodiscard]] virtual bool Play(const QString& path) = 0;
 };
 
 // The player in use: the desktop's sound output unless a test installed another.

@@ -37,7 +37,7 @@ template <class T>
 using GPtr = std::unique_ptr<T, GUnref<T>>;
 
 // Hands the message to sendmail; "" when it took it, else what went wrong.
-QString SendWithSendmail(const QString& program, const QByteArray& message) {
+[[nodiscard]] QString SendWithSendmail(const QString& program, const QByteArray& message) {
   QProcess p;
   p.setProgram(program);
   p.setArguments({QStringLiteral("-t"), QStringLiteral("-i")});
@@ -57,7 +57,7 @@ QString SendWithSendmail(const QString& program, const QByteArray& message) {
   return {};
 }
 
-bool SendWithDesktopMail(const MailRequest& r) {
+[[nodiscard]] bool SendWithDesktopMail(const MailRequest& r) {
   const QString to = QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(r.recipient, "@"));
   return Ui().StartProgram(QStringLiteral("xdg-email"),
                            {QStringLiteral("--utf8"), QStringLiteral("--subject"), r.subject, QStringLiteral("--body"),

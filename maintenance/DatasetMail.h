@@ -43,7 +43,7 @@ QString FindSendmail();
 // Checks and sends the request; false on any failure. The window then shows kMailErrorText; for
 // every failure but a recipient without "@", `failure` receives a line saying what really happened
 // (no mail program, the mail program refused the message, no attachment, ...).
-bool SendMail(const MailRequest& request, QString* failure = nullptr);
+[[nodiscard]] bool SendMail(const MailRequest& request, QString* failure = nullptr);
 // The window's message for a failed send: kMailErrorText, and the failure's line under it.
 QString MailFailedText(const QString& failure);
 

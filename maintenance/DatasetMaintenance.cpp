@@ -21,7 +21,7 @@ qint64 WholeKb(const QString& path) {
 }
 
 // Flushes a finished file to the disk before it is renamed into a dataset's place.
-bool SyncFile(const QString& path) {
+[[nodiscard]] bool SyncFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadWrite)) return false;
   return ::fsync(f.handle()) == 0;
@@ -94,7 +94,8 @@ DeletionResult DeleteAllDatasets(const QString& dataFolder, DeleteKind kind, con
     return r;
   }
   QStringList copied;
-  CopyFilesToDir(pattern, backup, &copied);
+  // What was not copied is told by its absence from `copied`.
+  static_cast<void>(CopyFilesToDir(pattern, backup, &copied));
   for (const QString& name : matching)
     if (!copied.contains(name)) r.kept << name;
   // Exactly the files that were copied.

@@ -19,7 +19,7 @@ inline const QString kDeleteThisQuestion = QStringLiteral("将删除指定的测
 // The name of the backup folder of a deletion at `moment`: "bak_" + yymmddhhnnss.
 QString BackupFolderName(const QDateTime& moment);
 
-struct DeletionResult {
+struct [[nodiscard]] DeletionResult {
   QString backupFolder;  // full path of the backup folder ("" when none was made)
   QStringList deleted;   // names deleted after their backup copies were proven
   QStringList kept;      // names that matched but stay (their backup or deletion failed)
@@ -52,7 +52,7 @@ inline const QString kCopyFilter = QStringLiteral("Access数据库文件 (*.mdb)
 QString ProposedCopyPath(const QString& name);
 // Copies a dataset to a file the user chose (replacing it), keeping its modification time; a copy
 // onto itself does nothing. On failure `why` receives the reason.
-bool CopyDataset(const QString& source, const QString& target, QString* why = nullptr);
+[[nodiscard]] bool CopyDataset(const QString& source, const QString& target, QString* why = nullptr);
 // What the user is told when a copy failed: where it should have gone and why.
 QString CopyFailedText(const QString& target, const QString& why);
 
@@ -61,7 +61,7 @@ inline const QString kCompactingText = QStringLiteral("请稍等，正在压缩�
 // The work file's name in the data folder.
 inline const QString kCompactWorkFile = QStringLiteral("xx.tmp");
 
-struct CompactionResult {
+struct [[nodiscard]] CompactionResult {
   qint64 beforeKb = 0;  // sum over the files of Int(length / 1000) before
   qint64 afterKb = 0;   // the same after
   QStringList compacted;

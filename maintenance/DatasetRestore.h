@@ -45,7 +45,7 @@ QString DeviceLabel(const QString& fileName);
 QString StartLabel(const QString& fileName);
 QString ModifiedLabel(const QString& path);
 
-struct RestoreResult {
+struct [[nodiscard]] RestoreResult {
   QStringList restored;
   QStringList failed;           // could not be put back, or the dataset they would replace not kept
   QHash<QString, QString> why;  // the reason of each failed name

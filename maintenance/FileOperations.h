@@ -17,13 +17,13 @@ class FileOperations {
   // complete or left as it was, with the modification time of `from`. Files are taken as databases
   // with their journals: a journal left beside `from` is played back into it first, one beside `to`
   // removed (Database::CopyFileKeepingTime).
-  virtual bool CopyFile(const QString& from, const QString& to);
+  [[nodiscard]] virtual bool CopyFile(const QString& from, const QString& to);
   // Renames `from` over `to` (same folder) in one step; a journal beside `to` never outlives the
   // old file (Database::MoveOver).
-  virtual bool RenameFile(const QString& from, const QString& to);
-  virtual bool RemoveFile(const QString& path);
+  [[nodiscard]] virtual bool RenameFile(const QString& from, const QString& to);
+  [[nodiscard]] virtual bool RemoveFile(const QString& path);
   // Creates the folder (and its parents); true when it exists afterwards.
-  virtual bool MakeFolder(const QString& path);
+  [[nodiscard]] virtual bool MakeFolder(const QString& path);
 };
 
 // The operations in force.
@@ -38,13 +38,13 @@ bool SameContent(const QString& a, const QString& b);
 
 // Copies `from` to `to`, replacing `to`; true only when `to` then holds exactly the bytes of
 // `from`. A copy onto the same file does nothing and succeeds when the file exists.
-bool CopyFileProven(const QString& from, const QString& to);
+[[nodiscard]] bool CopyFileProven(const QString& from, const QString& to);
 
 // Copies every file matching `pattern` (a full path whose last part holds the wildcard, matched
 // ignoring case) into the existing folder `folder` under its own name, replacing files of that
 // name. True when every matching file was copied; `copied` receives the names whose copies are
 // proven, in listing order.
-bool CopyFilesToDir(const QString& pattern, const QString& folder, QStringList* copied = nullptr);
+[[nodiscard]] bool CopyFilesToDir(const QString& pattern, const QString& folder, QStringList* copied = nullptr);
 
 // The user's documents folder, without a trailing "/".
 QString GetMyDocumentsPath();

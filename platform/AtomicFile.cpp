@@ -3,15 +3,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <cstdio>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace qz {
+namespace {
+std::function<bool(const QString&)>& FailingWrites() {
+  static std::function<bool(const QString&)> failing;
+  return failing;
+}
+}  // namespace
+
+void SetFailingWrites(std::function<bool(const QString& path)> failing) { FailingWrites() = std::move(failing); }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+  if (FailingWrites() && FailingWrites()(path)) return false;
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
   if (f.write(bytes) != bytes.size()) {
@@ -64,6 +75,19 @@ bool CopyModificationTime(const QString& from, const QString& to) {
   if (::stat(QFile::encodeName(from).constData(), &st) != 0) return false;
   const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
   return ::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) == 0;
+}
+
+QString ReplaceBlockedReason(const QString& path) {
+  const QFileInfo target(path);
+  if (target.isDir()) return QStringLiteral("同名的文件夹占用了文件名");
+  const QFileInfo folder(target.absolutePath());
+  if (!folder.isDir()) return QStringLiteral("文件夹不存在");
+  const QStorageInfo disk(folder.absoluteFilePath());
+  if (disk.isValid() && disk.isReadOnly()) return QStringLiteral("磁盘是只读的");
+  if (target.exists() && !target.isWritable()) return QStringLiteral("文件是只读的");
+  if (!folder.isWritable()) return QStringLiteral("没有写入文件夹的权限");
+  if (disk.isValid() && disk.bytesAvailable() <= 0) return QStringLiteral("磁盘已满");
+  return {};
 }
 
 }  // namespace qz

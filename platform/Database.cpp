@@ -54,7 +54,7 @@ void ValFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_double(ctx, LeadingNumber(QString::fromUtf8(txt ? txt : "")));
 }
 
-bool Bind(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, QString* error) {
+[[nodiscard]] bool Bind(sqlite3* db, sqlite3_stmt* st, const QVariantList& params, QString* error) {
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
   const int expected = sqlite3_bind_parameter_count(st);
@@ -118,7 +118,7 @@ sqlite3* OpenRaw(const QString& path, int flags, QString* error) {
   return db;
 }
 
-bool ExecSimple(sqlite3* db, const char* sql, QString* error) {
+[[nodiscard]] bool ExecSimple(sqlite3* db, const char* sql, QString* error) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
     if (error) *error = Err(db);
     return false;
@@ -169,8 +169,8 @@ std::unique_ptr<Database> Database::Open(const QString& path, Mode mode, QString
     return nullptr;
   }
   // A reader cannot play a journal back itself; without this it would fail, or a later writer
-  // would find the journal.
-  if (mode == Mode::ReadOnly && HasJournal(path)) Recover(path);
+  // would find the journal. A journal that cannot be played back fails the open below in its words.
+  if (mode == Mode::ReadOnly && HasJournal(path)) static_cast<void>(Recover(path));
   const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
   sqlite3* db = OpenRaw(path, flags, error);
   if (!db) return nullptr;
@@ -204,7 +204,8 @@ bool Database::Recover(const QString& path, QString* error) {
   }
   // Opening for writing and reading the schema plays a journal whose writer is gone back.
   if (sqlite3* db = OpenRaw(path, SQLITE_OPEN_READWRITE, error)) {
-    ExecSimple(db, "SELECT count(*) FROM sqlite_master", error);
+    // Its answer is the journal below: still there or gone.
+    static_cast<void>(ExecSimple(db, "SELECT count(*) FROM sqlite_master", error));
     // A journal still there after that is either another connection's, which is writing now, or
     // one the engine cannot play back (a writer killed before its journal's header was written
     // holds only zeros there): it would stay beside the file for good. Holding the write lock
@@ -214,7 +215,7 @@ bool Database::Recover(const QString& path, QString* error) {
       sqlite3_busy_handler(db, nullptr, nullptr);
       if (ExecSimple(db, "BEGIN IMMEDIATE", nullptr)) {
         if (HasJournal(path)) QFile::remove(JournalOf(path));
-        ExecSimple(db, "ROLLBACK", nullptr);
+        static_cast<void>(ExecSimple(db, "ROLLBACK", nullptr));  // nothing was written; closing ends it too
       }
     }
     sqlite3_close(db);
@@ -228,7 +229,8 @@ bool Database::Recover(const QString& path, QString* error) {
 
 bool Database::MoveOver(const QString& from, const QString& to, QString* error) {
   if (!Recover(from, error)) return false;
-  if (QFileInfo::exists(to)) Recover(to);
+  // The old file is replaced whatever its state.
+  if (QFileInfo::exists(to)) static_cast<void>(Recover(to));
   // Whatever journal is still beside the old file belongs to it and goes with it.
   QFile::remove(JournalOf(to));
   if (QFileInfo::exists(JournalOf(to)) || !ReplaceFile(from, to)) {
@@ -282,7 +284,8 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
   auto src = Open(source, Mode::Shared, error);
   if (!src) return false;
   // Both passes read the whole file; mapping it saves a copy of every page.
-  src->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes));
+  // Only a hint for speed: without the mapping the passes read as usual.
+  static_cast<void>(src->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes)));
   if (!src->Execute(QStringLiteral("VACUUM INTO ?"), {target}, error)) {
     QFile::remove(target);
     return false;
@@ -293,7 +296,7 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
     QFile::remove(target);
     return false;
   }
-  check->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes));
+  static_cast<void>(check->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes)));  // a hint
   auto rs = check->Query(QStringLiteral("PRAGMA integrity_check"), {}, error);
   const bool ok = rs && !rs->Eof() && rs->Text(0) == QLatin1String("ok");
   rs.reset();
@@ -341,7 +344,8 @@ std::unique_ptr<Statement> Database::Prepare(const QString& sql, QString* error)
 bool Database::Begin() { return ExecSimple(db_, "BEGIN", nullptr); }
 bool Database::Commit() { return ExecSimple(db_, "COMMIT", nullptr); }
 void Database::Rollback() {
-  if (!sqlite3_get_autocommit(db_)) ExecSimple(db_, "ROLLBACK", nullptr);
+  // A rollback that fails here is finished when the connection closes.
+  if (!sqlite3_get_autocommit(db_)) static_cast<void>(ExecSimple(db_, "ROLLBACK", nullptr));
 }
 QString Database::LastError() const { return Err(db_); }
 

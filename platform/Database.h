@@ -47,34 +47,34 @@ class Database {
   // that cannot be played back (beside a missing file, or one the engine ignores, such as a zero
   // header) is removed, unless another connection is writing the file. True when no journal is
   // left.
-  static bool Recover(const QString& path, QString* error = nullptr);
+  [[nodiscard]] static bool Recover(const QString& path, QString* error = nullptr);
   // Renames the database file `from` over `to`. A journal beside `to` belongs to the old file: it
   // is played back into it first (removed when that is not possible), so it can never be played
   // into the new one.
-  static bool MoveOver(const QString& from, const QString& to, QString* error = nullptr);
+  [[nodiscard]] static bool MoveOver(const QString& from, const QString& to, QString* error = nullptr);
   // Copies the database file `from` (recovered first) to `to` through a temporary file, so `to` is
   // complete or absent; a journal left beside `to` is removed first.
-  static bool CopyFile(const QString& from, const QString& to, QString* error = nullptr);
+  [[nodiscard]] static bool CopyFile(const QString& from, const QString& to, QString* error = nullptr);
   // The same, keeping the modification time of `from` (a dataset's copy keeps its read-out time).
-  static bool CopyFileKeepingTime(const QString& from, const QString& to, QString* error = nullptr);
+  [[nodiscard]] static bool CopyFileKeepingTime(const QString& from, const QString& to, QString* error = nullptr);
   // Creates a new database file from a script of statements (build-time generation, tests).
-  static bool CreateFromScript(const QString& path, const QString& script, QString* error = nullptr);
+  [[nodiscard]] static bool CreateFromScript(const QString& path, const QString& script, QString* error = nullptr);
   // Compacts `source` into `target` (which must not exist) and checks the result's integrity.
-  static bool Compact(const QString& source, const QString& target, QString* error = nullptr);
+  [[nodiscard]] static bool Compact(const QString& source, const QString& target, QString* error = nullptr);
 
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
   // Runs one statement that returns no rows.
-  bool Execute(const QString& sql, const QVariantList& params = {}, QString* error = nullptr);
+  [[nodiscard]] bool Execute(const QString& sql, const QVariantList& params = {}, QString* error = nullptr);
   // Opens a row set on a select statement; nullptr (with *error) when it cannot be prepared.
   std::unique_ptr<RowSet> Query(const QString& sql, const QVariantList& params = {}, QString* error = nullptr);
   // A prepared statement for many executions (bulk inserts).
   std::unique_ptr<Statement> Prepare(const QString& sql, QString* error = nullptr);
 
-  bool Begin();
-  bool Commit();
+  [[nodiscard]] bool Begin();
+  [[nodiscard]] bool Commit();
   void Rollback();
   QString LastError() const;
   QString Path() const { return path_; }
@@ -89,10 +89,10 @@ class Statement {
  public:
   ~Statement();
   // Binds the values (in order) and runs the statement once; false on failure.
-  bool Run(const QVariantList& params, QString* error = nullptr);
+  [[nodiscard]] bool Run(const QVariantList& params, QString* error = nullptr);
   // The same for a row of texts (bulk inserts), converted in one reused buffer. A null view
   // binds NULL.
-  bool RunTexts(const QStringView* texts, int count, QString* error = nullptr);
+  [[nodiscard]] bool RunTexts(const QStringView* texts, int count, QString* error = nullptr);
 
  private:
   friend class Database;

@@ -17,13 +17,13 @@ QByteArray EncodeGbk(const QString& text);
 QStringList SplitLines(const QString& text);
 
 // Reads a whole GBK file. Returns false when the file cannot be opened.
-bool ReadGbkFile(const QString& path, QString* text);
-bool ReadGbkLines(const QString& path, QStringList* lines);
+[[nodiscard]] bool ReadGbkFile(const QString& path, QString* text);
+[[nodiscard]] bool ReadGbkLines(const QString& path, QStringList* lines);
 
 // Writes the lines as GBK, each followed by CR LF, through a temporary file renamed over the target.
-bool WriteGbkLines(const QString& path, const QStringList& lines);
+[[nodiscard]] bool WriteGbkLines(const QString& path, const QStringList& lines);
 // Writes text as GBK unchanged (the caller puts in the CR LF line ends), atomically.
-bool WriteGbkText(const QString& path, const QString& text);
+[[nodiscard]] bool WriteGbkText(const QString& path, const QString& text);
 
 // Cuts `text` so that its GBK form has at most `maxBytes` bytes, never splitting a character.
 QString CutToGbkBytes(const QString& text, int maxBytes);

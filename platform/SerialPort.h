@@ -37,7 +37,7 @@ struct LineSettings {
 };
 
 // "14400,N,8,1" -> the line; std::nullopt for a text that is not of that form.
-std::optional<LineSettings> ParseLineSettings(const QString& text);
+[[nodiscard]] std::optional<LineSettings> ParseLineSettings(const QString& text);
 
 class SerialPort {
  public:
@@ -47,23 +47,23 @@ class SerialPort {
   SerialPort& operator=(const SerialPort&) = delete;
 
   // The device file ("/dev/ttyUSB0"). Refused with AlreadyOpen while the port is open.
-  bool SetDevice(const QString& device);
+  [[nodiscard]] bool SetDevice(const QString& device);
   QString Device() const { return device_; }
 
   // The line settings; applied at once when the port is open. Default "9600,n,8,1".
-  bool SetSettings(const QString& text);
+  [[nodiscard]] bool SetSettings(const QString& text);
   QString Settings() const { return settingsText_; }
 
-  bool Open();
+  [[nodiscard]] bool Open();
   // Closes the port when it is open (nothing happens otherwise).
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
   // Writes every byte (waiting up to kWriteDrainMs for room); false on failure.
-  bool Write(const QByteArray& bytes);
-  bool WriteByte(quint8 byte) { return Write(QByteArray(1, static_cast<char>(byte))); }
+  [[nodiscard]] bool Write(const QByteArray& bytes);
+  [[nodiscard]] bool WriteByte(quint8 byte) { return Write(QByteArray(1, static_cast<char>(byte))); }
   // Text in the system's code page (GBK).
-  bool WriteText(const QString& text);
+  [[nodiscard]] bool WriteText(const QString& text);
 
   // Bytes received and not yet read; 0 when closed.
   int BytesWaiting();
@@ -83,7 +83,7 @@ class SerialPort {
 
  private:
   bool Fail(SerialError e, const QString& text);
-  bool ApplyLine();
+  [[nodiscard]] bool ApplyLine();
   int fd_ = -1;
   QString device_;
   QString settingsText_ = QStringLiteral("9600,n,8,1");

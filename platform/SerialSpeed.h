@@ -6,7 +6,7 @@
 namespace qz::serial {
 
 // Sets input and output speed of the open device `fd`; false when the device refuses.
-bool SetAnySpeed(int fd, int baud);
+[[nodiscard]] bool SetAnySpeed(int fd, int baud);
 // The output speed the device reports, or -1.
 int GetSpeed(int fd);
 

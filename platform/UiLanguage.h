@@ -5,6 +5,6 @@ namespace qz {
 
 // Loads Qt's zh_CN texts into the running application; false when they are not installed
 // (the English texts of Qt then stay).
-bool InstallChineseQtTexts();
+[[nodiscard]] bool InstallChineseQtTexts();
 
 }  // namespace qz

@@ -32,10 +32,12 @@ class UiServices {
 
   virtual Answer MessageBox(const MessageBoxRequest& request) = 0;
   // std::nullopt when cancelled.
-  virtual std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+  [[nodiscard]] virtual std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                                        const QString& defaultText) = 0;
   // An input box whose text is masked while it is typed (passwords); std::nullopt when cancelled.
   // The answer is never recorded or shown by an implementation.
-  virtual std::optional<QString> PasswordBox(const QString& prompt, const QString& title, const QString& defaultText) {
+  [[nodiscard]] virtual std::optional<QString> PasswordBox(const QString& prompt, const QString& title,
+                                                           const QString& defaultText) {
     return InputBox(prompt, title, defaultText);
   }
   // Empty when cancelled. `filter` is in Qt's form ("文本文件 (*.txt *.TXT)").
@@ -45,11 +47,12 @@ class UiServices {
   virtual QString SaveFileName(const QString& title, const QString& proposedPath, const QString& filter,
                                bool askBeforeOverwrite = false) = 0;
   // Lets the user choose and set up a printer; false when cancelled.
-  virtual bool PrintDialog(QPrinter& printer, const QString& title = {}) = 0;
+  [[nodiscard]] virtual bool PrintDialog(QPrinter& printer, const QString& title = {}) = 0;
   // Opens a document, folder or URL with the desktop's default program; false when it failed.
-  virtual bool OpenDocument(const QString& pathOrUrl) = 0;
+  [[nodiscard]] virtual bool OpenDocument(const QString& pathOrUrl) = 0;
   // Starts a program with an argument list (never a shell string); false when it did not start.
-  virtual bool StartProgram(const QString& program, const QStringList& args, const QString& workingFolder = {}) = 0;
+  [[nodiscard]] virtual bool StartProgram(const QString& program, const QStringList& args,
+                                          const QString& workingFolder = {}) = 0;
   // The desktop's standard beep (a refused key, the start of a modem pass).
   virtual void Beep() {}
 

@@ -119,7 +119,7 @@ qint64 WallMinute(const QDate& d, int hour, int minute) { return d.toJulianDay()
 
 // The record time of MyId (characters 1 to 12 as yyyymmddhhnn) as a wall-clock minute; nothing
 // when it is not a valid date and time.
-std::optional<qint64> RecordMinute(const QString& myId) {
+[[nodiscard]] std::optional<qint64> RecordMinute(const QString& myId) {
   if (myId.size() < 12) return std::nullopt;
   const QChar* p = myId.constData();
   int parts[5];

@@ -54,7 +54,7 @@ void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, 
 
 // The time of a record: characters 1 to 12 of MyId as yyyymmddhhnn, seconds 00; nothing when they
 // are not a valid date and time.
-std::optional<QDateTime> CurveRecordTime(const QString& myId);
+[[nodiscard]] std::optional<QDateTime> CurveRecordTime(const QString& myId);
 
 // The whole number nearest to v, halves to the even neighbour.
 double RoundHalfEven(double v);

@@ -35,7 +35,7 @@ QString ExcelToday();
 // "_3", ... before the extension while a file of that name exists.
 QString NewWorkbookPath(const QString& deviceName, const QDateTime& now);
 
-struct WorkbookResult {
+struct [[nodiscard]] WorkbookResult {
   enum Status { NoData, Unreadable, Written, WriteFailed } status = NoData;
   QString failure;  // Unreadable: "数据文件…无法读取：…"; no file is left then
   qint64 count = 0;

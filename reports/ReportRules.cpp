@@ -123,7 +123,7 @@ struct FastNumber {
 };
 
 // Reads the leading number like ReadLeadingDecimal; false when it is too long for the fast path.
-bool ReadFast(QStringView text, FastNumber* n) {
+[[nodiscard]] bool ReadFast(QStringView text, FastNumber* n) {
   qsizetype i = 0;
   const qsizetype size = text.size();
   while (i < size && IsBlank(text[i])) ++i;

@@ -76,7 +76,7 @@ struct DecimalText {
 // A text without digits reads as 0.
 DecimalText ReadLeadingDecimal(QStringView text);
 // True when `text`, blanks around it aside, is wholly one decimal number ("023.4", "-05.3").
-bool ReadsWhollyAsDecimal(QStringView text, DecimalText* value = nullptr);
+[[nodiscard]] bool ReadsWhollyAsDecimal(QStringView text, DecimalText* value = nullptr);
 // The value rounded to `decimals` places (halves away from zero) with at least `minWhole` digits
 // before the point and a minus sign in front of a negative value.
 QString FormatDecimal(const DecimalText& value, int minWhole, int decimals);
@@ -107,7 +107,7 @@ class ReportReader {
 
   // Opens the dataset and runs the query. False when the file holds no record or cannot be read
   // (Failed() then tells which); the reader is then closed.
-  bool Open(const QString& path);
+  [[nodiscard]] bool Open(const QString& path);
   void Close();
   // Whether a step of the reading failed (opening, the query, or a record part-way), and why, in
   // the words the reports show.

@@ -27,7 +27,7 @@ QString TextReportHeadingStripRight();
 // cell texts joined by three blanks.
 QString TextReportLine(const QString& timeText, double serial, const ReportCells& cells);
 
-struct TextReportResult {
+struct [[nodiscard]] TextReportResult {
   bool hasData = false;
   QString failure;       // the dataset could not be read ("数据文件…无法读取：…"); empty when it was
   bool written = false;  // the working file was written completely

@@ -44,7 +44,7 @@ std::vector<DatasetRow> CollectDatasets();
 
 // Empties the template's table filelist and stores every row's name and "yyyy-mm-dd hh:nn".
 // False when the template is missing or cannot be written.
-bool RewriteFileList(const std::vector<DatasetRow>& rows);
+[[nodiscard]] bool RewriteFileList(const std::vector<DatasetRow>& rows);
 
 // Whether the data folder holds at least one dataset file.
 bool DataFolderHasDatasets();

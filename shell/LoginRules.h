@@ -10,7 +10,7 @@ namespace qz {
 // One press of the log-in's OK button. Sets ServiceMode on every press (true only when the
 // password is the access word, letter case ignored) and returns whether the log-in is accepted:
 // an empty password or the access word.
-bool PressLoginOk(const QString& password);
+[[nodiscard]] bool PressLoginOk(const QString& password);
 
 // Where the log-in dialog goes: inside the splash's lower-right corner, its right edge 200 twips
 // left of the splash's right edge and its bottom edge 400 twips above the splash's bottom edge.

@@ -10,7 +10,7 @@ class SingleInstance {
  public:
   explicit SingleInstance(const QString& lockPath = DefaultLockPath());
   // True when this process now holds the lock; false when another live process holds it.
-  bool TryAcquire();
+  [[nodiscard]] bool TryAcquire();
 
   static QString DefaultLockPath();
 

@@ -39,7 +39,7 @@ class InProcessLogger {
   static constexpr HidDevice kOtherDevice{0x046D, 0xC52B};
 
  private:
-  bool Receive(HidDevice device, const QByteArray& report);
+  [[nodiscard]] bool Receive(HidDevice device, const QByteArray& report);
 
   LoggerModel model_;
   InProcessHidTransport transport_;

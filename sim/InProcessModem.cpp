@@ -15,9 +15,9 @@ InProcessModem::InProcessModem() { AttachWire(&wire_); }
 
 InProcessModem::~InProcessModem() { DetachWire(&wire_); }
 
-void InProcessModem::UseAsPort(int n, bool setGsmPort) {
-  SaveSetting(QStringLiteral("COM%1").arg(n), wire_.DeviceName());
-  if (setGsmPort) SaveSetting(QStringLiteral("GSM_Port"), n);
+bool InProcessModem::UseAsPort(int n, bool setGsmPort) {
+  if (!SaveSetting(QStringLiteral("COM%1").arg(n), wire_.DeviceName())) return false;
+  return !setGsmPort || SaveSetting(QStringLiteral("GSM_Port"), n);
 }
 
 }  // namespace qz::sim

@@ -40,8 +40,8 @@ class InProcessModem {
   ModemModel& Model() { return wire_.Model(); }
   QString DeviceName() const { return wire_.DeviceName(); }
   // Makes the modem port number `n` of the program: stores "COM<n>" = DeviceName() and, with
-  // `setGsmPort`, "GSM_Port" = n in the settings file.
-  void UseAsPort(int n, bool setGsmPort = true);
+  // `setGsmPort`, "GSM_Port" = n in the settings file; false when the file could not be written.
+  [[nodiscard]] bool UseAsPort(int n, bool setGsmPort = true);
 
  private:
   ModemWire wire_;

@@ -31,9 +31,8 @@ InProcessSerialLogger::InProcessSerialLogger(LoggerModel* model) : wire_(model ?
 
 InProcessSerialLogger::~InProcessSerialLogger() { DetachWire(&wire_); }
 
-void InProcessSerialLogger::UseAsPort(int n) {
-  SaveSetting(QStringLiteral("COM%1").arg(n), wire_.DeviceName());
-  SaveSetting(QStringLiteral("GSM_Port"), n);
+bool InProcessSerialLogger::UseAsPort(int n) {
+  return SaveSetting(QStringLiteral("COM%1").arg(n), wire_.DeviceName()) && SaveSetting(QStringLiteral("GSM_Port"), n);
 }
 
 }  // namespace qz::sim

@@ -50,8 +50,9 @@ class InProcessSerialLogger {
   LoggerModel& Model() { return wire_.Model(); }
   LoggerSerialWire& Wire() { return wire_; }
   QString DeviceName() const { return wire_.DeviceName(); }
-  // Stores "COM<n>" = DeviceName() and "GSM_Port" = n: the serial link's port.
-  void UseAsPort(int n);
+  // Stores "COM<n>" = DeviceName() and "GSM_Port" = n: the serial link's port. False when the
+  // settings file could not be written.
+  [[nodiscard]] bool UseAsPort(int n);
 
  private:
   LoggerModel own_;

@@ -117,7 +117,7 @@ class LoggerModel {
   // back to back from address 0 (the rest 255): also sets bytes 60 and 61 and the last-record
   // block (time of the last record, its address, the count; all 0 when there is none). False,
   // changing nothing, when they do not fit or the channel count is not 1 to 32.
-  bool LoadRecords(int channels, int chips, const std::vector<SimRecord>& records);
+  [[nodiscard]] bool LoadRecords(int channels, int chips, const std::vector<SimRecord>& records);
   // `count` records of `channels` channels, `intervalMinutes` apart from `first`, with readings
   // that vary with record and channel (integer bytes 70 to 89, fraction bytes 0 to 9).
   static std::vector<SimRecord> SampleRecords(int channels, int count, const QDateTime& first, int intervalMinutes);
@@ -144,7 +144,7 @@ class LoggerModel {
   };
   static const std::vector<NamedFailure>& FailureNames();
   // Reads a failure mode by its name in FailureNames().
-  static std::optional<Failure> FailureByName(const QString& name);
+  [[nodiscard]] static std::optional<Failure> FailureByName(const QString& name);
 
  private:
   std::vector<Report> Reply(const Report& in);

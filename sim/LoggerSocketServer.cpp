@@ -83,7 +83,7 @@ void LoggerSocketServer::Flush() {
         break;
       case Action::Unplug: Pull(); break;
       case Action::Plug:
-        if (!server_->isListening()) Listen();
+        if (!server_->isListening()) static_cast<void>(Listen());  // a failure is kept in ErrorText()
         break;
     }
   }

@@ -26,7 +26,7 @@ class LoggerSocketServer : public QObject {
   LoggerSocketServer(LoggerModel& model, QString path);
   ~LoggerSocketServer() override;
   // Listens at the path (an old socket file there is removed first); false when it cannot.
-  bool Listen();
+  [[nodiscard]] bool Listen();
   QString ErrorText() const { return error_; }
   // Called with every report received (for the program's log).
   std::function<void(const ReceivedReport&)> onReceived;

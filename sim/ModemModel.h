@@ -126,7 +126,7 @@ class ModemModel {
   void SetFailure(ModemFailure f, int k = 0);
   ModemFailure Failure() const { return failure_; }
   // "none", "silent", "no-prompt", "cmgs-error", "cmgd-failure", "cmgl-delayed".
-  static std::optional<ModemFailure> FailureByName(const QString& name);
+  [[nodiscard]] static std::optional<ModemFailure> FailureByName(const QString& name);
 
   // Logs.
   const std::vector<ModemCommand>& Commands() const { return commands_; }

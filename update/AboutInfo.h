@@ -31,7 +31,7 @@ QStringList SystemInfoTools();
 // The first of them found on PATH; "" when none is.
 QString FindSystemInfoTool();
 // Starts the tool; false when none is found or it did not start.
-bool StartSystemInfoTool();
+[[nodiscard]] bool StartSystemInfoTool();
 inline const QString kNoSystemInfo = QStringLiteral("此时系统信息不可用");
 
 }  // namespace qz

@@ -19,6 +19,7 @@ inline constexpr int kSignatureCheckLimitMs = 60000;
 QString MakersCertificate();
 
 // True only when `file` carries a valid signature whose chain ends at `certificate`.
-bool HasMakersSignature(const QString& file, const QString& certificate, int limitMs = kSignatureCheckLimitMs);
+[[nodiscard]] bool HasMakersSignature(const QString& file, const QString& certificate,
+                                      int limitMs = kSignatureCheckLimitMs);
 
 }  // namespace qz

@@ -41,8 +41,8 @@ OnlineSite TheOnlineSite();
 // GET of `url` (http or https). nullopt on a transfer error, a status other than 200 OK, a stall,
 // the time limit, or a body longer than the limit. Events other than user input are handled while
 // it waits.
-std::optional<QByteArray> FetchBytes(const QString& url, const FetchLimits& limits);
+[[nodiscard]] std::optional<QByteArray> FetchBytes(const QString& url, const FetchLimits& limits);
 // The same, decoded from GBK.
-std::optional<QString> FetchText(const QString& url, const FetchLimits& limits);
+[[nodiscard]] std::optional<QString> FetchText(const QString& url, const FetchLimits& limits);
 
 }  // namespace qz

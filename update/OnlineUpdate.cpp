@@ -27,7 +27,7 @@ bool IsAsciiDigits(const QString& s) {
 }
 
 // One part of a version as at least four digits; nullopt when it is not a whole number.
-std::optional<QString> FourDigits(const QString& part) {
+[[nodiscard]] std::optional<QString> FourDigits(const QString& part) {
   QString digits = part.trimmed();
   if (!IsAsciiDigits(digits)) return std::nullopt;
   while (digits.size() > 1 && digits.front() == QLatin1Char('0')) digits.remove(0, 1);
@@ -44,7 +44,7 @@ QString TrimBlanks(const QString& s) {
 
 // The server address named by the web root's "svr2ip.txt"; nullopt when it could not be fetched
 // or is not an accepted address.
-std::optional<QString> FetchServerAddress(const OnlineSite& site) {
+[[nodiscard]] std::optional<QString> FetchServerAddress(const OnlineSite& site) {
   const std::optional<QString> text = FetchText(site.webRoot + kServerFile, site.text);
   if (!text || text->isEmpty()) return std::nullopt;
   return ServerAddress(*text);

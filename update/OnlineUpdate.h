@@ -35,14 +35,14 @@ QString FirstLine(const QString& text);
 // The version text of a "NewVer.txt": its first line with "," read as ".", the first three parts
 // each as at least four digits. nullopt when the line has fewer than three parts or a part is not
 // a whole number.
-std::optional<QString> OnlineVersionText(const QString& newVerText);
+[[nodiscard]] std::optional<QString> OnlineVersionText(const QString& newVerText);
 
 // True when the online version text is greater (as text) than the running one.
 bool IsNewer(const QString& onlineText, const QString& runningText);
 
 // The update server's address from "svr2ip.txt": every CR LF and every "SVR2IP=" removed, blanks
 // at the ends dropped. Accepted only as a host name or an IPv4 address; nullopt otherwise.
-std::optional<QString> ServerAddress(const QString& svr2ipText);
+[[nodiscard]] std::optional<QString> ServerAddress(const QString& svr2ipText);
 bool IsHostNameOrIPv4(const QString& address);
 
 // "http://" + address + ":" + port + "/updateOnline/QZ_m8Usb".
@@ -53,7 +53,7 @@ bool IsExeFile(const QString& path);
 
 // Fetches `url` as bytes into `target` (an existing file is deleted first). True when the bytes
 // are stored; the file is then left to settle for a few seconds (through the program's clock).
-bool DownLoad(const QString& url, const QString& target, const FetchLimits& limits);
+[[nodiscard]] bool DownLoad(const QString& url, const QString& target, const FetchLimits& limits);
 inline constexpr int kFileAppearLimitMs = 10000;  // the stored file must be seen within this
 inline constexpr int kDownloadSettleMs = 5000;
 
@@ -83,7 +83,7 @@ class UpdateNotice {
   // One line of the log.
   virtual void AddLine(const QString& line) = 0;
   // The question before the program is closed (kAskClose, title kPromptTitle, Yes and No).
-  virtual bool AgreeToClose() = 0;
+  [[nodiscard]] virtual bool AgreeToClose() = 0;
 };
 
 struct UpdateRun {
@@ -100,7 +100,7 @@ UpdateRun TheUpdateRun();
 
 enum class UpdateOutcome { Offline, NoVersion, UpToDate, NoEngine, Declined, Started };
 
-UpdateOutcome RunUpdate(const UpdateRun& run, UpdateNotice& notice);
+[[nodiscard]] UpdateOutcome RunUpdate(const UpdateRun& run, UpdateNotice& notice);
 
 // A message box's text and title.
 struct Notice {

@@ -21,6 +21,6 @@ QString WebEntryPage(WebEntry e, const QString& webRoot);
 
 // Opens the entry's page through the desktop (the result of opening is not looked at); nullopt
 // when it was opened, else the offline message.
-std::optional<Notice> OpenWebEntry(WebEntry e, const OnlineSite& site);
+[[nodiscard]] std::optional<Notice> OpenWebEntry(WebEntry e, const OnlineSite& site);
 
 }  // namespace qz

@@ -1,8 +1,10 @@
 #include "gsm/ui/Frm_GSM.h"
 
+#include "core/IniFile.h"
 #include "core/ui/FrmMyTip.h"
 #include "gsm/KeyFilter.h"
 #include "platform/Twips.h"
+#include "platform/UiServices.h"
 #include "platform/ui/Controls.h"
 
 #include <QCheckBox>
@@ -239,7 +241,11 @@ void Frm_GSM::Wire() {
   connect(cmd_date_time, &QPushButton::clicked, this, [this] { model_.cmd_date_time_Click(); });
   connect(CmdExit, &QPushButton::clicked, this, [this] {
     if (model_.Busy()) return;
-    model_.MymySaveSettg();
+    // Settings that could not be stored are told, and the dialog stays open.
+    if (!model_.MymySaveSettg()) {
+      Ui().MessageBox(SettingsNotSavedMessage());
+      return;
+    }
     accept();
   });
 

@@ -48,7 +48,7 @@ class StartupGuide {
   // A mouse button is released over `Label1`(index). Starts the installer or opens the two
   // folders through Ui(); a program or folder that cannot be opened is ignored. Returns true when
   // the guide must end.
-  bool MouseReleased(int index);
+  [[nodiscard]] bool MouseReleased(int index);
 
  private:
   QString folder_;

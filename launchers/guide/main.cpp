@@ -8,7 +8,8 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Setuvra"));
-  qz::InstallChineseQtTexts();
+  // Without Qt's Chinese texts installed, Qt's own English texts stay.
+  static_cast<void>(qz::InstallChineseQtTexts());
   qz::InstallQtUi();
   qz::guide::Form1 form(QCoreApplication::applicationDirPath());
   QObject::connect(&form, &qz::guide::Form1::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   app.setApplicationName(QStringLiteral("Lauvex"));
-  qz::InstallChineseQtTexts();
+  // Without Qt's Chinese texts installed, Qt's own English texts stay.
+  static_cast<void>(qz::InstallChineseQtTexts());
   qz::InstallQtUi();
   return qz::pathrun::RunPathLauncher(args, QCoreApplication::applicationDirPath());
 }

@@ -17,6 +17,7 @@ void OpenTableReport(QWidget* parent) {
   window.exec();
 }
 
-void ExportCurrentToExcel(QWidget*) { CurMdb2Excel(StatusWindowProgress()); }
+// The export tells every outcome itself, through the status window.
+void ExportCurrentToExcel(QWidget*) { static_cast<void>(CurMdb2Excel(StatusWindowProgress())); }
 
 }  // namespace qz

@@ -273,7 +273,8 @@ void frm温度报表::Refresh() {
   const QString work = AppPath() + kTextReportWorkFile;
   GetData(work);
   QString text;
-  ReadGbkFile(work, &text);
+  // GetData told a work file it could not write; one that cannot be read shows empty.
+  static_cast<void>(ReadGbkFile(work, &text));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   Txt_Dats->setPlainText(text);
 

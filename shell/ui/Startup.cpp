@@ -52,7 +52,8 @@ int Main(int argc, char** argv) {
   app.setApplicationName(QStringLiteral("Calvorin"));
   app.setApplicationVersion(QStringLiteral(QZ_VERSION_TEXT));
   UseProgramFont();
-  InstallChineseQtTexts();
+  // Without Qt's Chinese texts installed, Qt's own English texts stay.
+  static_cast<void>(InstallChineseQtTexts());
   InstallQtUi();
 
   // 1.-2. A second running instance is refused; the program folder, cleaned of what killed

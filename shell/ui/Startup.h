@@ -15,6 +15,6 @@ void UseProgramFont();
 // The part of start-up after the program folder is fixed: shows the splash and the modal log-in
 // inside it; when the log-in is accepted, creates and loads the main window, unloads the splash
 // and returns the window (not yet shown). nullptr when the log-in was cancelled.
-std::unique_ptr<QWidget> LogInAndCreateMainWindow();
+[[nodiscard]] std::unique_ptr<QWidget> LogInAndCreateMainWindow();
 
 }  // namespace qz

@@ -482,7 +482,7 @@ void frmMain::ListMdb() {
   StationShow()->Label1->setText(kRefreshingText);
   PumpEvents();
   rows_ = CollectDatasets();
-  RewriteFileList(rows_);  // scratch table only; a failure changes nothing shown
+  static_cast<void>(RewriteFileList(rows_));  // scratch table only; a failure changes nothing shown
   FillList();
   UnloadStationShow();
 }
@@ -601,7 +601,8 @@ void frmMain::RunWithGsmPaused(const std::function<void()>& showChooser, bool re
   if (saved == QLatin1String("1")) {
     SetGsmLabel(kGsmPausedText, kRed);
     GsmStratTimer->stop();
-    SaveSetting(kGsmUseCheck, QStringLiteral("0"));
+    // A file that cannot be written is told when the setting is put back below.
+    static_cast<void>(SaveSetting(kGsmUseCheck, QStringLiteral("0")));
   }
   // Whatever the chooser does, the list is refreshed and the setting restored.
   RunTelling(QStringLiteral("处理"), showChooser);
@@ -610,7 +611,7 @@ void frmMain::RunWithGsmPaused(const std::function<void()>& showChooser, bool re
     Timer1->setInterval(kSecondRefreshMs);
     Timer1->start();
   }
-  SaveSetting(kGsmUseCheck, saved);
+  if (!SaveSetting(kGsmUseCheck, saved)) Ui().MessageBox(SettingsNotSavedMessage());
   ShowGsmWhileUsing();
 }
 

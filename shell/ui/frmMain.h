@@ -65,7 +65,7 @@ class frmMain : public QMainWindow, public MainWindowPort {
   void RunWithGsmPaused(const std::function<void()>& showChooser, bool refreshAfter);
 
   // The question before an Excel export; true unless the user cancels.
-  static bool ConfirmExcelExport();
+  [[nodiscard]] static bool ConfirmExcelExport();
 
   // Connects a menu entry to what it does and enables it.
   void ConnectEntry(QAction* entry, std::function<void()> action);

@@ -26,7 +26,7 @@ const QByteArray kStartFrame = Bytes({240, 241, 242, 61, 0, 4, 5, 25, 2, 1, 8, 4
 class SpecialFunctionTest : public ::testing::Test {
  protected:
   SpecialFunctionTest() {
-    logger.UseAsPort(5);
+    EXPECT_TRUE(logger.UseAsPort(5));
     in.start = [](QString*) { return SpecialStart{25, 2, 1, 8, 4}; };
     in.pcClock = [] { return SpecialClockNow(); };
     in.channels = 15;
@@ -70,7 +70,7 @@ class SpecialFunctionTest : public ::testing::Test {
 };
 
 TEST_F(SpecialFunctionTest, WithoutThePasswordNothingIsSent) {
-  SetSecret(Secret::SpecialPassword, "Ab12cd34");
+  EXPECT_TRUE(SetSecret(Secret::SpecialPassword, "Ab12cd34"));
   const std::optional<QString> answers[] = {std::nullopt,
                                             QStringLiteral("00000000"),
                                             QStringLiteral(""),
@@ -142,7 +142,7 @@ TEST_F(SpecialFunctionTest, ALateLoggerIsTriedAgainUntilItAnswers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.silentFrames);
     sim::InProcessSerialLogger late;
-    late.UseAsPort(6);
+    EXPECT_TRUE(late.UseAsPort(6));
     late.Model().SetFailure(sim::Failure::LateSerial, c.silentFrames);
     ui.calls.clear();
     EXPECT_EQ(Run(), SpecialOutcome::Done);

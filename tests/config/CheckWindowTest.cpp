@@ -163,7 +163,8 @@ TEST_F(CheckWindowTest, FatPointerBoundsAndTheMemoryStatus) {
 
 TEST_F(CheckWindowTest, RecordsInTheMemoryShowTheDetail) {
   Model().SetParam(9, 40);
-  Model().LoadRecords(8, 1, sim::LoggerModel::SampleRecords(8, 12, QDateTime(QDate(2026, 4, 1), QTime(8, 0)), 30));
+  ASSERT_TRUE(
+      Model().LoadRecords(8, 1, sim::LoggerModel::SampleRecords(8, 12, QDateTime(QDate(2026, 4, 1), QTime(8, 0)), 30)));
   QzCheckModel m = Run();
   EXPECT_EQ(m.LBL_Huikui[4], (LabelState{"已有数据！ × ", QzRed(), true}));
   EXPECT_TRUE(m.Label1.visible);

@@ -59,23 +59,23 @@ TEST_F(DeviceHistoryTest, ReadOutAfterTheSettingAndStartPassed) {
       "在本计算机上，对该设备最近一次通过[QZ现场设备数据获取] \r\n"
       "   ◆上传数据时间是：2026-04-29 17:30:00◆\r\n"
       "   ◆储存空间内的信息为：◆最后记录时间：2026-04-29,17:00:00\r\n";
-  ShowDevLog("12345678", status);
+  EXPECT_FALSE(ShowDevLog("12345678", status));
   EXPECT_EQ(ui.Last(UiCall::Message).text, head + readout);
 
   // A read-out older than the last setting: the warning.
   AddSetting("12345678", "2026-04-30 08:00:00", "26-4-30,9:00 [正确]", "30分钟 [正确]");
-  ShowDevLog("12345678", status);
+  EXPECT_FALSE(ShowDevLog("12345678", status));
   EXPECT_TRUE(ui.Last(UiCall::Message).text.endsWith(readout + kWarning));
 }
 
 TEST_F(DeviceHistoryTest, TimesThatCannotBeReadCountAsNotReadOut) {
   AddSetting("12345678", "yesterday", "26-4-21,8:00 [不符]", "30分钟 [正确]");
   AddReadout("12345678", "2026-04-29 17:30:00", "x");
-  ShowDevLog("12345678", status);
+  EXPECT_FALSE(ShowDevLog("12345678", status));
   EXPECT_TRUE(ui.Last(UiCall::Message).text.endsWith("◆x\r\n" + kWarning));
   // No setting time: no checks at all.
   AddSetting("12345678", "", "26-4-21,8:00 [正确]", "30分钟 [正确]");
-  ShowDevLog("12345678", status);
+  EXPECT_FALSE(ShowDevLog("12345678", status));
   EXPECT_TRUE(ui.Last(UiCall::Message).text.endsWith("◆x\r\n"));
 }
 

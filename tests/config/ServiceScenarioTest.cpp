@@ -13,7 +13,7 @@ namespace {
 class ServiceScenarioTest : public ServiceFixture {
  protected:
   ServiceScenarioTest() {
-    serial.UseAsPort(3);
+    EXPECT_TRUE(serial.UseAsPort(3));
     SensorCount = 16;
   }
   ~ServiceScenarioTest() override {

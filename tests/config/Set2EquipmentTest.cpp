@@ -7,6 +7,7 @@
 #include "core/NetOnline.h"
 #include "core/Waits.h"
 #include "tests/config/ConfigFixture.h"
+#include "tests/support/UnwritableSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +62,7 @@ class Set2EquipmentTest : public ConfigFixture {
 };
 
 TEST_F(Set2EquipmentTest, LoadShowsTheClockThePresetAndTheLists) {
-  SaveSetting("CSCA", "+86 13800999000 ");
+  EXPECT_TRUE(SaveSetting("CSCA", "+86 13800999000 "));
   auto m = Loaded();
   EXPECT_EQ(m->Txt_date, (std::array<QString, 7>{"0", "20", "10", "30", "4", "4", "2026"}));
   EXPECT_EQ(m->StDate[0].text, "2026");
@@ -298,7 +299,8 @@ TEST_F(Set2EquipmentTest, ClockHangUpAndTheirReports) {
 TEST_F(Set2EquipmentTest, AutomaticSequenceClearsSendsSetsTheClockAndChecks) {
   auto m = Connected();
   SetExample(*m);
-  Model().LoadRecords(8, 1, sim::LoggerModel::SampleRecords(8, 5, QDateTime(QDate(2026, 4, 1), QTime(8, 0)), 30));
+  ASSERT_TRUE(
+      Model().LoadRecords(8, 1, sim::LoggerModel::SampleRecords(8, 5, QDateTime(QDate(2026, 4, 1), QTime(8, 0)), 30)));
   std::optional<QzCheckEntries> seen;
   std::unique_ptr<QzCheckModel> check;
   RecordingStatus checkStatus;
@@ -396,8 +398,8 @@ TEST_F(Set2EquipmentTest, ServiceModeOffersContinuousRecordingAndTheStepsAtOnce)
 }
 
 TEST_F(Set2EquipmentTest, ExitSavesTheSmsSettingsOnlyForSeventeenChannels) {
-  SaveSetting("CSCA", "+8613800999000");
-  SaveSetting("TargetCode", "13700000000");
+  EXPECT_TRUE(SaveSetting("CSCA", "+8613800999000"));
+  EXPECT_TRUE(SaveSetting("TargetCode", "13700000000"));
   auto m = Loaded();
   SensorCount = 8;
   EXPECT_TRUE(m->CmdExit_Click());
@@ -407,6 +409,26 @@ TEST_F(Set2EquipmentTest, ExitSavesTheSmsSettingsOnlyForSeventeenChannels) {
   EXPECT_EQ(Stored("ifSendSms"), "0");
   EXPECT_EQ(Stored("CSCA"), "+8613800999000");
   EXPECT_EQ(Stored("TargetCode"), "13700000000");
+}
+
+TEST_F(Set2EquipmentTest, ExitIsRefusedAndToldWhenTheSmsSettingsCannotBeStored) {
+  auto m = Loaded();
+  ASSERT_TRUE(testing::BlockSettingsFile());
+  const struct {
+    int sensors;
+    bool exits;
+    QStringList messages;
+  } cases[] = {
+      {8, true, {}},                                  // nothing to store
+      {17, false, {testing::kSettingsNotSavedText}},  // the window stays open
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sensors);
+    ui.calls.clear();
+    SensorCount = c.sensors;
+    EXPECT_EQ(m->CmdExit_Click(), c.exits);
+    EXPECT_EQ(ui.Messages(), c.messages);
+  }
 }
 
 TEST_F(Set2EquipmentTest, SmsCentreQueryNeedsAConnectionAndAWebAddress) {
@@ -423,12 +445,12 @@ TEST_F(Set2EquipmentTest, SmsCentreQueryNeedsAConnectionAndAWebAddress) {
   eth.up = eth.running = true;
   eth.addresses << QHostAddress("192.168.1.20");
   interfaces << eth;
-  SaveSetting(kWebRootKey, "https://qz.example.org");
+  EXPECT_TRUE(SaveSetting(kWebRootKey, "https://qz.example.org"));
   m->menu_Gsm_Center_Click();
   EXPECT_EQ(ui.Last(UiCall::OpenDoc).text, "https://qz.example.org/gsm_center");
 
   for (const char* root : {"file:///etc", "javascript:alert(1)//", "/usr/bin"}) {
-    SaveSetting(kWebRootKey, root);
+    EXPECT_TRUE(SaveSetting(kWebRootKey, root));
     m->menu_Gsm_Center_Click();
     EXPECT_EQ(ui.Count(UiCall::OpenDoc), 1) << root;
     EXPECT_TRUE(ui.Messages().last().startsWith(kNoWebPageText)) << root;

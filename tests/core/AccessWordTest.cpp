@@ -46,7 +46,7 @@ TEST(AccessWord, ANewWordIsStoredOnlyAsASaltedHash) {
   EXPECT_FALSE(MatchesIgnoringCase(Secret::AccessWord, "kalpo"));
   // The same word again gets another salt.
   const QString first = PeekIniString(kIniSection, SecretKey(Secret::AccessWord), IniFileName());
-  SetSecret(Secret::AccessWord, "Werk7");
+  EXPECT_TRUE(SetSecret(Secret::AccessWord, "Werk7"));
   EXPECT_NE(PeekIniString(kIniSection, SecretKey(Secret::AccessWord), IniFileName()), first);
   // The special password is a setting of its own.
   EXPECT_TRUE(MatchesExactly(Secret::SpecialPassword, "40293751"));
@@ -79,7 +79,7 @@ TEST(AccessWord, StoredFormsOfBothKindsVerify) {
       {"v2|$argon2id$broken", "kalpo", true, true},
   };
   for (const auto& c : cases) {
-    SaveIniSetting(kIniApp, kIniSection, SecretKey(Secret::AccessWord), c.stored);
+    EXPECT_TRUE(SaveIniSetting(kIniApp, kIniSection, SecretKey(Secret::AccessWord), c.stored));
     EXPECT_EQ(MatchesIgnoringCase(Secret::AccessWord, c.typed), c.ignoringCase) << c.stored << " " << c.typed;
     EXPECT_EQ(MatchesExactly(Secret::AccessWord, c.typed), c.exactly) << c.stored << " " << c.typed;
   }
@@ -87,7 +87,7 @@ TEST(AccessWord, StoredFormsOfBothKindsVerify) {
 
 TEST(AccessWord, AnEarlierFormIsReplacedByTheCurrentOneWhenTheWordIsNextStored) {
   testing::TempAppFolder app(false);
-  SaveIniSetting(kIniApp, kIniSection, SecretKey(Secret::SpecialPassword), kEarlierForm);
+  EXPECT_TRUE(SaveIniSetting(kIniApp, kIniSection, SecretKey(Secret::SpecialPassword), kEarlierForm));
   ASSERT_TRUE(MatchesExactly(Secret::SpecialPassword, "40293751"));
   // Checking rewrites nothing.
   EXPECT_EQ(PeekIniString(kIniSection, SecretKey(Secret::SpecialPassword), IniFileName()), kEarlierForm);

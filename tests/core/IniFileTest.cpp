@@ -1,9 +1,12 @@
 #include "core/IniFile.h"
 
 #include "platform/GbkText.h"
+#include "platform/UiServices.h"
 #include "tests/support/AppFolder.h"
+#include "tests/support/UnwritableSettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -65,20 +68,20 @@ TEST_F(IniFileTest, ReadOrStoreRule) {
 }
 
 TEST_F(IniFileTest, ApplicationNameIsIgnored) {
-  SaveIniSetting("Qvne_QZ", "设置", "FwGsmFun", 1);
+  EXPECT_TRUE(SaveIniSetting("Qvne_QZ", "设置", "FwGsmFun", 1));
   EXPECT_EQ(GetIniSetting("AnotherApp", "设置", "FwGsmFun", 0), "1");
-  SaveIniSetting("", "设置", "FwGsmFun", 0);
+  EXPECT_TRUE(SaveIniSetting("", "设置", "FwGsmFun", 0));
   EXPECT_EQ(GetIniSetting("Qvne_QZ", "设置", "FwGsmFun", 1), "0");
   EXPECT_EQ(Bytes(), kSection + "FwGsmFun=0\r\n");
 }
 
 TEST_F(IniFileTest, LongValuesComeBackCutTo254BytesWithoutSplittingACharacter) {
   const QString ascii(300, 'a');
-  SaveSetting("FwGsmCode", ascii);
+  EXPECT_TRUE(SaveSetting("FwGsmCode", ascii));
   EXPECT_EQ(Setting("FwGsmCode", ""), QString(254, 'a'));
   // "a" + 200 two-byte characters: 127 of them would need 255 bytes, so 126 come back.
   const QString mixed = "a" + QString(200, QChar(0x8BBE));
-  SaveSetting("FwGsmCode", mixed);
+  EXPECT_TRUE(SaveSetting("FwGsmCode", mixed));
   const QString back = Setting("FwGsmCode", "");
   EXPECT_EQ(back, "a" + QString(126, QChar(0x8BBE)));
   EXPECT_EQ(EncodeGbk(back).size(), 253);
@@ -88,8 +91,8 @@ TEST_F(IniFileTest, LongValuesComeBackCutTo254BytesWithoutSplittingACharacter) {
 
 TEST_F(IniFileTest, RewriteKeepsOtherSectionsCommentsAndKeys) {
   Put("; written by hand\r\n[\xC6\xE4\xCB\xFB]\r\nk=v\r\n\r\n[\xC9\xE8\xD6\xC3]\r\nA=1\r\n; note\r\n\r\n[End]\r\nz=9\r\n");
-  SaveSetting("B", "2");
-  SaveSetting("a", "3");
+  EXPECT_TRUE(SaveSetting("B", "2"));
+  EXPECT_TRUE(SaveSetting("a", "3"));
   EXPECT_EQ(Bytes(),
             "; written by hand\r\n[\xC6\xE4\xCB\xFB]\r\nk=v\r\n\r\n[\xC9\xE8\xD6\xC3]\r\nA=3\r\n; note\r\nB=2\r\n\r\n"
             "[End]\r\nz=9\r\n");
@@ -98,7 +101,7 @@ TEST_F(IniFileTest, RewriteKeepsOtherSectionsCommentsAndKeys) {
 }
 
 TEST_F(IniFileTest, LineBreaksInAValueBecomeBlanks) {
-  SaveSetting("TestPhoneCode", "138\r\n[设置]\nX=1");
+  EXPECT_TRUE(SaveSetting("TestPhoneCode", "138\r\n[设置]\nX=1"));
   EXPECT_EQ(Bytes(), kSection + "TestPhoneCode=138  [\xC9\xE8\xD6\xC3] X=1\r\n");
   EXPECT_EQ(Setting("X", "0"), "0");
 }
@@ -113,17 +116,17 @@ TEST_F(IniFileTest, LinesThatAreNotChangedKeepTheirBytes) {
   // and a last line without an end.
   Put("; \xFF stray\n[\xE8\xAE\xBE\xE7\xBD\xAE]\nFwGsmCode=\xE6\x89\x8B\xE6\x9C\xBA\nGSM_Port=1\n\n[End]\r\nz=9");
   EXPECT_EQ(Setting("FwGsmCode", ""), "手机");
-  SaveSetting("GSM_Port", 3);
+  EXPECT_TRUE(SaveSetting("GSM_Port", 3));
   EXPECT_EQ(Bytes(),
             "; \xFF stray\n[\xE8\xAE\xBE\xE7\xBD\xAE]\nFwGsmCode=\xE6\x89\x8B\xE6\x9C\xBA\nGSM_Port=3\n\n[End]\r\nz=9");
   // A new key joins the UTF-8 section: no second "[设置]" appears.
-  SaveSetting("CSCA", "短信中心");
+  EXPECT_TRUE(SaveSetting("CSCA", "短信中心"));
   EXPECT_EQ(Bytes(),
             "; \xFF stray\n[\xE8\xAE\xBE\xE7\xBD\xAE]\nFwGsmCode=\xE6\x89\x8B\xE6\x9C\xBA\nGSM_Port=3\n"
             "CSCA=\xB6\xCC\xD0\xC5\xD6\xD0\xD0\xC4\r\n\n[End]\r\nz=9");
   EXPECT_EQ(Setting("CSCA", ""), "短信中心");
   // A key added after a last line without an end gives that line one.
-  WriteIniString("End", "y", "8", file);
+  EXPECT_TRUE(WriteIniString("End", "y", "8", file));
   EXPECT_EQ(Bytes(),
             "; \xFF stray\n[\xE8\xAE\xBE\xE7\xBD\xAE]\nFwGsmCode=\xE6\x89\x8B\xE6\x9C\xBA\nGSM_Port=3\n"
             "CSCA=\xB6\xCC\xD0\xC5\xD6\xD0\xD0\xC4\r\n\n[End]\r\nz=9\r\ny=8\r\n");
@@ -132,8 +135,27 @@ TEST_F(IniFileTest, LinesThatAreNotChangedKeepTheirBytes) {
 TEST_F(IniFileTest, AUtf8FileWithAByteOrderMarkIsTheSameSection) {
   Put("\xEF\xBB\xBF[\xE8\xAE\xBE\xE7\xBD\xAE]\r\nGsmUseCheck=1\r\n");
   EXPECT_EQ(Setting("GsmUseCheck", "0"), "1");
-  SaveSetting("GsmUseCheck", 0);
+  EXPECT_TRUE(SaveSetting("GsmUseCheck", 0));
   EXPECT_EQ(Bytes(), "\xEF\xBB\xBF[\xE8\xAE\xBE\xE7\xBD\xAE]\r\nGsmUseCheck=0\r\n");
+}
+
+TEST_F(IniFileTest, AFileThatCannotBeWrittenStoresNothingAndIsTold) {
+  // The one message of every place whose settings could not be stored.
+  const MessageBoxRequest plain = SettingsNotSavedMessage();
+  EXPECT_EQ(plain.text, "设置没有保存：无法写入文件“AppSetting.ini”。");  // nothing in the way is seen
+  EXPECT_EQ(plain.title, "错误发生：");
+  EXPECT_EQ(plain.buttons, Buttons::Ok);
+  EXPECT_EQ(plain.icon, Icon::Critical);
+
+  EXPECT_TRUE(SaveSetting("GSM_Port", 3));
+  ASSERT_TRUE(testing::BlockSettingsFile());
+  EXPECT_FALSE(SaveSetting("GSM_Port", 4));
+  EXPECT_FALSE(SaveIniSetting("Qvne_QZ", "设置", "GsmUseCheck", 1));
+  EXPECT_FALSE(WriteIniString("设置", "CSCA", "+8613800999000", file));
+  // A read answers with its default, though the default cannot be stored.
+  EXPECT_EQ(Setting("GSM_Port", 1), "1");
+  EXPECT_TRUE(QFileInfo(file).isDir());
+  EXPECT_EQ(SettingsNotSavedMessage().text, testing::kSettingsNotSavedText);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(WebRoot, IsASettingWithoutTrailingSlash) {
   testing::TempAppFolder app(false);
   EXPECT_EQ(WebRoot(), "http://www.example.com");
   EXPECT_EQ(Setting("WebRoot", ""), "http://www.example.com");  // stored on first read
-  SaveSetting("WebRoot", " http://logger.example.net/site// ");
+  EXPECT_TRUE(SaveSetting("WebRoot", " http://logger.example.net/site// "));
   EXPECT_EQ(WebRoot(), "http://logger.example.net/site");
   EXPECT_EQ(WebPage("/gsm_center"), "http://logger.example.net/site/gsm_center");
   EXPECT_EQ(WebPage(""), "http://logger.example.net/site");

@@ -23,10 +23,10 @@ TEST(SerialPorts, SystemPortsAreNumberedByDeviceNameAndSettingsKeysWin) {
   // Looking up numbers stores nothing.
   EXPECT_FALSE(QFile::exists(IniFileName()));
 
-  SaveSetting("COM2", "/dev/pts/7");
-  SaveSetting("com5", "/dev/pts/9");
-  SaveSetting("COM0", "/dev/null");
-  SaveSetting("COMX", "/dev/null");
+  EXPECT_TRUE(SaveSetting("COM2", "/dev/pts/7"));
+  EXPECT_TRUE(SaveSetting("com5", "/dev/pts/9"));
+  EXPECT_TRUE(SaveSetting("COM0", "/dev/null"));
+  EXPECT_TRUE(SaveSetting("COMX", "/dev/null"));
   EXPECT_EQ(SerialDeviceForPort(2, kSystem), "/dev/pts/7");
   EXPECT_EQ(SerialDeviceForPort(5, kSystem), "/dev/pts/9");
   EXPECT_EQ(SerialDeviceForPort(1, kSystem), "/dev/ttyS2");
@@ -38,7 +38,7 @@ TEST(SerialPorts, APortChosenByNumberTalksToItsDevice) {
   testing::TempAppFolder app(false);
   testing::Pty pty;
   ASSERT_TRUE(pty.ok());
-  SaveSetting("COM3", pty.DeviceName());
+  EXPECT_TRUE(SaveSetting("COM3", pty.DeviceName()));
   SerialPort port;
   ASSERT_TRUE(SelectComPort(port, 3));
   ASSERT_TRUE(port.Open());

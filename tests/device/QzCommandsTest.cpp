@@ -20,26 +20,26 @@ TEST_F(Commands, EachCommandSendsItsFrames) {
   };
   const std::vector<Case> cases = {
       // The computer's clock is 2025-01-31 (a Friday) 14:05:00, one second later for the data.
-      {"set clock", [] { SetQzClock(); }, {"240,241,71,0,0,0,0,0", "25,1,5,31,14,5,1,0"}},
+      {"set clock", [] { EXPECT_TRUE(SetQzClock()); }, {"240,241,71,0,0,0,0,0", "25,1,5,31,14,5,1,0"}},
       {"version", [] { GetQzVer(); }, {"240,241,10,0,0,0,0,1"}},
       {"settings", [] { GetQzSn(); }, {"240,241,60,0,0,0,0,33"}},
       {"memory", [] { ReadQzMem(1, 40); }, {"240,241,62,1,40,0,0,2"}},
       {"channels",
        [] {
          QString a, b;
-         ReadQzTongDaoRongLiang(a, b);
+         EXPECT_TRUE(ReadQzTongDaoRongLiang(a, b));
        },
        {"240,241,62,0,60,0,0,2"}},
       {"write",
        [] {
-         WriteQzMem(0, 60, {16, 2, 0, 0, 0, 0, 0, 0}, 1);
+         EXPECT_TRUE(WriteQzMem(0, 60, {16, 2, 0, 0, 0, 0, 0, 0}, 1));
        },
        {"240,241,61,0,60,0,0,0", "16,2,0,0,0,0,0,0"}},
-      {"erase", [] { ClsQzData(nullptr); }, {"240,241,63,0,0,0,0,0"}},
-      {"restart", [] { QzResetup(); }, {"240,241,87,0,0,0,0,0"}},
-      {"restart before a page", [] { QzRestart(1); }, {"240,241,87,0,0,0,0,1"}},
-      {"page", [] { SendQzPageRequest(1, 3); }, {"240,241,24,1,12,0,0,129"}},
-      {"power down", [] { QzPowerDown(); }, {"240,241,88,0,0,0,0,0"}},
+      {"erase", [] { EXPECT_TRUE(ClsQzData(nullptr)); }, {"240,241,63,0,0,0,0,0"}},
+      {"restart", [] { EXPECT_TRUE(QzResetup()); }, {"240,241,87,0,0,0,0,0"}},
+      {"restart before a page", [] { EXPECT_TRUE(QzRestart(1)); }, {"240,241,87,0,0,0,0,1"}},
+      {"page", [] { EXPECT_TRUE(SendQzPageRequest(1, 3)); }, {"240,241,24,1,12,0,0,129"}},
+      {"power down", [] { EXPECT_TRUE(QzPowerDown()); }, {"240,241,88,0,0,0,0,0"}},
   };
   for (const Case& c : cases) {
     Model().ClearLog();
@@ -125,12 +125,12 @@ TEST_F(Commands, SilentLoggerEndsEachReaderAtItsLimit) {
       {"channels",
        [] {
          QString a, b;
-         ReadQzTongDaoRongLiang(a, b);
+         static_cast<void>(ReadQzTongDaoRongLiang(a, b));  // only the time it takes is checked
        },
        100 + 61 * 100},
       {"page steps",
        [] {
-         SendQzPageRequest(0, 0);
+         EXPECT_TRUE(SendQzPageRequest(0, 0));
          for (int k = 0; UsbRecvCount() <= usb::kPageRead.threshold && k < usb::kPageRead.maxSteps; ++k)
            WaitMs(usb::kPageRead.stepMs);
        },
@@ -195,7 +195,7 @@ TEST_F(Commands, WritesReachTheLogger) {
   EXPECT_EQ(Received().last(), "24,2,4,29,23,59,59,0");
   EXPECT_EQ(Model().LoggerTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0)));
 
-  Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 3, clock.Now(), 10));
+  ASSERT_TRUE(Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 3, clock.Now(), 10)));
   const qint64 before = clock.ElapsedMs();
   StatusRecorder status;
   ASSERT_TRUE(ClsQzData(&status));

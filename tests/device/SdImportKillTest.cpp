@@ -58,7 +58,7 @@ void ImportAndDieAtLine(const QString& path, int line) {
   ScopedClock scoped(&clock);
   KillAtLine view;
   view.at = QStringLiteral("正在处理%1条").arg(line);
-  处理(path, &view);
+  static_cast<void>(处理(path, &view));  // the process dies inside
 }
 
 class SdImportKillTest : public ::testing::Test {
@@ -172,7 +172,9 @@ TEST_F(SdImportKillTest, ReimportAfterAKilledImportKeepsEveryRow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QDir(app.DataFolder()).removeRecursively();
-    if (c.datasetBefore) 处理(WriteCardFile(app.File("small.txt"), CardFile(3)));
+    if (c.datasetBefore) {
+      EXPECT_EQ(处理(WriteCardFile(app.File("small.txt"), CardFile(3))).outcome, SdImportResult::Outcome::Completed);
+    }
     EXPECT_EXIT(ImportAndDieAtLine(big, 15000), ::testing::KilledBySignal(SIGKILL), "");
 
     ui.calls.clear();

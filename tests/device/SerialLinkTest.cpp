@@ -31,7 +31,7 @@ class SerialLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(logger.ok());
-    logger.UseAsPort(5);
+    EXPECT_TRUE(logger.UseAsPort(5));
     GsmComPort = 0;  // no message sent yet: the link finds its port by itself
     SensorCount = 0;
   }
@@ -151,17 +151,17 @@ TEST_F(SerialLinkTest, NothingIsSentWhileBusyOrWithoutAPortAndBusyNeverSticks) {
   EXPECT_FALSE(RsSendCmd(71, 4, "25|300", false));  // not a byte: refused before anything is sent
   EXPECT_FALSE(RsBusy);
 
-  SaveSetting("COM9", "/dev/no-such-logger");
-  SaveSetting("GSM_Port", "9");
+  EXPECT_TRUE(SaveSetting("COM9", "/dev/no-such-logger"));
+  EXPECT_TRUE(SaveSetting("GSM_Port", "9"));
   EXPECT_FALSE(RsSetQzClock(25, 1, 5, 31, 14, 5, 9));
   EXPECT_FALSE(RsBusy);
-  SaveSetting("GSM_Port", "0");
+  EXPECT_TRUE(SaveSetting("GSM_Port", "0"));
   EXPECT_FALSE(RsSetQzClock(25, 1, 5, 31, 14, 5, 9));
   EXPECT_FALSE(RsBusy);
   EXPECT_TRUE(logger.Model().SerialLog().empty());
 
   // No check asked: true whatever comes back.
-  SaveSetting("GSM_Port", "5");
+  EXPECT_TRUE(SaveSetting("GSM_Port", "5"));
   logger.Model().SetFailure(sim::Failure::Silent);
   EXPECT_TRUE(RsSendCmd(62, 4, "1", true));
   EXPECT_EQ(LastFrame().bytes, Bytes({240, 241, 242, 62, 1, 0, 0, 0, 0, 0}));
@@ -187,7 +187,7 @@ class BothFacesTest : public testing::UsbFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(serial.ok());
-    serial.UseAsPort(5);
+    EXPECT_TRUE(serial.UseAsPort(5));
   }
   testing::TempAppFolder app{false};
   sim::InProcessSerialLogger serial{&logger.Model()};
@@ -231,8 +231,8 @@ TEST(SerialLinkProgram, AFrameReachesTheSimulatorProgramsSerialFace) {
   ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
   const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
   ASSERT_TRUE(device.startsWith("/dev/")) << device.toStdString();
-  SaveSetting("COM6", device);
-  SaveSetting("GSM_Port", "6");
+  EXPECT_TRUE(SaveSetting("COM6", device));
+  EXPECT_TRUE(SaveSetting("GSM_Port", "6"));
 
   // Real time here (about 0.4 s): the other process reads and answers in its own time.
   EXPECT_TRUE(RsSetQzStart(25, 2, 1, 8, 4, 0));

@@ -137,7 +137,9 @@ TEST_F(UsbDialogTest, ConnectOutcomes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.empty) Model().LoadRecords(2, 1, {});
+    if (c.empty) {
+      ASSERT_TRUE(Model().LoadRecords(2, 1, {}));
+    }
     Model().SetFailure(c.failure);
     Model().ClearLog();
     UsbDownloadModel m(false);

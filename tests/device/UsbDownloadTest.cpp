@@ -312,7 +312,7 @@ TEST_F(UsbDownloadFailureTest, PagesAskedForAgainAndTakenWhole) {
 }
 
 TEST_F(UsbDownloadFailureTest, TimingOfStallAndDamagedPageRecovery) {
-  Download(Failure::StallOnce, 64);
+  EXPECT_EQ(Download(Failure::StallOnce, 64).outcome, QzDownloadResult::Outcome::Completed);
   auto log = Model().Log();
   ASSERT_EQ(log.size(), 3u);
   // The repeat follows about a second without a byte, not before.
@@ -320,7 +320,7 @@ TEST_F(UsbDownloadFailureTest, TimingOfStallAndDamagedPageRecovery) {
   EXPECT_LT(log[1].elapsedMs - log[0].elapsedMs, 1200);
 
   Model().ClearLog();
-  Download(Failure::DamagedPageOnce, 0);
+  EXPECT_EQ(Download(Failure::DamagedPageOnce, 0).outcome, QzDownloadResult::Outcome::Completed);
   log = Model().Log();
   ASSERT_EQ(log.size(), 4u);
   EXPECT_GE(log[2].elapsedMs - log[1].elapsedMs, 5000);

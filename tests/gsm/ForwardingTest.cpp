@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "tests/support/AppFolder.h"
+#include "tests/support/UnwritableSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +19,9 @@ namespace {
 class ForwardingTest : public ::testing::Test {
  protected:
   ForwardingTest() : clock_(QDateTime(QDate(2025, 3, 1), QTime(10, 0, 30))), scoped_(&clock_) {
-    SaveSetting("FwGsmCode", "+8613900000009");
-    SaveSetting("FwGsmFun", "1");
-    SaveSetting("FwGsmTimedist", "60分钟(1时)");
+    EXPECT_TRUE(SaveSetting("FwGsmCode", "+8613900000009"));
+    EXPECT_TRUE(SaveSetting("FwGsmFun", "1"));
+    EXPECT_TRUE(SaveSetting("FwGsmTimedist", "60分钟(1时)"));
   }
 
   void AddLogRow(const QString& serial, const QString& myId, const QString& t3 = "3", const QString& count = "0") {
@@ -73,6 +74,26 @@ TEST_F(ForwardingTest, OneLoggerGoesOutOnceThenWaitsForTheInterval) {
   EXPECT_EQ(sent_.size(), 2);
 }
 
+TEST_F(ForwardingTest, ASettingsFileThatCannotBeWrittenIsInTheOutcome) {
+  AddLogRow("12345678", "20250301094500");
+  ForwardingOutcome out;
+  {
+    testing::FailingSettingsWrites failing;
+    out = Run();
+  }
+  EXPECT_EQ(out.sent, 1);
+  EXPECT_FALSE(out.stored);
+  EXPECT_EQ(Setting("FwGsmHTime", ""), "");
+  EXPECT_EQ(Setting("FwGsmLastId", ""), "");
+  // The row went once: the next run, with a file that can be written, sends nothing and stores
+  // where it stands.
+  const ForwardingOutcome next = Run();
+  EXPECT_EQ(next.sent, 0);
+  EXPECT_TRUE(next.stored);
+  EXPECT_EQ(Setting("FwGsmLastId", ""), "1");
+  EXPECT_EQ(sent_.size(), 1);
+}
+
 TEST_F(ForwardingTest, TwoLoggersTheFirstWithNothingNewDoesNotStopTheSecond) {
   AddLogRow("11111111", "20250301090000", "3", "1");
   AddLogRow("22222222", "20250301090000");
@@ -118,9 +139,9 @@ TEST_F(ForwardingTest, RunsThatEndBeforeTheLog) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + std::string("=") + c.value);
     const QString before = Setting(c.key, "");
-    SaveSetting(c.key, c.value);
+    EXPECT_TRUE(SaveSetting(c.key, c.value));
     EXPECT_EQ(Run().end, c.end);
-    SaveSetting(c.key, before);
+    EXPECT_TRUE(SaveSetting(c.key, before));
   }
   EXPECT_TRUE(sent_.isEmpty());
   QFile::remove(app_.File("Log.mdb"));
@@ -142,10 +163,10 @@ TEST_F(ForwardingTest, SettingsReadAsTheirLeadingNumberFractionsIncluded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fun) + " / " + c.interval);
-    SaveSetting("FwGsmFun", c.fun);
-    SaveSetting("FwGsmTimedist", c.interval);
-    SaveSetting("FwGsmHTime", "2008-1-1 0:0:0");
-    SaveSetting("FwGsmLastId", "0");
+    ASSERT_TRUE(SaveSetting("FwGsmFun", c.fun));
+    ASSERT_TRUE(SaveSetting("FwGsmTimedist", c.interval));
+    ASSERT_TRUE(SaveSetting("FwGsmHTime", "2008-1-1 0:0:0"));
+    ASSERT_TRUE(SaveSetting("FwGsmLastId", "0"));
     EXPECT_EQ(Run().end, c.end);
   }
 }
@@ -157,8 +178,8 @@ TEST_F(ForwardingTest, TheLogDatabaseIsFoundWhateverItsLetterCase) {
     const QString from =
         QDir(app_.Path()).entryList({"*.mdb"}, QDir::Files).filter("log", Qt::CaseInsensitive).value(0);
     ASSERT_TRUE(QFile::rename(app_.File(from), app_.File(name)));
-    SaveSetting("FwGsmHTime", "2008-1-1 0:0:0");
-    SaveSetting("FwGsmLastId", "0");
+    ASSERT_TRUE(SaveSetting("FwGsmHTime", "2008-1-1 0:0:0"));
+    ASSERT_TRUE(SaveSetting("FwGsmLastId", "0"));
     EXPECT_EQ(Run().end, ForwardingEnd::Walked);
   }
   EXPECT_EQ(sent_.size(), 1);  // the row went out once and is counted in the renamed file

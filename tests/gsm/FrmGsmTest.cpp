@@ -10,11 +10,13 @@
 #include "sim/InProcessModem.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"
+#include "tests/support/UnwritableSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -134,8 +136,8 @@ TEST_F(FrmGsmTest, ControlsAndCaptions) {
 }
 
 TEST_F(FrmGsmTest, OpeningLeavesStoredNumbersAlone) {
-  SaveSetting("FwGsmCode", "13800001111");
-  SaveSetting("TestPhoneCode", "13912345678");
+  EXPECT_TRUE(SaveSetting("FwGsmCode", "13800001111"));
+  EXPECT_TRUE(SaveSetting("TestPhoneCode", "13912345678"));
   auto d = Open();
   EXPECT_TRUE(qobject_cast<QPushButton*>(d->focusWidget())) << d->focusWidget();
   EXPECT_EQ(d->FwGsmCode->text(), "13800001111");
@@ -152,7 +154,7 @@ TEST_F(FrmGsmTest, OpeningLeavesStoredNumbersAlone) {
 // from elsewhere in the dialog empties it, also when that happens while the dialog is inactive
 // (the test number refused behind a message box).
 TEST_F(FrmGsmTest, ANumberBoxIsEmptiedOnlyWhenTheFocusMovesToIt) {
-  SaveSetting("FwGsmCode", "13800001111");
+  ASSERT_TRUE(SaveSetting("FwGsmCode", "13800001111"));
   auto d = Open();
   QWidget other;
   const auto leaveAndComeBack = [&] {
@@ -205,7 +207,7 @@ TEST_F(FrmGsmTest, ReturnPressesOnlyTheFocusedButton) {
                {"CmdDefault", 0, false},     {"CmdExit", 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.focus);
-    SaveSetting("GsmReceiveTimedist", "10分钟");
+    ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "10分钟"));
     auto d = Open();
     d->Combo_Timedist->setEditText("30分钟");
     d->CmdExit->setFocus(Qt::TabFocusReason);  // once the focus of a button, never a default
@@ -268,7 +270,7 @@ TEST_F(FrmGsmTest, NumberBoxesTakeOnlyDigitsTypedOrPasted) {
 }
 
 TEST_F(FrmGsmTest, OnlyTheOkButtonSaves) {
-  SaveSetting("GsmReceiveTimedist", "10分钟");
+  EXPECT_TRUE(SaveSetting("GsmReceiveTimedist", "10分钟"));
   {
     auto d = Open();
     d->Combo_Timedist->setEditText("30分钟");
@@ -301,6 +303,29 @@ TEST_F(FrmGsmTest, OnlyTheOkButtonSaves) {
   EXPECT_EQ(Stored("GSM_Port"), "6");
 }
 
+TEST_F(FrmGsmTest, SettingsThatCannotBeStoredAreToldAndTheDialogStaysOpen) {
+  auto d = Open();
+  d->Combo_Timedist->setEditText("30分钟");
+  d->Com_x->setEditText("6");
+  ASSERT_TRUE(testing::BlockSettingsFile());
+  d->CmdExit->click();
+  ASSERT_EQ(ui.Count(UiCall::Message), 1);
+  EXPECT_EQ(ui.Last(UiCall::Message).text, testing::kSettingsNotSavedText);
+  EXPECT_EQ(ui.Last(UiCall::Message).title, testing::kSettingsNotSavedTitle);
+  EXPECT_EQ(ui.Last(UiCall::Message).icon, Icon::Critical);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_NE(d->result(), QDialog::Accepted);
+  // The values are still there: once the file can be written, "确定" stores them and closes.
+  EXPECT_EQ(d->Combo_Timedist->currentText(), "30分钟");
+  ASSERT_TRUE(QDir().rmdir(IniFileName()));
+  d->CmdExit->click();
+  EXPECT_EQ(ui.Count(UiCall::Message), 1);
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(Stored("GsmReceiveTimedist"), "30分钟");
+  EXPECT_EQ(Stored("GSM_Port"), "6");
+}
+
 TEST_F(FrmGsmTest, ForwardingBoxAsksForReception) {
   auto d = Open();
   ui.answers = {Answer::Yes};
@@ -313,7 +338,7 @@ TEST_F(FrmGsmTest, ForwardingBoxAsksForReception) {
 TEST_F(FrmGsmTest, NeitherSavedNorClosedWhileAProbeRuns) {
   sim::InProcessModem modem;
   ASSERT_TRUE(modem.ok());
-  modem.UseAsPort(2, false);
+  EXPECT_TRUE(modem.UseAsPort(2, false));
   modem.Model().SetFailure(sim::ModemFailure::Silent);
   auto d = Open();
   d->Combo_Timedist->setEditText("45分钟");
@@ -341,7 +366,7 @@ TEST_F(FrmGsmTest, NeitherSavedNorClosedWhileAProbeRuns) {
 TEST_F(FrmGsmTest, TheAutomaticDetectionShowsItsOutcome) {
   sim::InProcessModem modem;
   ASSERT_TRUE(modem.ok());
-  modem.UseAsPort(3, false);
+  EXPECT_TRUE(modem.UseAsPort(3, false));
   auto d = Open();
   bool noteSeen = false;
   d->Model().changed = [&] {

@@ -9,6 +9,7 @@
 #include "sim/InProcessModem.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"
+#include "tests/support/UnwritableSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 namespace qz {
@@ -106,7 +108,7 @@ TEST_F(GsmSettingsModelTest, AFirstOpeningShowsAndStoresTheDefaults) {
                                                              "TestPhoneCode=在此输入接收“测试短信”的手机号\r\n"));
 
   // Pressing "确定" without touching anything keeps them, the placeholder number included.
-  m->MymySaveSettg();
+  EXPECT_TRUE(m->MymySaveSettg());
   EXPECT_EQ(Setting("FwGsmCode", ""), "在此输入手机号");
   EXPECT_EQ(Setting("GsmReceiveTimedist", "5"), "15分钟");
 }
@@ -144,7 +146,7 @@ TEST_F(GsmSettingsModelTest, StoredValuesAreShownAsTheDialogReadsThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QFile::remove(app.File("AppSetting.ini"));
-    for (const QString& kv : c.settings) SaveSetting(kv.section('=', 0, 0), kv.section('=', 1));
+    for (const QString& kv : c.settings) EXPECT_TRUE(SaveSetting(kv.section('=', 0, 0), kv.section('=', 1)));
     auto m = Loaded();
     EXPECT_EQ(m->Combo_Timedist, c.timedist);
     EXPECT_EQ(m->Combo_FwGsm, c.fwTimedist);
@@ -165,7 +167,7 @@ TEST_F(GsmSettingsModelTest, SavingWritesTheNineKeysInTheirOrder) {
   m->Combo_FwGsm = "60分钟(1时)";
   m->Check_ifDele = true;
   QFile::remove(app.File("AppSetting.ini"));
-  m->MymySaveSettg();
+  EXPECT_TRUE(m->MymySaveSettg());
   EXPECT_EQ(FileBytes(app.File("AppSetting.ini")), EncodeGbk("[设置]\r\n"
                                                              "GsmReceiveTimedist=5分钟\r\n"
                                                              "GsmUseCheck=1\r\n"
@@ -208,8 +210,8 @@ TEST_F(GsmSettingsModelTest, AutomaticDetectionProbesFromTheLastListedPort) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QFile::remove(app.File("AppSetting.ini"));
-    modemA.UseAsPort(1, false);
-    modemB.UseAsPort(5, false);
+    EXPECT_TRUE(modemA.UseAsPort(1, false));
+    EXPECT_TRUE(modemB.UseAsPort(5, false));
     modemA.Model().SetFailure(c.aSilent ? ModemFailure::Silent : ModemFailure::None);
     modemB.Model().SetFailure(c.bSilent ? ModemFailure::Silent : ModemFailure::None);
     modemA.Model().ClearLogs();
@@ -257,7 +259,7 @@ TEST_F(GsmSettingsModelTest, DetectionWithoutPortsOrWithAMissingDevice) {
   EXPECT_EQ(clock.ElapsedMs(), start);
 
   // A listed device that does not exist: the probe gives up after its two waits.
-  SaveSetting("COM2", "/dev/no-such-modem");
+  EXPECT_TRUE(SaveSetting("COM2", "/dev/no-such-modem"));
   m = Loaded();
   const qint64 second = clock.ElapsedMs();
   EXPECT_FALSE(m->ChkGsmPort(2));
@@ -268,7 +270,7 @@ TEST_F(GsmSettingsModelTest, DetectionWithoutPortsOrWithAMissingDevice) {
 }
 
 TEST_F(GsmSettingsModelTest, GuidedDetectionTellsTheOutcome) {
-  modemA.UseAsPort(1, false);
+  EXPECT_TRUE(modemA.UseAsPort(1, false));
   auto m = Loaded();
   bool busyAtCaution = false;
   ui.onMessage = [&](const MessageBoxRequest&) { busyAtCaution = busyAtCaution || m->Busy(); };
@@ -295,9 +297,9 @@ TEST_F(GsmSettingsModelTest, GuidedDetectionTellsTheOutcome) {
 }
 
 TEST_F(GsmSettingsModelTest, AFailedGuidedDetectionStartsTheDialogAgainInPlace) {
-  modemA.UseAsPort(1, false);
+  EXPECT_TRUE(modemA.UseAsPort(1, false));
   modemA.Model().SetFailure(ModemFailure::Silent);
-  SaveSetting("GsmReceiveTimedist", "10分钟");
+  EXPECT_TRUE(SaveSetting("GsmReceiveTimedist", "10分钟"));
   auto m = Loaded();
   m->Combo_Timedist = "45分钟";  // not saved
   m->Check1[0] = false;
@@ -320,8 +322,46 @@ TEST_F(GsmSettingsModelTest, AFailedGuidedDetectionStartsTheDialogAgainInPlace) 
   EXPECT_EQ(Setting("GsmReceiveTimedist", "x"), "10分钟");
 }
 
+TEST_F(GsmSettingsModelTest, SettingsThatCannotBeStoredAreToldOnce) {
+  EXPECT_TRUE(modemA.UseAsPort(1));  // GSM_Port = 1: the test message needs no stored port
+  EXPECT_TRUE(SaveSetting("TestPhoneCode", "13912345678"));
+  const struct {
+    const char* action;
+    std::function<void(GsmSettingsModel&)> run;
+    int told;          // messages that the settings were not saved
+    const char* last;  // title of the last message ("": none)
+  } cases[] = {
+      {"automatic detection", [](GsmSettingsModel& m) { m.Timer1_Timer(); }, 1, "错误发生："},
+      {"guided detection", [](GsmSettingsModel& m) { m.CmdTestForGsmOn_Click(); }, 1, "恭喜："},
+      {"test message", [](GsmSettingsModel& m) { m.CmdSendTestSmS_Click(); }, 1, "已经向13912345678发出短信，内容为："},
+      // The window tells it.
+      {"确定", [](GsmSettingsModel& m) { EXPECT_FALSE(m.MymySaveSettg()); }, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    auto m = Loaded();
+    m->Com_x = "1";
+    const QByteArray before = FileBytes(IniFileName());
+    ui.calls.clear();
+    {
+      testing::FailingSettingsWrites failing;
+      c.run(*m);
+    }
+    EXPECT_EQ(ui.Messages().count(testing::kSettingsNotSavedPlainText), c.told);
+    const QString lastTitle = ui.Count(UiCall::Message) ? ui.Last(UiCall::Message).title : QString();
+    EXPECT_EQ(lastTitle, QString::fromUtf8(c.last));
+    EXPECT_EQ(FileBytes(IniFileName()), before);  // the file as it was
+    EXPECT_FALSE(m->Busy());
+  }
+  // Written again once the file can be.
+  auto m = Loaded();
+  m->Combo_Timedist = "30分钟";
+  EXPECT_TRUE(m->MymySaveSettg());
+  EXPECT_EQ(Setting("GsmReceiveTimedist", "x"), "30分钟");
+}
+
 TEST_F(GsmSettingsModelTest, TheTestNumberRule) {
-  modemA.UseAsPort(3);  // GSM_Port = 3
+  EXPECT_TRUE(modemA.UseAsPort(3));  // GSM_Port = 3
   const struct {
     const char* typed;
     bool accepted;
@@ -332,7 +372,7 @@ TEST_F(GsmSettingsModelTest, TheTestNumberRule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    SaveSetting("TestPhoneCode", "placeholder");
+    EXPECT_TRUE(SaveSetting("TestPhoneCode", "placeholder"));
     auto m = Loaded();
     m->Com_x = "3";
     m->Txt_MibolCode = c.typed;
@@ -362,7 +402,7 @@ TEST_F(GsmSettingsModelTest, TheTestNumberRule) {
 }
 
 TEST_F(GsmSettingsModelTest, ASuccessfulTestMessage) {
-  modemA.UseAsPort(4, false);
+  EXPECT_TRUE(modemA.UseAsPort(4, false));
   auto m = Loaded();
   m->Com_x = "4";
   m->Txt_MibolCode = "13912345678";
@@ -408,10 +448,10 @@ TEST_F(GsmSettingsModelTest, TestMessageFailures) {
       {"the message is refused", ModemFailure::CmgsError, 0, "2", 1, 1, 4000 + 9100},
       {"not a port number", ModemFailure::None, 0, "COM2", 0, 0, 4 * 2000 + 3 * 1000},
   };
-  modemA.UseAsPort(2, false);
+  EXPECT_TRUE(modemA.UseAsPort(2, false));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SaveSetting("GSM_Port", "9");
+    EXPECT_TRUE(SaveSetting("GSM_Port", "9"));
     modemA.Model().SetFailure(c.failure, c.k);
     modemA.Model().ClearLogs();
     ui.calls.clear();
@@ -436,7 +476,7 @@ TEST_F(GsmSettingsModelTest, TestMessageFailures) {
 
 TEST_F(GsmSettingsModelTest, APortRefusedForLackOfPermissionIsToldAsSuch) {
   if (geteuid() == 0) GTEST_SKIP() << "the administrator opens every device";
-  modemA.UseAsPort(2, false);
+  EXPECT_TRUE(modemA.UseAsPort(2, false));
   const QString device = modemA.DeviceName();
   ASSERT_EQ(chmod(device.toLocal8Bit().constData(), 0), 0);
   auto m = Loaded();
@@ -501,14 +541,14 @@ TEST_F(GsmSettingsModelTest, TheKeepOption) {
   ServiceMode = true;
   auto m = Loaded();
   m->Check_ifDele = true;
-  m->MymySaveSettg();
+  EXPECT_TRUE(m->MymySaveSettg());
   EXPECT_EQ(Setting("GsmAutoDele", 0), "1");
   EXPECT_TRUE(Loaded()->Check_ifDele);
 }
 
 TEST_F(GsmSettingsModelTest, NumberBoxesAreEmptiedWhenEntered) {
-  SaveSetting("FwGsmCode", "13800001111");
-  SaveSetting("TestPhoneCode", "13912345678");
+  EXPECT_TRUE(SaveSetting("FwGsmCode", "13800001111"));
+  EXPECT_TRUE(SaveSetting("TestPhoneCode", "13912345678"));
   auto m = Loaded();
   EXPECT_EQ(m->FwGsmCode, "13800001111");
   m->FwGsmCode_GotFocus();

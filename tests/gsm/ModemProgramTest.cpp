@@ -51,7 +51,7 @@ struct ModemProgramRun {
 // Writes `commands` to the simulator's device and reads its answer until it is as long as `expected`.
 void ExpectAnswer(const QString& device, const QByteArray& commands, const QByteArray& expected) {
   SerialPort port;
-  port.SetDevice(device);
+  ASSERT_TRUE(port.SetDevice(device));
   ASSERT_TRUE(port.Open());
   ASSERT_TRUE(port.WriteText(commands));
   QByteArray reply;
@@ -71,8 +71,8 @@ TEST(ModemProgram, AMessageReachesTheSimulatorProgram) {
   ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
   const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
   ASSERT_TRUE(device.startsWith("/dev/")) << device.toStdString();
-  SaveSetting("COM4", device);
-  SaveSetting("GSM_Port", "4");
+  EXPECT_TRUE(SaveSetting("COM4", device));
+  EXPECT_TRUE(SaveSetting("GSM_Port", "4"));
 
   SlowedClock clock;
   ScopedClock use(&clock);

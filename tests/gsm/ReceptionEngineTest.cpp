@@ -50,8 +50,8 @@ class ReceptionEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(modem.ok());
-    modem.UseAsPort(2, false);
-    SaveSetting("GSM_Port", "2");
+    EXPECT_TRUE(modem.UseAsPort(2, false));
+    EXPECT_TRUE(SaveSetting("GSM_Port", "2"));
     SetSoundPlayer(&sounds);
     IsGsmReceiving = false;
     IsGsmSetting = false;
@@ -106,8 +106,8 @@ TEST_F(ReceptionEngineTest, DataMessagesAreStoredThenDeletedLastFirst) {
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   Model().AddMessage("10086", QStringLiteral("余额不足"));
   Model().AddMessage("+8613900000002", "2025-01-31 15:00 SN12345678 " + kItems);
-  SaveSetting("GsmSmsShow", "0");
-  SaveSetting("GsmComeSound", "1");
+  EXPECT_TRUE(SaveSetting("GsmSmsShow", "0"));
+  EXPECT_TRUE(SaveSetting("GsmComeSound", "1"));
 
   const GsmPassResult r = engine.ReceiveSms();
   EXPECT_EQ(r.end, GsmPassResult::Handled);
@@ -134,8 +134,8 @@ TEST_F(ReceptionEngineTest, DataMessagesAreStoredThenDeletedLastFirst) {
 TEST_F(ReceptionEngineTest, TheStoreComesBeforeTheFirstDelete) {
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   // The pop-up is on: the engine hands the count over instead of playing the arrival sound.
-  SaveSetting("GsmSmsShow", "1");
-  engine.ReceiveSms();
+  EXPECT_TRUE(SaveSetting("GsmSmsShow", "1"));
+  EXPECT_EQ(engine.ReceiveSms().end, GsmPassResult::Handled);
   const auto& c = Model().Commands();
   ASSERT_EQ(c.back().line, "AT+CMGD=1");
   EXPECT_EQ(notices.log, QStringList{"popup:1"});
@@ -151,7 +151,7 @@ TEST_F(ReceptionEngineTest, AMessageThatCannotBeStoredStaysInTheModem) {
   bad.close();
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN87654321 " + kItems);
-  engine.ReceiveSms();
+  EXPECT_EQ(engine.ReceiveSms().end, GsmPassResult::Handled);
   ASSERT_EQ(Model().Messages().size(), 1u);
   EXPECT_TRUE(Model().Messages()[0].text.contains("SN12345678"));
   EXPECT_EQ(DatasetKeys("87654321").size(), 1);
@@ -205,7 +205,7 @@ TEST_F(ReceptionEngineTest, ASilentModemGivesTheFailureBalloonAfterFourProbes) {
 }
 
 TEST_F(ReceptionEngineTest, APortThatDoesNotExistCountsAsNoModem) {
-  SaveSetting("GSM_Port", "9");
+  EXPECT_TRUE(SaveSetting("GSM_Port", "9"));
   const GsmPassResult r = engine.ReceiveSms();
   EXPECT_EQ(r.end, GsmPassResult::ModemSilent);
   EXPECT_EQ(notices.log, QStringList{"fail:"});
@@ -213,11 +213,11 @@ TEST_F(ReceptionEngineTest, APortThatDoesNotExistCountsAsNoModem) {
 }
 
 TEST_F(ReceptionEngineTest, TimedPassesFollowTheIntervalAndForward) {
-  SaveSetting("GsmUseCheck", "1");
-  SaveSetting("GsmReceiveTimedist", "15分钟");
-  SaveSetting("FwGsmCode", "+8613900000009");
-  SaveSetting("FwGsmFun", "1");
-  SaveSetting("FwGsmTimedist", "60");
+  EXPECT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  EXPECT_TRUE(SaveSetting("GsmReceiveTimedist", "15分钟"));
+  EXPECT_TRUE(SaveSetting("FwGsmCode", "+8613900000009"));
+  EXPECT_TRUE(SaveSetting("FwGsmFun", "1"));
+  EXPECT_TRUE(SaveSetting("FwGsmTimedist", "60"));
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   for (int tick = 1; tick < 30; ++tick) engine.Timer1_Timer();
   EXPECT_TRUE(Model().CommandLines().isEmpty());
@@ -233,12 +233,12 @@ TEST_F(ReceptionEngineTest, TimedPassesFollowTheIntervalAndForward) {
 
 TEST_F(ReceptionEngineTest, TicksThatDoNothing) {
   // Reception off: nothing counted, the port never touched.
-  SaveSetting("GsmUseCheck", "0");
+  EXPECT_TRUE(SaveSetting("GsmUseCheck", "0"));
   for (int tick = 0; tick < 100; ++tick) engine.Timer1_Timer();
   EXPECT_EQ(FrmGsmReceiving::ReceiveTickCount, 0);
   // The settings dialog open when a pass falls due: dropped, the count starts again.
-  SaveSetting("GsmUseCheck", "1");
-  SaveSetting("GsmReceiveTimedist", "1");
+  EXPECT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  EXPECT_TRUE(SaveSetting("GsmReceiveTimedist", "1"));
   IsGsmSetting = true;
   engine.Timer1_Timer();
   engine.Timer1_Timer();
@@ -249,9 +249,9 @@ TEST_F(ReceptionEngineTest, TicksThatDoNothing) {
 }
 
 TEST_F(ReceptionEngineTest, AnImmediatePassOnlyReceives) {
-  SaveSetting("FwGsmCode", "+8613900000009");
-  SaveSetting("FwGsmFun", "1");
-  SaveSetting("FwGsmTimedist", "60");
+  EXPECT_TRUE(SaveSetting("FwGsmCode", "+8613900000009"));
+  EXPECT_TRUE(SaveSetting("FwGsmFun", "1"));
+  EXPECT_TRUE(SaveSetting("FwGsmTimedist", "60"));
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   engine.ReceiveImmediately();
   EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-"}));
@@ -261,8 +261,8 @@ TEST_F(ReceptionEngineTest, AnImmediatePassOnlyReceives) {
 }
 
 TEST_F(ReceptionEngineTest, TheIntervalIsTheLeadingNumberFractionsIncluded) {
-  SaveSetting("GsmUseCheck", "1");
-  SaveSetting("GsmReceiveTimedist", "1.5分钟");
+  ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "1.5分钟"));
   for (int tick = 1; tick < 3; ++tick) engine.Timer1_Timer();
   EXPECT_TRUE(Model().CommandLines().isEmpty());
   engine.Timer1_Timer();  // 3 ticks of 30 s: one and a half minutes
@@ -272,8 +272,8 @@ TEST_F(ReceptionEngineTest, TheIntervalIsTheLeadingNumberFractionsIncluded) {
 
 TEST_F(ReceptionEngineTest, ATimedPassWithoutDataMessagesStillEndsWithTheNewDataLabel) {
   // After every timed pass the list is refreshed and "有新数据。" shown, whether or not a message came.
-  SaveSetting("GsmUseCheck", "1");
-  SaveSetting("GsmReceiveTimedist", "0");
+  ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "0"));
   Model().AddMessage("10086", QStringLiteral("余额不足"));
   engine.Timer1_Timer();
   EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", "done:new"}));
@@ -301,10 +301,10 @@ TEST_F(ReceptionEngineTest, ATimedPassThatCouldNotStoreSaysSoAndClaimsNoNewData)
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
   bad.write(QByteArray(2048, 'x'));
   bad.close();
-  SaveSetting("GsmUseCheck", "1");
-  SaveSetting("GsmReceiveTimedist", "0");
-  SaveSetting("GsmSmsShow", "0");
-  SaveSetting("GsmComeSound", "1");
+  ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "0"));
+  ASSERT_TRUE(SaveSetting("GsmSmsShow", "0"));
+  ASSERT_TRUE(SaveSetting("GsmComeSound", "1"));
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   Model().AddMessage("+8613900000001", "2025-01-31 14:30 SN12345678 " + kItems);
   engine.Timer1_Timer();
@@ -317,11 +317,11 @@ TEST_F(ReceptionEngineTest, ATimedPassThatCouldNotStoreSaysSoAndClaimsNoNewData)
 }
 
 TEST_F(ReceptionEngineTest, AfterAPassNewMessagesAreStoredInTheModem) {
-  engine.ReceiveSms();
+  static_cast<void>(engine.ReceiveSms());  // what it did is read from the modem and the datasets
   // "AT+CNMI=0,1": a message of no class is stored where the next listing finds it.
   EXPECT_GT(Model().Arrive("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems), 0);
   EXPECT_TRUE(Model().Unsolicited().empty());
-  engine.ReceiveSms();
+  static_cast<void>(engine.ReceiveSms());  // what it did is read from the modem and the datasets
   EXPECT_EQ(DatasetKeys("12345678").size(), 1);
   EXPECT_TRUE(Model().Messages().empty());
 }

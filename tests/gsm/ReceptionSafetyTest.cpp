@@ -378,7 +378,7 @@ TEST_F(ReceptionSafetyTest, NoReadingLostDoubledOrMisplaced) {
     ScopedClock useClock(&clock);
     sim::InProcessModem modem;
     ASSERT_TRUE(modem.ok());
-    modem.UseAsPort(2);
+    ASSERT_TRUE(modem.UseAsPort(2));
     Notices notices;
     FrmGsmReceiving engine(&notices);
     engine.Timer1->stop();
@@ -419,7 +419,7 @@ TEST_F(ReceptionSafetyTest, AProgramKilledAtAnyStepLosesAndDoublesNothing) {
       ManualClock clock;
       ScopedClock useClock(&clock);
       sim::InProcessModem modem;
-      modem.UseAsPort(2);
+      if (!modem.UseAsPort(2)) _exit(5);
       for (const StoredSms& m : messages) modem.Model().AddMessage(m);
       int seen = 0;
       ModemModel& model = modem.Model();
@@ -435,8 +435,8 @@ TEST_F(ReceptionSafetyTest, AProgramKilledAtAnyStepLosesAndDoublesNothing) {
       };
       FrmGsmReceiving engine(nullptr);
       engine.Timer1->stop();
-      engine.ReceiveSms();
-      _exit(4);  // the step never came
+      static_cast<void>(engine.ReceiveSms());  // killed at the chosen step
+      _exit(4);                                // the step never came
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -445,7 +445,7 @@ TEST_F(ReceptionSafetyTest, AProgramKilledAtAnyStepLosesAndDoublesNothing) {
     ManualClock clock;
     ScopedClock useClock(&clock);
     sim::InProcessModem modem;
-    modem.UseAsPort(2);
+    ASSERT_TRUE(modem.UseAsPort(2));
     QFile f(stateFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QDataStream in(&f);
@@ -458,7 +458,7 @@ TEST_F(ReceptionSafetyTest, AProgramKilledAtAnyStepLosesAndDoublesNothing) {
     WatchModem(modem.Model(), w);
     FrmGsmReceiving engine(nullptr);
     engine.Timer1->stop();
-    engine.ReceiveSms();
+    static_cast<void>(engine.ReceiveSms());  // what it did is read from the modem and the datasets
     EXPECT_TRUE(modem.Model().Messages().empty());
     CheckOutcome(app.DataFolder(), messages, modem.Model(), w);
     modem.Model().afterCommand = nullptr;

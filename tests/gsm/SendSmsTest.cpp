@@ -19,7 +19,7 @@ class SendSmsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(modem.ok());
-    modem.UseAsPort(3);
+    EXPECT_TRUE(modem.UseAsPort(3));
   }
   sim::ModemModel& Model() { return modem.Model(); }
 
@@ -217,7 +217,7 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    SaveSetting("GSM_Port", c.gsmPort);
+    EXPECT_TRUE(SaveSetting("GSM_Port", c.gsmPort));
     Model().ClearLogs();
     Model().SetFailure(c.failure, c.k);
     if (c.sendDelayMs) Model().SetSendDelayMs(c.sendDelayMs);
@@ -241,14 +241,14 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
     Model().SetSendDelayMs(sim::kModemDefaultDelayMs);
   }
   // A missing (or empty) setting is stored as "0".
-  SaveSetting("GSM_Port", "");
+  EXPECT_TRUE(SaveSetting("GSM_Port", ""));
   EXPECT_EQ(SendSms("13912345678", "x").outcome, SmsSendResult::Failed);
   EXPECT_EQ(Setting("GSM_Port", "1"), "0");
 }
 
 TEST_F(SendSmsTest, APortThatCannotBeOpenedIsItsOwnOutcome) {
-  SaveSetting("COM7", "/dev/no-such-modem");
-  SaveSetting("GSM_Port", "7");
+  EXPECT_TRUE(SaveSetting("COM7", "/dev/no-such-modem"));
+  EXPECT_TRUE(SaveSetting("GSM_Port", "7"));
   SmsSendResult r = SendSms("13912345678", "x");
   EXPECT_EQ(r.outcome, SmsSendResult::PortFailed);
   EXPECT_EQ(r.portError, SerialError::NoSuchPort);
@@ -257,9 +257,9 @@ TEST_F(SendSmsTest, APortThatCannotBeOpenedIsItsOwnOutcome) {
 
   // Held by another program.
   SerialPort other;
-  other.SetDevice(modem.DeviceName());
+  ASSERT_TRUE(other.SetDevice(modem.DeviceName()));
   ASSERT_TRUE(other.Open());
-  SaveSetting("GSM_Port", "3");
+  EXPECT_TRUE(SaveSetting("GSM_Port", "3"));
   r = SendSms("13912345678", "x");
   EXPECT_EQ(r.outcome, SmsSendResult::PortFailed);
   EXPECT_EQ(r.portError, SerialError::PortInUse);
@@ -301,7 +301,7 @@ TEST(SendSmsRules, NumbersAndPortSettings) {
   } ports[] = {{"1", 1},   {"255", 255}, {"256", 0}, {"-1", 0}, {"3.5", 4},
                {"2.5", 2}, {" 12", 12},  {"5x", 5},  {"x5", 0}, {"", 0}};
   for (const auto& p : ports) {
-    SaveSetting("GSM_Port", p.setting);
+    EXPECT_TRUE(SaveSetting("GSM_Port", p.setting));
     EXPECT_EQ(GsmPortSetting(), p.port) << p.setting;
   }
 }

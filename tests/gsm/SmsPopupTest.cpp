@@ -149,14 +149,14 @@ TEST_F(SmsPopupWindowTest, CountBesideTheHeadingAndAnOrangeMessageBox) {
 }
 
 TEST_F(SmsPopupWindowTest, NoArrivalSoundWhenSoundsAreOffOrNoFileMatches) {
-  SaveSetting("GsmComeSound", "0");
+  EXPECT_TRUE(SaveSetting("GsmComeSound", "0"));
   AddSounds({"s01.wav"});
   LoadSmsPopup();
   frmShowSmsContents::Loaded()->TimerSong_Timer();
   EXPECT_TRUE(player_.played.isEmpty());
   delete frmShowSmsContents::Loaded();
 
-  SaveSetting("GsmComeSound", "1");
+  EXPECT_TRUE(SaveSetting("GsmComeSound", "1"));
   QFile::remove(app_.File("wav/s01.wav"));
   PlayRandomSound();
   EXPECT_TRUE(player_.played.isEmpty());

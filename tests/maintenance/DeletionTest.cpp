@@ -42,8 +42,8 @@ TEST_F(DeletionTest, TwoDeletionsInOneSecondShareTheFolderAndReplaceAFileOfTheSa
   Put("SN_1_SD200903151408.mdb");
   Put("SN_2_SD200903151408.mdb");
   WriteBytes(Dat() + "bak_090315142507/SN_2_SD200903151408.mdb", "an older copy");
-  DeleteDataset(Dat(), "SN_1_SD200903151408.mdb", kMoment);
-  DeleteDataset(Dat(), "SN_2_SD200903151408.mdb", kMoment);
+  EXPECT_EQ(DeleteDataset(Dat(), "SN_1_SD200903151408.mdb", kMoment).deleted, QStringList{"SN_1_SD200903151408.mdb"});
+  EXPECT_EQ(DeleteDataset(Dat(), "SN_2_SD200903151408.mdb", kMoment).deleted, QStringList{"SN_2_SD200903151408.mdb"});
   EXPECT_EQ(Entries(Dat()), QStringList{"bak_090315142507"});
   EXPECT_EQ(Entries(Dat() + "bak_090315142507"), (QStringList{"SN_1_SD200903151408.mdb", "SN_2_SD200903151408.mdb"}));
   EXPECT_EQ(ReadBytes(Dat() + "bak_090315142507/SN_2_SD200903151408.mdb"), BytesOf("SN_2_SD200903151408.mdb"));

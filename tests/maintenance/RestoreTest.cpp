@@ -69,7 +69,8 @@ TEST_F(RestoreTest, ModifiedLabelShowsTheFilesTime) {
 TEST_F(RestoreTest, RestoreCopiesBackAndLeavesTheBackupAsItWas) {
   const QByteArray first = PutDatabase(Dat() + "SN_1_SD200903151408.mdb", "SN_1");
   PutDatabase(Dat() + "SN_2_SM000000000000.mdb", "SN_2");
-  DeleteAllDatasets(Dat(), DeleteKind::All, QDateTime(QDate(2009, 3, 15), QTime(14, 25, 7)));
+  EXPECT_EQ(DeleteAllDatasets(Dat(), DeleteKind::All, QDateTime(QDate(2009, 3, 15), QTime(14, 25, 7))).deleted.size(),
+            2);
   ASSERT_EQ(Entries(Dat()), QStringList{"bak_090315142507"});
   const QString bak = Dat() + "bak_090315142507";
 

@@ -102,9 +102,11 @@ TEST_F(DatabaseTest, OpenFailsForMissingAndForeignFilesAndReadOnlyRefusesWrites)
 TEST_F(DatabaseTest, CompactWritesACheckedCopyAndRefusesAnExistingTarget) {
   {
     auto db = Database::Open(path, Database::Mode::Shared);
-    db->Begin();
-    for (int i = 0; i < 50; ++i) db->Execute("insert into [测量数据] ([MyId]) values (?)", {QString::number(i)});
-    db->Commit();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->Begin());
+    for (int i = 0; i < 50; ++i)
+      ASSERT_TRUE(db->Execute("insert into [测量数据] ([MyId]) values (?)", {QString::number(i)}));
+    ASSERT_TRUE(db->Commit());
   }
   const QString out = dir.filePath("compact.mdb");
   ASSERT_TRUE(Database::Compact(path, out));

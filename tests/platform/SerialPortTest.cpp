@@ -43,7 +43,7 @@ class SerialPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(pty.ok());
-    port.SetDevice(pty.DeviceName());
+    ASSERT_TRUE(port.SetDevice(pty.DeviceName()));
   }
   termios Line() const {
     termios t{};
@@ -209,7 +209,7 @@ TEST_F(SerialPortTest, OpeningErrors) {
   };
   for (const auto& c : cases) {
     SerialPort other;
-    other.SetDevice(c.device);
+    ASSERT_TRUE(other.SetDevice(c.device));
     EXPECT_FALSE(other.Open()) << c.device.toStdString();
     EXPECT_EQ(other.LastError(), c.error) << c.device.toStdString();
     EXPECT_FALSE(other.IsOpen());
@@ -219,7 +219,7 @@ TEST_F(SerialPortTest, OpeningErrors) {
   // Once closed, another user may open it; a closed port refuses to read or write.
   port.Close();
   SerialPort next;
-  next.SetDevice(pty.DeviceName());
+  ASSERT_TRUE(next.SetDevice(pty.DeviceName()));
   EXPECT_TRUE(next.Open());
   EXPECT_FALSE(port.Write("x"));
   EXPECT_EQ(port.LastError(), SerialError::NotOpen);

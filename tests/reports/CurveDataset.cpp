@@ -28,7 +28,7 @@ QString CurveDataset::Path() const { return folder_.DataFolder() + fileName_; }
 void CurveDataset::Add(const std::vector<CurveRow>& rows) {
   auto db = Database::Open(Path(), Database::Mode::Shared);
   ASSERT_TRUE(db);
-  db->Begin();
+  EXPECT_TRUE(db->Begin());
   for (const CurveRow& r : rows) {
     QString sql = QStringLiteral("insert into [测量数据] ([MyId],[接收日期]");
     QVariantList values{r.myId,
@@ -40,7 +40,7 @@ void CurveDataset::Add(const std::vector<CurveRow>& rows) {
     sql += QStringLiteral(") values (?") + QStringLiteral(",?").repeated(static_cast<int>(values.size()) - 1) + ")";
     ASSERT_TRUE(db->Execute(sql, values));
   }
-  db->Commit();
+  EXPECT_TRUE(db->Commit());
 }
 
 }  // namespace qz::testing

@@ -162,8 +162,10 @@ TEST(ExcelWorkbook, ReportsProgressAfterEveryRecord) {
   testing::TempAppFolder app;
   testing::MakeThreeChannelDataset();
   QStringList seen;
-  WriteDatasetWorkbook(BeginReportDataset(testing::kThreeChannelName), app.Path() + "报表/p.xlsx", "x",
-                       [&](qint64 r, qint64 n) { seen << ExcelProgressText(r, n); });
+  EXPECT_EQ(WriteDatasetWorkbook(BeginReportDataset(testing::kThreeChannelName), app.Path() + "报表/p.xlsx", "x",
+                                 [&](qint64 r, qint64 n) { seen << ExcelProgressText(r, n); })
+                .status,
+            WorkbookResult::Written);
   EXPECT_EQ(seen, QStringList({"进度：0/3=0%", "进度：1/3=33%", "进度：2/3=66%"}));
 }
 
@@ -211,7 +213,7 @@ TEST_F(ExcelExportTest, ASpreadsheetProgramThatCannotOpenItNamesTheSavedFile) {
   testing::MakeThreeChannelDataset();
   CurMdbName = testing::kThreeChannelName;
   ui.shellSucceeds = false;
-  CurMdb2Excel(StatusWindowProgress());
+  EXPECT_EQ(CurMdb2Excel(StatusWindowProgress()).status, WorkbookResult::Written);
   ASSERT_EQ(ui.Messages().size(), 1);
   EXPECT_TRUE(ui.Messages()[0].contains(app.Path() + "报表/SN_00012345_"));
 }

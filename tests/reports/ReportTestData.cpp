@@ -25,14 +25,14 @@ QString MakeDataset(const QString& name, const std::vector<TestRecord>& records)
   for (int k = 1; k <= 32; ++k) sql += QStringLiteral(",[t%1]").arg(k);
   sql += QStringLiteral(") values (?") + QStringLiteral(",?").repeated(36) + u')';
   auto insert = db->Prepare(sql);
-  db->Begin();
+  EXPECT_TRUE(db->Begin());
   int number = 0;
   for (const TestRecord& r : records) {
     QVariantList values{r.myId, QString::number(++number), r.myId.left(8), r.myId.mid(8, 4), r.serial};
     for (int k = 0; k < 32; ++k) values << (k < r.channels.size() ? r.channels[k] : QStringLiteral("---"));
     EXPECT_TRUE(insert->Run(values));
   }
-  db->Commit();
+  EXPECT_TRUE(db->Commit());
   return path;
 }
 

@@ -109,7 +109,7 @@ class UnreadableDatasetTest : public ::testing::Test {
 
     ui.calls.clear();
     CurMdbName = kName;
-    CurMdb2Excel(NoStatus());
+    EXPECT_EQ(CurMdb2Excel(NoStatus()).status, WorkbookResult::Unreadable);
     EXPECT_EQ(ui.Messages(), QStringList({expected}));
     EXPECT_EQ(ui.Count(testing::UiCall::OpenDoc), 0);
 

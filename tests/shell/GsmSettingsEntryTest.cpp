@@ -21,7 +21,7 @@ class GsmSettingsEntryTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     ASSERT_TRUE(modem.ok());
-    modem.UseAsPort(99, false);  // the highest number: probed first
+    EXPECT_TRUE(modem.UseAsPort(99, false));  // the highest number: probed first
   }
   void TearDown() override {
     UnloadGsmReceiving();

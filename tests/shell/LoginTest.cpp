@@ -39,7 +39,7 @@ TEST(Login, PressingOkAcceptsAnEmptyPasswordOrTheAccessWordInAnyCase) {
 
 TEST(Login, AChangedAccessWordReplacesTheBuiltInOne) {
   testing::TempAppFolder app(false);
-  SetSecret(Secret::AccessWord, "Feld2");
+  EXPECT_TRUE(SetSecret(Secret::AccessWord, "Feld2"));
   EXPECT_TRUE(PressLoginOk("FELD2"));
   EXPECT_TRUE(ServiceMode);
   EXPECT_FALSE(PressLoginOk("kalpo"));

@@ -52,7 +52,9 @@ class MainWindowTest : public ::testing::Test {
 
   // Creates and loads the window with "GsmUseCheck" stored as `useCheck` (nothing stored when null).
   frmMain& Load(const char* useCheck = nullptr) {
-    if (useCheck) SaveSetting(QStringLiteral("GsmUseCheck"), QString::fromLatin1(useCheck));
+    if (useCheck) {
+      EXPECT_TRUE(SaveSetting(QStringLiteral("GsmUseCheck"), QString::fromLatin1(useCheck)));
+    }
     win = std::make_unique<frmMain>();
     win->links.endProgram = [this] { ++ended; };
     win->links.trayAvailable = [this] { return trayAvailable; };

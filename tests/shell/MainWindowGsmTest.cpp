@@ -17,7 +17,7 @@ class MainWindowGsmTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     ASSERT_TRUE(modem.ok());
-    modem.UseAsPort(1);
+    EXPECT_TRUE(modem.UseAsPort(1));
   }
   void TearDown() override {
     UnloadGsmReceiving();

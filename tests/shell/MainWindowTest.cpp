@@ -11,6 +11,7 @@
 #include "core/Waits.h"
 #include "sim/InProcessLogger.h"
 #include "tests/shell/MainWindowFixture.h"
+#include "tests/support/UnwritableSettings.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,6 +25,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace qz::testing {
 
@@ -87,7 +90,7 @@ TEST_F(MainWindowTest, MenuBarCaptionsAndEnabledEntries) {
 
 TEST_F(MainWindowTest, VersionWebAndAboutEntries) {
   Load();
-  SaveSetting(QStringLiteral("WebRoot"), QStringLiteral("http://www.example.com"));
+  EXPECT_TRUE(SaveSetting(QStringLiteral("WebRoot"), QStringLiteral("http://www.example.com")));
   win->menu_VerInfo->trigger();
   const UiCall& version = ui.Last(UiCall::Message);
   EXPECT_EQ(version.title, "软件版本号：");
@@ -173,7 +176,7 @@ TEST_F(MainWindowTest, DelayedStartLoadsTheEngineOnceAndOffUnloadsIt) {
   win->GsmStratTimer_Timer();
   EXPECT_EQ(loads, 1);
   EXPECT_FALSE(win->GsmStratTimer->isActive());
-  SaveSetting("GsmUseCheck", "0");
+  EXPECT_TRUE(SaveSetting("GsmUseCheck", "0"));
   win->ShowGsmWhileUsing();
   EXPECT_EQ(unloads, 1);
 }
@@ -234,6 +237,16 @@ TEST_F(MainWindowTest, SettingRestoredWhenTheChooserFails) {
   EXPECT_TRUE(win->Timer1->isActive());
 }
 
+TEST_F(MainWindowTest, AReceptionSettingThatCannotBePutBackIsTold) {
+  Load("1");
+  std::optional<testing::FailingSettingsWrites> failing;
+  win->RunWithGsmPaused([&] { failing.emplace(); }, false);
+  failing.reset();
+  EXPECT_EQ(Stored("GsmUseCheck"), "0");
+  EXPECT_EQ(ui.Messages(), QStringList{testing::kSettingsNotSavedPlainText});
+  EXPECT_EQ(ui.Last(UiCall::Message).title, testing::kSettingsNotSavedTitle);
+}
+
 TEST_F(MainWindowTest, SdCardImportThroughTheChooserListsTheNewDatasetOnTop) {
   MakeDataset("SN_00000001_SD201105230108.mdb", QDateTime(QDate(2011, 5, 23), QTime(9, 0)));
   Load("1");
@@ -275,8 +288,8 @@ TEST_F(MainWindowTest, SdCardImportThroughTheChooserListsTheNewDatasetOnTop) {
 
 TEST_F(MainWindowTest, UsbDownloadThroughTheChooserListsTheNewDatasetOnTop) {
   sim::InProcessLogger logger;
-  logger.Model().LoadRecords(8, 1,
-                             sim::LoggerModel::SampleRecords(8, 20, QDateTime(QDate(2025, 1, 30), QTime(8, 0)), 10));
+  ASSERT_TRUE(logger.Model().LoadRecords(
+      8, 1, sim::LoggerModel::SampleRecords(8, 20, QDateTime(QDate(2025, 1, 30), QTime(8, 0)), 10)));
   MakeDataset("SN_00000001_SD201105230108.mdb", QDateTime(QDate(2011, 5, 23), QTime(9, 0)));
   Load("1");
   QString dialogTitle;

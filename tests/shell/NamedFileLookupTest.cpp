@@ -111,7 +111,7 @@ TEST_F(NamedFileLookupTest, EveryNamedFileIsFoundInAnyLetterCase) {
        [](NamedFileLookupTest& t) {
          ASSERT_TRUE(WriteGbkLines(t.app.File("appsetting.INI"), {"[设置]", "GSM_Port=3"}));
          EXPECT_EQ(Setting("GSM_Port", "1"), "3");
-         SaveSetting("GSM_Port", "4");
+         EXPECT_TRUE(SaveSetting("GSM_Port", "4"));
          EXPECT_EQ(PeekIniString(kIniSection, "GSM_Port", t.app.File("appsetting.INI")), "4");
          EXPECT_EQ(ListFiles(t.app.Path(), "AppSetting.ini"), QStringList({"appsetting.INI"}));
        }},

@@ -15,7 +15,7 @@ namespace qz::testing {
 void AddRows(const QString& path, int count) {
   auto db = Database::Open(path, Database::Mode::Shared);
   ASSERT_TRUE(db);
-  db->Begin();
+  ASSERT_TRUE(db->Begin());
   for (int i = 0; i < count; ++i)
     ASSERT_TRUE(
         db->Execute("insert into [测量数据] ([MyId],[t1]) values (?,?)", {QString::number(i), QString(300, 'x')}));
@@ -28,9 +28,9 @@ void DieInsideATransaction(const QString& path) {
   if (pid == 0) {
     auto db = Database::Open(path, Database::Mode::Shared);
     if (!db || !db->Execute("PRAGMA cache_size=10") || !db->Begin()) _exit(1);
-    db->Execute("delete from [测量数据]");
+    if (!db->Execute("delete from [测量数据]")) _exit(1);
     for (int i = 0; i < 400; ++i)
-      db->Execute("insert into [测量数据] ([MyId],[t1]) values ('0',?)", {QString(500, 'y')});
+      if (!db->Execute("insert into [测量数据] ([MyId],[t1]) values ('0',?)", {QString(500, 'y')})) _exit(1);
     _exit(0);
   }
   int status = 0;

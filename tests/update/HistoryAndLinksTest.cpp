@@ -83,7 +83,7 @@ TEST_F(UpdateTest, WebEntriesOnlineAndOffline) {
 }
 
 TEST_F(UpdateTest, AboutBoxTexts) {
-  SaveSetting("WebRoot", "http://www.example.com");
+  EXPECT_TRUE(SaveSetting("WebRoot", "http://www.example.com"));
   frmAbout about(nullptr, ProgramVersion{1, 2, 13});
   EXPECT_EQ(about.windowTitle(), "关于Calvorin ");
   EXPECT_EQ(about.objectName(), "frmAbout");

@@ -152,9 +152,9 @@ TEST_F(UpdateTest, FetchesHaveLimits) {
 
 TEST_F(UpdateTest, CertificateSetting) {
   EXPECT_EQ(MakersCertificate(), "");
-  SaveSetting("UpdateCertificate", "certs/maker.pem");
+  EXPECT_TRUE(SaveSetting("UpdateCertificate", "certs/maker.pem"));
   EXPECT_EQ(MakersCertificate(), app.File("certs/maker.pem"));
-  SaveSetting("UpdateCertificate", "/etc/qz/maker.pem");
+  EXPECT_TRUE(SaveSetting("UpdateCertificate", "/etc/qz/maker.pem"));
   EXPECT_EQ(MakersCertificate(), "/etc/qz/maker.pem");
 }
 

@@ -27,7 +27,7 @@ class FrmUpdate : public QDialog, public UpdateNotice {
 
   // UpdateNotice.
   void AddLine(const QString& line) override;
-  bool AgreeToClose() override;
+  [[nodiscard]] bool AgreeToClose() override;
 
  private:
   UpdateRun run_;
