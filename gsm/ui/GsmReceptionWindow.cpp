@@ -2,7 +2,6 @@
 
 #include "core/MainWindowPort.h"
 #include "core/TrayIcon.h"
-#include "gsm/GsmModemPort.h"
 #include "gsm/ui/ShowGsmFailTip.h"
 #include "gsm/ui/frmShowSmsContents.h"
 
@@ -56,7 +55,6 @@ void GsmReceptionWindow::TimedPassDone(bool newData) {
 void InstallGsmReceptionWindow() {
   static GsmReceptionWindow window;
   SetGsmReceptionNotices(&window);
-  SetGsmModemPortUseHook([] { LoadGsmReceiving(); });
 }
 
 }  // namespace qz

@@ -15,7 +15,7 @@ class GsmReceptionWindow : public GsmReceptionNotices {
   void TimedPassDone(bool newData) override;
 };
 
-// Makes the engine report to the desktop and load itself when the modem's port is first used.
+// Makes the engine report to the desktop.
 void InstallGsmReceptionWindow();
 
 }  // namespace qz
