@@ -9,7 +9,6 @@
 #include "gsm/GsmModemPort.h"
 #include "gsm/Sendsms.h"
 #include "gsm/SmsMessages.h"
-#include "gsm/SmsPopup.h"
 #include "gsm/Sounds.h"
 #include "platform/Clock.h"
 #include "platform/LeadingNumber.h"
@@ -293,7 +292,6 @@ QByteArray FrmGsmReceiving::ReadListing(SerialPort& port) {
 
 void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmPassResult* result, int limit) {
   result->listing = raw;
-  NewSmsText.clear();
   // The raw listing is on the disk before anything is deleted from the modem.
   result->logWritten = AppendSmsLog(raw);
   const QString text = DecodeGbk(raw);
@@ -360,7 +358,6 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   }
 
   result->handling = StoreEntries(verified, twice, result->logWritten);
-  NewSmsText = result->handling.newSmsText;
 
   // Only what was stored (or has its copy in "Smstmp.txt") leaves the modem.
   silent = 0;
@@ -394,10 +391,7 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   const bool popup = LeadingNumber(Setting(QStringLiteral("GsmSmsShow"), 0)) == 1;
   const bool sound = LeadingNumber(Setting(QStringLiteral("GsmComeSound"), 1)) == 1;
   if (!popup && sound && j > 0) PlayNotify();
-  if (popup && !NewSmsText.isEmpty()) {
-    NewSmsCount = j;
-    notices_->ShowPopup();
-  }
+  if (popup && !result->handling.newSmsText.isEmpty()) notices_->ShowPopup(result->handling.newSmsText, j);
 }
 
 bool AppendSmsLog(const QByteArray& listing) {

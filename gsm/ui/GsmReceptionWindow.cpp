@@ -43,7 +43,9 @@ void GsmReceptionWindow::ModemFailed(const QString& why) {
     ShowGsmFailTip(QStringLiteral("\r\n") + why);
 }
 
-void GsmReceptionWindow::ShowPopup() { LoadSmsPopup(); }
+void GsmReceptionWindow::ShowPopup(const QString& messages, int dataMessages) {
+  LoadSmsPopup(messages, dataMessages);
+}
 
 void GsmReceptionWindow::TimedPassDone(bool newData) {
   if (MainWindowPort* main = TheMainWindow()) {

@@ -11,7 +11,7 @@ class GsmReceptionWindow : public GsmReceptionNotices {
   void PlaceInTray() override;
   void RemoveFromTray() override;
   void ModemFailed(const QString& why) override;
-  void ShowPopup() override;
+  void ShowPopup(const QString& messages, int dataMessages) override;
   void TimedPassDone(bool newData) override;
 };
 
