@@ -13,11 +13,15 @@ int g_inputLet = 0;  // open UserInputDuringWaits scopes
 UserInputDuringWaits::UserInputDuringWaits() { ++g_inputLet; }
 UserInputDuringWaits::~UserInputDuringWaits() { --g_inputLet; }
 
+QEventLoop::ProcessEventsFlags PumpFlags(UserInput input) {
+  const bool let = input == UserInput::Let || g_inputLet > 0;
+  return let ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+}
+
 void PumpEvents(UserInput input) {
   if (!QCoreApplication::instance()) return;
-  const bool let = input == UserInput::Let || g_inputLet > 0;
-  EventPumpScope pumping;
-  QCoreApplication::processEvents(let ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+  const EventPumpScope pumping;
+  QCoreApplication::processEvents(PumpFlags(input));
 }
 
 void WaitMs(const int& n, UserInput input) {

@@ -7,10 +7,14 @@
 // user's input (mouse, keys, closing a window) waits until the waiting code returns, unless the
 // wait asks for it or runs inside a UserInputDuringWaits scope. Whatever a handler inside a wait
 // starts on a device is refused while the waiting exchange holds it (core/DeviceOwner.h).
+#include <QEventLoop>
 
 namespace qz {
 
 enum class UserInput { Held, Let };
+
+// What a pump delivers: every event, or all but the user's input.
+QEventLoop::ProcessEventsFlags PumpFlags(UserInput input);
 
 void WaitMs(const int& n, UserInput input = UserInput::Held);
 void WaitSecs(const int& n, UserInput input = UserInput::Held);

@@ -99,9 +99,7 @@ FrmGsmReceiving::FrmGsmReceiving(GsmReceptionNotices* notices) : notices_(notice
   Timer1->start();
 }
 
-FrmGsmReceiving::~FrmGsmReceiving() {
-  GsmModemPort().Close();
-}
+FrmGsmReceiving::~FrmGsmReceiving() { GsmModemPort().Close(); }
 
 void FrmGsmReceiving::ReceiveImmediately() {
   if (passRunning_) return;

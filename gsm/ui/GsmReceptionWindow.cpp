@@ -43,9 +43,7 @@ void GsmReceptionWindow::ModemFailed(const QString& why) {
     ShowGsmFailTip(QStringLiteral("\r\n") + why);
 }
 
-void GsmReceptionWindow::ShowPopup(const QString& messages, int dataMessages) {
-  LoadSmsPopup(messages, dataMessages);
-}
+void GsmReceptionWindow::ShowPopup(const QString& messages, int dataMessages) { LoadSmsPopup(messages, dataMessages); }
 
 void GsmReceptionWindow::TimedPassDone(bool newData) {
   if (MainWindowPort* main = TheMainWindow()) {

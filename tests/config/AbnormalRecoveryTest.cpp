@@ -33,9 +33,7 @@ class SpecialFunctionTest : public ::testing::Test {
     in.channels = 15;
     SensorCount = 8;
   }
-  ~SpecialFunctionTest() override {
-    SensorCount = 0;
-  }
+  ~SpecialFunctionTest() override { SensorCount = 0; }
 
   SpecialOutcome Run(std::optional<QString> password = QStringLiteral("40293751")) {
     ui.inputs.push_back(password);

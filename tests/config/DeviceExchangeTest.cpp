@@ -217,7 +217,8 @@ const Row kRows[] = {
      [](T& t) {
        EXPECT_EQ(t.specialOutcome, SpecialOutcome::StartFailed);
        EXPECT_TRUE(t.serialLogger.Model().SerialLog().empty());
-       for (const QString& line : t.modem.Model().CommandLines()) EXPECT_TRUE(line.startsWith("AT")) << line.toStdString();
+       for (const QString& line : t.modem.Model().CommandLines())
+         EXPECT_TRUE(line.startsWith("AT")) << line.toStdString();
        EXPECT_EQ(t.Messages(), (QStringList{"提示|没有收到设备应答，通讯错误！", "|通讯错误！"}));
      }},
     {"UsbDownloadDuringServiceExchange_TheBusyAnswer", nullptr, [](T& t) { t.ServiceDump(); },
