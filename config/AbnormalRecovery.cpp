@@ -3,6 +3,7 @@
 #include "config/ConfigRules.h"
 #include "config/Set2EquipmentModel.h"
 #include "core/AccessWord.h"
+#include "core/DeviceOwner.h"
 #include "core/Globals.h"
 #include "core/Waits.h"
 #include "device/QzConnection.h"
@@ -23,8 +24,12 @@ void Pause(int steps) {
   }
 }
 
-// One try of a command: a reception pass holding the port counts as a failed try.
-bool Try(const std::function<bool()>& command) { return !IsGsmReceiving && command(); }
+// One try of a command: while another exchange holds the serial link (a reception pass on the
+// modem's port) the try fails without sending.
+bool Try(const std::function<bool()>& command) {
+  const DeviceLease link(SharedDevice::SerialLink);
+  return link && command();
+}
 
 // Up to `tries` tries with a pause of `pauseSteps` before each repeat; `before` runs before every
 // try.
@@ -90,6 +95,10 @@ SpecialOutcome RunSpecialFunction(const SpecialFunctionInputs& in, OperationStat
     status.Message(refusal, kTipTitle);
     return SpecialOutcome::Refused;
   }
+
+  // The serial link is held from the first try to the last, so no reception pass starts in the
+  // pauses between them.
+  const DeviceLease link(SharedDevice::SerialLink);
 
   // Stage 1: the start block, with FAT pointer 0.
   status.Busy();

@@ -67,7 +67,7 @@ void QzCheckModel::Activate() {
 void QzCheckModel::AutoCmd_Click() {
   if (busy_) return;
   {
-    BusyScope scope(busy_);
+    BusyScope scope(busy_, SharedDevice::UsbLink);
     buttonsEnabled = {false, false, false};
     Changed();
     SetInfo();
@@ -81,7 +81,7 @@ void QzCheckModel::AutoCmd_Click() {
 void QzCheckModel::CmdSetInfo_Click() {
   if (busy_) return;
   {
-    BusyScope scope(busy_);
+    BusyScope scope(busy_, SharedDevice::UsbLink);
     Changed();
     SetInfo();
   }
@@ -91,7 +91,7 @@ void QzCheckModel::CmdSetInfo_Click() {
 void QzCheckModel::CmdChk_Fat_Click() {
   if (busy_) return;
   {
-    BusyScope scope(busy_);
+    BusyScope scope(busy_, SharedDevice::UsbLink);
     Changed();
     MemoryStatus();
   }
@@ -101,7 +101,7 @@ void QzCheckModel::CmdChk_Fat_Click() {
 void QzCheckModel::Cmd_Clock_Click() {
   if (busy_) return;
   {
-    BusyScope scope(busy_);
+    BusyScope scope(busy_, SharedDevice::UsbLink);
     Changed();
     Clock();
   }

@@ -139,11 +139,13 @@ void ServiceModel::Changed() {
 bool ServiceModel::Start() {
   if (busy_) return false;
   busy_ = true;
+  usb_.emplace(SharedDevice::UsbLink);
   Changed();
   return true;
 }
 
 void ServiceModel::Finish() {
+  usb_.reset();
   busy_ = false;
   Changed();
 }

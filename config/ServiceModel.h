@@ -9,6 +9,7 @@
 // One exchange at a time: while a handler talks to the logger (its waits pump events) `Busy()` is
 // true, the window disables every button and the handlers do nothing. Every typed value is checked
 // before the first report goes out; a report the adapter did not take is told, never "ok".
+#include "core/DeviceOwner.h"
 #include "core/OperationStatus.h"
 
 #include <QString>
@@ -98,6 +99,8 @@ class ServiceModel {
 
   OperationStatus& status_;
   bool busy_ = false;
+  // The USB link, held from Start to Finish (core/DeviceOwner.h).
+  std::optional<DeviceLease> usb_;
 };
 
 // The explanation of parameter-memory address `address` (0 to 49) in the dump.

@@ -215,7 +215,7 @@ ParamInputs Set2EquipmentModel::SendInputs() const {
 void Set2EquipmentModel::Cmd_Click(int index) {
   if (busy_ || index < 0 || index >= kSteps || !enabled[static_cast<size_t>(index)]) return;
   {
-    BusyScope scope(busy_);
+    BusyScope scope(busy_, SharedDevice::UsbLink);
     Changed();
     // A step tells its own failure; only the automatic sequence stops on it.
     static_cast<void>(RunStep(index));
@@ -232,7 +232,7 @@ void Set2EquipmentModel::AutoCmd_Click() {
     return;
   }
   {
-    BusyScope scope(busy_);
+    BusyScope scope(busy_, SharedDevice::UsbLink);
     autoEnabled = false;
     autoTag = QStringLiteral("use");
     for (int k = kClear; k <= kCheck; ++k) enabled[static_cast<size_t>(k)] = false;

@@ -1,5 +1,6 @@
 #include "device/QzCommands.h"
 
+#include "core/DeviceOwner.h"
 #include "device/Frm_usb.h"
 #include "device/QzMemoryLayout.h"
 #include "platform/Clock.h"
@@ -8,8 +9,6 @@
 
 namespace qz {
 namespace {
-bool g_busy = false;
-
 void Poll(const usb::ReaderLimits& limits) {
   if (limits.waitBeforeMs > 0) WaitMs(limits.waitBeforeMs);
   for (int steps = 0; UsbRecvCount() <= limits.threshold && steps < limits.maxSteps; ++steps) {
@@ -63,14 +62,7 @@ QString QzPageRequest(int bank, int page) {
   return QzRequest(qzcmd::kReadPage, bank, 4 * page, 0, 0, usb::kPageReports);
 }
 
-bool QzCommandBusy() { return g_busy; }
-
-QzCommandScope::QzCommandScope() : ok(!g_busy) {
-  if (ok) g_busy = true;
-}
-QzCommandScope::~QzCommandScope() {
-  if (ok) g_busy = false;
-}
+QzCommandScope::QzCommandScope() : lease_(SharedDevice::UsbLink), ok(lease_.Held()) {}
 
 bool QzExchange(const QString& request, const usb::ReaderLimits& limits, bool clearAfterSend) {
   QzCommandScope scope;

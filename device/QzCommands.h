@@ -7,7 +7,9 @@
 // arriving reports meanwhile. A reply is found by its own header on a report boundary, and exactly
 // the number of values the command returns is taken after it, so a late report of an earlier
 // reply never shifts the values. A request that could not be written ends the command at once.
-// One command runs at a time: another started inside the waits of a running one is refused.
+// The link is one of the shared devices (core/DeviceOwner.h): a command started inside the waits
+// of a running exchange is refused.
+#include "core/DeviceOwner.h"
 #include "device/UsbTiming.h"
 
 #include <QDateTime>
@@ -43,16 +45,19 @@ QString QzRequest(int command, int p1 = 0, int p2 = 0, int p3 = 0, int p4 = 0, i
 // The request of page `page` (0-63) of bank `bank`: 240,241,24,bank,4 × page,0,0,129.
 QString QzPageRequest(int bank, int page);
 
-// Whether a command is in progress (its waits are pumping events).
-bool QzCommandBusy();
-// Marks one command (or a whole download) as running for its lifetime; `ok` is false when another
-// runs already, and the caller then does nothing. The commands below hold one each.
+// The USB link's lease for one command (or a whole download, step or sequence) for its lifetime;
+// `ok` is false when it was refused, and the caller then does nothing. The commands below hold
+// one each.
 class QzCommandScope {
  public:
   QzCommandScope();
-  ~QzCommandScope();
   QzCommandScope(const QzCommandScope&) = delete;
   QzCommandScope& operator=(const QzCommandScope&) = delete;
+
+ private:
+  DeviceLease lease_;
+
+ public:
   const bool ok;
 };
 

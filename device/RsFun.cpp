@@ -1,5 +1,6 @@
 #include "device/RsFun.h"
 
+#include "core/DeviceOwner.h"
 #include "core/Globals.h"
 #include "device/rec_send_frm.h"
 #include "platform/Clock.h"
@@ -70,11 +71,8 @@ std::optional<QByteArray> RsFrame(int cmd, const QString& params) {
 }
 
 bool RsSendCmd(int cmd, int rcv, const QString& params, bool noCheck) {
-  if (RsBusy) return false;
-  RsBusy = true;
-  struct Release {
-    ~Release() { RsBusy = false; }
-  } release;
+  const DeviceLease lease(SharedDevice::SerialLink);
+  if (!lease) return false;
 
   const int expected = std::min(rcv, kMaxExpected);
   const auto frame = RsFrame(cmd, params);

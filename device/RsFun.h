@@ -15,8 +15,6 @@ namespace qz {
 
 // The answer bytes of the last answered exchange, each as decimal text followed by ";".
 inline QString RsAnswer;
-// True while a command exchange runs (a second command is refused at once).
-inline bool RsBusy = false;
 
 // The frame of command `cmd` with the "|"-separated parameter texts (a text without "|" is one
 // parameter); std::nullopt when the command or a parameter is not a byte (0 to 255).
@@ -24,8 +22,9 @@ inline bool RsBusy = false;
 
 // Sends the frame and, unless `noCheck` (or `rcv` is 0), looks for the answer header among what
 // came back and keeps the `rcv` - 3 bytes after it in RsAnswer. True when the header was found
-// (or no check was asked). False at once, nothing sent, while another command runs or when the
-// frame cannot be built. RsBusy is released however the exchange ends.
+// (or no check was asked). False at once, nothing sent, when the serial link's lease is refused
+// (core/DeviceOwner.h: asked inside the waits of another exchange, e.g. a reception pass on the
+// same port) or when the frame cannot be built. The lease is given back however the exchange ends.
 [[nodiscard]] bool RsSendCmd(int cmd, int rcv, const QString& params, bool noCheck);
 
 // Command 71: the logger's clock (year within the century, month, weekday with Monday = 1, day,

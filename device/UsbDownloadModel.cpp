@@ -56,7 +56,7 @@ void UsbDownloadModel::Timer1_Timer() {
 
 void UsbDownloadModel::Cmd_Click(int index) {
   if (busy_ || index < 0 || index >= kSteps || !enabled[static_cast<size_t>(index)]) return;
-  BusyScope scope(busy_);
+  BusyScope scope(busy_, SharedDevice::UsbLink);
   switch (index) {
     case kConnect: Connect(); break;
     case kDeviceClock: DeviceClock(); break;

@@ -1,5 +1,6 @@
 #include "gsm/FrmGsmReceiving.h"
 
+#include "core/DeviceOwner.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/SerialPorts.h"
@@ -8,7 +9,6 @@
 #include "gsm/GsmModemPort.h"
 #include "gsm/Sendsms.h"
 #include "gsm/SmsMessages.h"
-#include "gsm/SmsPopup.h"
 #include "gsm/Sounds.h"
 #include "platform/Clock.h"
 #include "platform/LeadingNumber.h"
@@ -34,7 +34,6 @@ namespace {
 QPointer<FrmGsmReceiving> g_engine;
 GsmReceptionNotices* g_notices = nullptr;
 bool g_unloadPending = false;
-bool g_destroying = false;  // the engine closes its port while it goes: that use loads nothing
 
 GsmReceptionNotices& Quiet() {
   static GsmReceptionNotices quiet;
@@ -68,7 +67,10 @@ QByteArray ReadReply(SerialPort& port, const bool& stop) {
   return reply;
 }
 
-// Holds the pass flags for the length of a pass, however it ends.
+// Holds the pass flags for the length of a pass, however it ends. The pass holds the modem's port
+// (taken before, core/DeviceOwner.h) and runs behind the idle main window: its waits let the
+// user's input through, so the window stays usable and its close ends the pass; whatever that
+// input starts on a device is refused until the pass is over.
 class PassScope {
  public:
   explicit PassScope(bool* running) : running_(running) {
@@ -79,9 +81,12 @@ class PassScope {
     *running_ = false;
     IsGsmReceiving = false;
   }
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
 
  private:
   bool* running_;
+  UserInputDuringWaits input_;
 };
 
 }  // namespace
@@ -94,16 +99,15 @@ FrmGsmReceiving::FrmGsmReceiving(GsmReceptionNotices* notices) : notices_(notice
   Timer1->start();
 }
 
-FrmGsmReceiving::~FrmGsmReceiving() {
-  g_destroying = true;
-  GsmModemPort().Close();
-  g_destroying = false;
-}
+FrmGsmReceiving::~FrmGsmReceiving() { GsmModemPort().Close(); }
 
 void FrmGsmReceiving::ReceiveImmediately() {
   if (passRunning_) return;
+  // A pass never starts inside another exchange or a fetch from the web site.
+  if (DeviceInUse()) return;
   stopRequested_ = false;
   {
+    const DeviceLease modem(SharedDevice::ModemPort);
     PassScope pass(&passRunning_);
     notices_->PlaceInTray();
     // The pass tells the user through the notices itself.
@@ -120,12 +124,16 @@ void FrmGsmReceiving::Timer1_Timer() {
   const double n = LeadingNumber(Setting(QStringLiteral("GsmReceiveTimedist"), QStringLiteral("5")));
   ++ReceiveTickCount;
   if (ReceiveTickCount < 2 * n) return;
+  // Another exchange holds a device, or a fetch from the web site runs: the due pass waits for the
+  // next tick.
+  if (DeviceInUse()) return;
   ReceiveTickCount = 0;
   if (IsGsmSetting) return;
 
   stopRequested_ = false;
   bool newData = false;
   {
+    const DeviceLease modem(SharedDevice::ModemPort);
     PassScope pass(&passRunning_);
     notices_->PlaceInTray();
     GsmModemPort().Close();
@@ -288,7 +296,6 @@ QByteArray FrmGsmReceiving::ReadListing(SerialPort& port) {
 
 void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmPassResult* result, int limit) {
   result->listing = raw;
-  NewSmsText.clear();
   // The raw listing is on the disk before anything is deleted from the modem.
   result->logWritten = AppendSmsLog(raw);
   const QString text = DecodeGbk(raw);
@@ -356,7 +363,6 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   }
 
   result->handling = StoreEntries(verified, twice, result->logWritten);
-  NewSmsText = result->handling.newSmsText;
 
   // Only what was stored (or has its copy in "Smstmp.txt") leaves the modem.
   silent = 0;
@@ -391,10 +397,7 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   const bool popup = LeadingNumber(Setting(QStringLiteral("GsmSmsShow"), 0)) == 1;
   const bool sound = LeadingNumber(Setting(QStringLiteral("GsmComeSound"), 1)) == 1;
   if (!popup && sound && j > 0) PlayNotify();
-  if (popup && !NewSmsText.isEmpty()) {
-    NewSmsCount = j;
-    notices_->ShowPopup();
-  }
+  if (popup && !result->handling.newSmsText.isEmpty()) notices_->ShowPopup(result->handling.newSmsText, j);
 }
 
 bool AppendSmsLog(const QByteArray& listing) {
@@ -411,7 +414,6 @@ void StopGsmReception() {
 }
 
 FrmGsmReceiving* LoadGsmReceiving() {
-  if (g_destroying) return nullptr;
   g_unloadPending = false;
   if (!g_engine) g_engine = new FrmGsmReceiving(g_notices);
   return g_engine.data();

@@ -35,8 +35,12 @@ class GsmReceptionNotices {
   // The modem did not answer (or its port could not be used: `why` then says how); the balloon
   // beside the GSM panel, shown modally for up to a minute.
   virtual void ModemFailed(const QString& why) { (void)why; }
-  // The pop-up with NewSmsText and NewSmsCount.
-  virtual void ShowPopup() {}
+  // The pop-up with the messages of the handled listing (sender, time and text of each) and the
+  // count of data messages among them.
+  virtual void ShowPopup(const QString& messages, int dataMessages) {
+    (void)messages;
+    (void)dataMessages;
+  }
   // A pass kept messages in the modem because they could not be stored, or could not write
   // "Smstmp.txt": the failure balloon with `what`, once per pass. By default the modem-failure
   // balloon shows it.

@@ -1,5 +1,6 @@
 #include "gsm/Sendsms.h"
 
+#include "core/DeviceOwner.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/SerialPorts.h"
@@ -54,6 +55,9 @@ int GsmPortSetting() { return SettingPortNumber(Setting(QStringLiteral("GSM_Port
 
 SmsSendResult SendSms(const QString& phone, const QString& text) {
   SmsSendResult result;
+  // Refused inside the waits of another exchange (a reception pass holds the port): "失败！".
+  const DeviceLease modem(SharedDevice::ModemPort);
+  if (!modem) return result;
   SerialPort& port = GsmModemPort();
   WaitSecs(1);
   port.Close();

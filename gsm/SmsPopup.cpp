@@ -2,9 +2,9 @@
 
 namespace qz {
 
-SmsPopupTexts PopupTexts() {
-  if (NewSmsText.isEmpty()) NewSmsText = QStringLiteral("无内容");
-  return {NewSmsText, QString::number(NewSmsCount) + QStringLiteral("条")};
+SmsPopupTexts PopupTexts(const QString& messages, int dataMessages) {
+  return {messages.isEmpty() ? QStringLiteral("无内容") : messages,
+          QString::number(dataMessages) + QStringLiteral("条")};
 }
 
 bool SmsPopupMotion::Rise(int* placeAt) {

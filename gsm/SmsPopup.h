@@ -5,24 +5,19 @@
 
 namespace qz {
 
-// The messages of the last handled listing and the count of data messages among them, shown by
-// the pop-up.
-inline QString NewSmsText;
-inline int NewSmsCount = 0;
-
 inline constexpr int kPopupStepTw = 200;        // each rising or sinking step
 inline constexpr int kPopupStepMs = 200;        // time between steps
 inline constexpr int kPopupRestSecs = 5;        // rest at the top
 inline constexpr int kPopupSoundDelayMs = 100;  // the arrival sound after loading
 inline constexpr int kPopupRightGapTw = 200;    // gap to the screen's right edge
 
-// The texts the pop-up shows: the messages ("无内容" when there are none, which also becomes the
-// program-wide text) and the count ("3条").
+// The texts the pop-up shows: the messages of the last handled listing ("无内容" when there are
+// none) and the count of data messages among them ("3条").
 struct SmsPopupTexts {
   QString text;
   QString count;
 };
-SmsPopupTexts PopupTexts();
+SmsPopupTexts PopupTexts(const QString& messages, int dataMessages);
 
 // Offset of the window's top above the screen's bottom edge, in twips.
 class SmsPopupMotion {

@@ -1,5 +1,6 @@
 #include "update/OnlineSite.h"
 
+#include "core/DeviceOwner.h"
 #include "core/NetOnline.h"
 #include "platform/GbkText.h"
 
@@ -24,6 +25,9 @@ std::optional<QByteArray> FetchBytes(const QString& url, const FetchLimits& limi
   if (!u.isValid() || u.host().isEmpty() ||
       (u.scheme() != QLatin1String("http") && u.scheme() != QLatin1String("https")))
     return std::nullopt;
+  // While the fetch waits, no reception pass starts and no exchange started by a handler runs.
+  const DeviceLease fetching(SharedDevice::WebFetch);
+  if (!fetching) return std::nullopt;
 
   QNetworkAccessManager nam;
   QNetworkRequest request(u);
@@ -42,7 +46,10 @@ std::optional<QByteArray> FetchBytes(const QString& url, const FetchLimits& limi
     }
   });
   limit.start(limits.totalMs);
-  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (!reply->isFinished()) {
+    const EventPumpScope pumping;
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
   limit.stop();
 
   std::optional<QByteArray> out;

@@ -40,7 +40,8 @@ OnlineSite TheOnlineSite();
 
 // GET of `url` (http or https). nullopt on a transfer error, a status other than 200 OK, a stall,
 // the time limit, or a body longer than the limit. Events other than user input are handled while
-// it waits.
+// it waits; it holds the web fetch's lease (core/DeviceOwner.h) meanwhile, so no reception pass
+// starts, and it is refused (nullopt) inside the waits of another exchange.
 [[nodiscard]] std::optional<QByteArray> FetchBytes(const QString& url, const FetchLimits& limits);
 // The same, decoded from GBK.
 [[nodiscard]] std::optional<QString> FetchText(const QString& url, const FetchLimits& limits);

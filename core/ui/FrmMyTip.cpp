@@ -1,5 +1,6 @@
 #include "core/ui/FrmMyTip.h"
 
+#include "core/DeviceOwner.h"
 #include "platform/Twips.h"
 
 #include <QEventLoop>
@@ -94,7 +95,10 @@ void FrmMyTip::Show(bool modal) {
   show();
   raise();
   activateWindow();
-  if (!unloaded_) loop.exec();
+  if (!unloaded_) {
+    const EventPumpScope pumping;
+    loop.exec();
+  }
   g_modalShowing = false;
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/MainWindowPort.h"
 #include "core/TrayIcon.h"
-#include "gsm/GsmModemPort.h"
 #include "gsm/ui/ShowGsmFailTip.h"
 #include "gsm/ui/frmShowSmsContents.h"
 
@@ -44,7 +43,7 @@ void GsmReceptionWindow::ModemFailed(const QString& why) {
     ShowGsmFailTip(QStringLiteral("\r\n") + why);
 }
 
-void GsmReceptionWindow::ShowPopup() { LoadSmsPopup(); }
+void GsmReceptionWindow::ShowPopup(const QString& messages, int dataMessages) { LoadSmsPopup(messages, dataMessages); }
 
 void GsmReceptionWindow::TimedPassDone(bool newData) {
   if (MainWindowPort* main = TheMainWindow()) {
@@ -56,7 +55,6 @@ void GsmReceptionWindow::TimedPassDone(bool newData) {
 void InstallGsmReceptionWindow() {
   static GsmReceptionWindow window;
   SetGsmReceptionNotices(&window);
-  SetGsmModemPortUseHook([] { LoadGsmReceiving(); });
 }
 
 }  // namespace qz

@@ -11,11 +11,11 @@ class GsmReceptionWindow : public GsmReceptionNotices {
   void PlaceInTray() override;
   void RemoveFromTray() override;
   void ModemFailed(const QString& why) override;
-  void ShowPopup() override;
+  void ShowPopup(const QString& messages, int dataMessages) override;
   void TimedPassDone(bool newData) override;
 };
 
-// Makes the engine report to the desktop and load itself when the modem's port is first used.
+// Makes the engine report to the desktop.
 void InstallGsmReceptionWindow();
 
 }  // namespace qz

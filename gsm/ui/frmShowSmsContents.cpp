@@ -101,7 +101,8 @@ void frmShowSmsContents::Timer1_Timer() {
   show();
   if (!done) return;
   Timer1->stop();
-  WaitSecs(kPopupRestSecs);
+  // The rest is no exchange: the desktop stays usable behind the pop-up.
+  WaitSecs(kPopupRestSecs, UserInput::Let);
   if (g_popup == this) Timer2->start();
 }
 
@@ -125,11 +126,11 @@ void frmShowSmsContents::TimerSong_Timer() {
   if (LeadingNumber(Setting(QStringLiteral("GsmComeSound"), 1)) == 1) PlayRandomSound();
 }
 
-void LoadSmsPopup() {
+void LoadSmsPopup(const QString& messages, int dataMessages) {
   if (g_popup) return;
   auto* w = new frmShowSmsContents();
   g_popup = w;
-  const SmsPopupTexts texts = PopupTexts();
+  const SmsPopupTexts texts = PopupTexts(messages, dataMessages);
   w->Text1->setPlainText(texts.text);
   w->Label2->setText(texts.count);
   w->PlaceAt(0);

@@ -33,12 +33,13 @@ class frmShowSmsContents : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  friend void LoadSmsPopup();
+  friend void LoadSmsPopup(const QString& messages, int dataMessages);
   frmShowSmsContents();
   void PlaceAt(int offsetTw);
 };
 
-// Loads the pop-up with NewSmsText and NewSmsCount; nothing happens while one is on screen.
-void LoadSmsPopup();
+// Loads the pop-up with the messages of the last handled listing and the count of data messages
+// among them; nothing happens while one is on screen.
+void LoadSmsPopup(const QString& messages, int dataMessages);
 
 }  // namespace qz

@@ -5,6 +5,7 @@
 
 #include "config/Set2EquipmentModel.h"
 #include "core/AccessWord.h"
+#include "core/DeviceOwner.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "device/RsFun.h"
@@ -30,13 +31,9 @@ class SpecialFunctionTest : public ::testing::Test {
     in.start = [](QString*) { return SpecialStart{25, 2, 1, 8, 4}; };
     in.pcClock = [] { return SpecialClockNow(); };
     in.channels = 15;
-    IsGsmReceiving = false;
     SensorCount = 8;
   }
-  ~SpecialFunctionTest() override {
-    IsGsmReceiving = false;
-    SensorCount = 0;
-  }
+  ~SpecialFunctionTest() override { SensorCount = 0; }
 
   SpecialOutcome Run(std::optional<QString> password = QStringLiteral("40293751")) {
     ui.inputs.push_back(password);
@@ -117,7 +114,7 @@ TEST_F(SpecialFunctionTest, AnAnsweringLoggerGetsStartClockAndForcedBlock) {
                          "first:请稍等，正在校正设备时间.....", "end", "first:正在发送数据，设备应该显示  pc.4  字样。",
                          "busy", "first:请稍等，正在发送强制数据.....", "end"}));
   EXPECT_EQ(Messages(), QStringList{"提示：|发送强制数据成功！"});
-  EXPECT_FALSE(RsBusy);
+  EXPECT_FALSE(DeviceInUse());
 }
 
 TEST_F(SpecialFunctionTest, ASilentLoggerGetsThreeStartBlocksTenSecondsApartAndNothingElse) {
@@ -184,7 +181,9 @@ TEST_F(SpecialFunctionTest, ForcedBlockIsTriedTwice) {
 }
 
 TEST_F(SpecialFunctionTest, EveryTryFailsWhileAReceptionPassHoldsThePort) {
-  IsGsmReceiving = true;
+  // The special function is asked for inside the waits of a pass that holds the modem's port.
+  const DeviceLease pass(SharedDevice::ModemPort);
+  const EventPumpScope insideThePass;
   const qint64 start = clock.ElapsedMs();
   EXPECT_EQ(Run(), SpecialOutcome::StartFailed);
   EXPECT_TRUE(logger.Model().SerialLog().empty());

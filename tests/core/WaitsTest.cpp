@@ -1,5 +1,6 @@
 #include "core/Waits.h"
 
+#include "core/DeviceOwner.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,30 @@ TEST(Waits, AHandlerInsideTheWaitMayStartAnotherWait) {
   WaitMs(2);
   EXPECT_TRUE(inner);
   EXPECT_EQ(clock.sleeps, 7);
+}
+
+// The user's input waits until the waiting code returns, unless the wait asks for it or runs
+// inside a scope that lets it through (a reception pass behind the idle main window).
+TEST(Waits, UserInputIsHeldBackUnlessAskedFor) {
+  EXPECT_EQ(PumpFlags(UserInput::Held), QEventLoop::ExcludeUserInputEvents);
+  EXPECT_EQ(PumpFlags(UserInput::Let), QEventLoop::AllEvents);
+  {
+    const UserInputDuringWaits pass;
+    EXPECT_EQ(PumpFlags(UserInput::Held), QEventLoop::AllEvents);
+  }
+  EXPECT_EQ(PumpFlags(UserInput::Held), QEventLoop::ExcludeUserInputEvents);
+}
+
+// A handler that runs inside a wait runs inside the exchange that waits: a lease it asks for is
+// refused while that exchange holds one.
+TEST(Waits, AHandlerInsideAWaitIsInsideTheWaitingExchange) {
+  CountingClock clock;
+  ScopedClock use(&clock);
+  const DeviceLease usb(SharedDevice::UsbLink);
+  bool refused = false;
+  QTimer::singleShot(0, [&] { refused = !DeviceLease(SharedDevice::ModemPort).Held(); });
+  WaitMs(1);
+  EXPECT_TRUE(refused);
 }
 
 }  // namespace

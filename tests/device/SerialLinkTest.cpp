@@ -3,6 +3,7 @@
 #include "device/RsFun.h"
 #include "device/rec_send_frm.h"
 
+#include "core/DeviceOwner.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "platform/Clock.h"
@@ -35,7 +36,6 @@ class SerialLinkTest : public ::testing::Test {
     GsmComPort = 0;  // no message sent yet: the link finds its port by itself
     SensorCount = 0;
   }
-  void TearDown() override { RsBusy = false; }
   const sim::ReceivedFrame& LastFrame() {
     static const sim::ReceivedFrame none{};
     return logger.Model().SerialLog().empty() ? none : logger.Model().SerialLog().back();
@@ -77,7 +77,7 @@ TEST_F(SerialLinkTest, TheCommandsFramesReachTheLogger) {
     EXPECT_EQ(logger.Model().Params(256, 10), block) << f.sensors;
   }
   EXPECT_EQ(GsmComPort, 0);
-  EXPECT_FALSE(RsBusy);
+  EXPECT_FALSE(DeviceInUse());
   EXPECT_FALSE(RecSendFrmLoaded());
   // The form kept its place in the settings while it was loaded.
   EXPECT_EQ(Setting("rs_frm_X", "7"), "0");
@@ -124,7 +124,7 @@ TEST_F(SerialLinkTest, AnswersTheLinkMustRead) {
     } else if (c.answer.size() > c.rcv || c.result) {
       EXPECT_LT(took, 1000);  // no waiting out the silence
     }
-    EXPECT_FALSE(RsBusy);
+    EXPECT_FALSE(DeviceInUse());
   }
 }
 
@@ -137,27 +137,35 @@ TEST_F(SerialLinkTest, ASilentLoggerFailsAfterTenSecondsOfSilenceAndOneMore) {
   EXPECT_GE(took, 11000);
   EXPECT_LT(took, 12000);
   EXPECT_EQ(logger.Model().SerialLog().size(), 1u);  // the frame did arrive
-  EXPECT_FALSE(RsBusy);
+  EXPECT_FALSE(DeviceInUse());
   EXPECT_FALSE(RecSendFrmLoaded());
 }
 
 TEST_F(SerialLinkTest, NothingIsSentWhileBusyOrWithoutAPortAndBusyNeverSticks) {
-  RsBusy = true;
-  EXPECT_FALSE(RsSetQzClock(25, 1, 5, 31, 14, 5, 9));
-  EXPECT_TRUE(RsBusy);
-  RsBusy = false;
+  {
+    const DeviceLease held(SharedDevice::ModemPort);  // a reception pass on the same port ...
+    const EventPumpScope handler;                     // ... runs this inside its waits
+    EXPECT_FALSE(RsSetQzClock(25, 1, 5, 31, 14, 5, 9));
+    EXPECT_TRUE(DeviceInUse(SharedDevice::SerialLink));
+  }
+  {
+    const DeviceLease held(SharedDevice::SerialLink);
+    const EventPumpScope handler;
+    EXPECT_FALSE(RsSetQzClock(25, 1, 5, 31, 14, 5, 9));
+  }
+  EXPECT_FALSE(DeviceInUse());
   EXPECT_TRUE(logger.Model().SerialLog().empty());
 
   EXPECT_FALSE(RsSendCmd(71, 4, "25|300", false));  // not a byte: refused before anything is sent
-  EXPECT_FALSE(RsBusy);
+  EXPECT_FALSE(DeviceInUse());
 
   EXPECT_TRUE(SaveSetting("COM9", "/dev/no-such-logger"));
   EXPECT_TRUE(SaveSetting("GSM_Port", "9"));
   EXPECT_FALSE(RsSetQzClock(25, 1, 5, 31, 14, 5, 9));
-  EXPECT_FALSE(RsBusy);
+  EXPECT_FALSE(DeviceInUse());
   EXPECT_TRUE(SaveSetting("GSM_Port", "0"));
   EXPECT_FALSE(RsSetQzClock(25, 1, 5, 31, 14, 5, 9));
-  EXPECT_FALSE(RsBusy);
+  EXPECT_FALSE(DeviceInUse());
   EXPECT_TRUE(logger.Model().SerialLog().empty());
 
   // No check asked: true whatever comes back.
@@ -179,7 +187,7 @@ TEST_F(SerialLinkTest, UnloadedFromAHandlerDuringTheExchangeTheLinkEndsIt) {
   EXPECT_TRUE(unloadedWhileLoaded);
   EXPECT_LT(clock.ElapsedMs() - start, 2000);  // no ten seconds of silence on a closed port
   EXPECT_FALSE(RecSendFrmLoaded());
-  EXPECT_FALSE(RsBusy);
+  EXPECT_FALSE(DeviceInUse());
 }
 
 // One logger on both cables: what the serial link writes, the USB commands read back.

@@ -32,9 +32,13 @@ class RecordingNotices : public GsmReceptionNotices {
   void PlaceInTray() override { log << "tray+"; }
   void RemoveFromTray() override { log << "tray-"; }
   void ModemFailed(const QString& why) override { log << "fail:" + why; }
-  void ShowPopup() override { log << QStringLiteral("popup:%1").arg(NewSmsCount); }
+  void ShowPopup(const QString& messages, int dataMessages) override {
+    log << QStringLiteral("popup:%1").arg(dataMessages);
+    popupText = messages;
+  }
   void TimedPassDone(bool newData) override { log << (newData ? "done:new" : "done"); }
   QStringList log;
+  QString popupText;
 };
 
 class RecordingSounds : public SoundPlayer {
@@ -56,7 +60,6 @@ class ReceptionEngineTest : public ::testing::Test {
     IsGsmReceiving = false;
     IsGsmSetting = false;
     GsmSignalQuality.clear();
-    NewSmsText.clear();
     FrmGsmReceiving::ReceiveTickCount = 0;
   }
   void TearDown() override {
@@ -124,8 +127,8 @@ TEST_F(ReceptionEngineTest, DataMessagesAreStoredThenDeletedLastFirst) {
   EXPECT_EQ(DatasetKeys("12345678"), (QStringList{"20250131150000/241", "20250131140000/241"}));
   EXPECT_EQ(sounds.played, (QStringList{"beep1.wav", "notify.wav"}));
   EXPECT_EQ(r.handling.dataMessages, 2);
-  EXPECT_TRUE(NewSmsText.startsWith(QStringLiteral("发送人：+8613900000002\r\n")));
-  EXPECT_TRUE(NewSmsText.contains(QStringLiteral("内容为：余额不足\r\n\r\n")));
+  EXPECT_TRUE(r.handling.newSmsText.startsWith(QStringLiteral("发送人：+8613900000002\r\n")));
+  EXPECT_TRUE(r.handling.newSmsText.contains(QStringLiteral("内容为：余额不足\r\n\r\n")));
   // The raw listing, as the modem gave it, then CR LF.
   EXPECT_EQ(Smstmp(), DecodeGbk(r.listing) + "\r\n");
   EXPECT_TRUE(Smstmp().contains("t1=20.5"));
@@ -135,10 +138,15 @@ TEST_F(ReceptionEngineTest, TheStoreComesBeforeTheFirstDelete) {
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   // The pop-up is on: the engine hands the count over instead of playing the arrival sound.
   EXPECT_TRUE(SaveSetting("GsmSmsShow", "1"));
-  EXPECT_EQ(engine.ReceiveSms().end, GsmPassResult::Handled);
+  const GsmPassResult r = engine.ReceiveSms();
+  EXPECT_EQ(r.end, GsmPassResult::Handled);
   const auto& c = Model().Commands();
   ASSERT_EQ(c.back().line, "AT+CMGD=1");
   EXPECT_EQ(notices.log, QStringList{"popup:1"});
+  // The messages reach the pop-up with the count: the sender, time and text of each.
+  EXPECT_EQ(notices.popupText, r.handling.newSmsText);
+  EXPECT_TRUE(notices.popupText.startsWith(QStringLiteral("发送人：+8613900000001\r\n")));
+  EXPECT_TRUE(notices.popupText.endsWith(QString(kItems).replace('=', '#') + "\r\n\r\n"));  // "#" for "="
   EXPECT_EQ(sounds.played, QStringList{"beep1.wav"});
   EXPECT_EQ(DatasetKeys("12345678").size(), 1);
 }

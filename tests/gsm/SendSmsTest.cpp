@@ -41,7 +41,7 @@ TEST_F(SendSmsTest, TheDialogueOfAMessageTheModemTakes) {
   EXPECT_EQ(Model().Sent()[0].number, "13912345678");
   EXPECT_EQ(Model().Sent()[0].type, 129);
   EXPECT_EQ(Model().Sent()[0].text, "Hello 1");
-  EXPECT_EQ(GsmComPort, 3);
+  EXPECT_EQ(GsmModemPort().Device(), modem.DeviceName());  // "COM3", what "GSM_Port" names
   EXPECT_FALSE(GsmModemPort().IsOpen());
   // 1 + 0.1 + 1 + 1 + 2 + 2 (prompt at the first poll) + 2 s; the answer is there by then.
   EXPECT_EQ(clock.ElapsedMs(), 9100);
@@ -77,7 +77,7 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
     SmsSendResult::Outcome outcome;
     QStringList commands;
     int sent;
-    int gsmComPort;
+    int portOpened;  // the port number whose device the message went to; 0: no port was opened
     qint64 elapsedMs;
   } cases[] = {
       {"no port set", "0", "13912345678", ModemFailure::None, 0, 0, "x", SmsSendResult::Failed, {}, 0, 0, 1000},
@@ -115,7 +115,7 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
        SmsSendResult::Failed,
        {},
        0,
-       3,
+       0,
        1000},
       {"a quote in the number",
        "3",
@@ -127,9 +127,9 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
        SmsSendResult::Failed,
        {},
        0,
-       3,
+       0,
        1000},
-      {"too short a number", "3", "12", ModemFailure::None, 0, 0, "x", SmsSendResult::Failed, {}, 0, 3, 1000},
+      {"too short a number", "3", "12", ModemFailure::None, 0, 0, "x", SmsSendResult::Failed, {}, 0, 0, 1000},
       {"silent modem",
        "3",
        "13912345678",
@@ -221,7 +221,7 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
     Model().ClearLogs();
     Model().SetFailure(c.failure, c.k);
     if (c.sendDelayMs) Model().SetSendDelayMs(c.sendDelayMs);
-    GsmComPort = 99;
+    ASSERT_TRUE(GsmModemPort().SetDevice(QString()));
     const qint64 start = clock.ElapsedMs();
     const SmsSendResult r = SendSms(c.phone, c.text);
     const qint64 elapsed = clock.ElapsedMs() - start;
@@ -230,7 +230,8 @@ TEST_F(SendSmsTest, FailuresBeforeAndDuringTheDialogue) {
     EXPECT_EQ(r.Text(), c.outcome == SmsSendResult::Sent ? "" : "失败！");
     EXPECT_EQ(Model().CommandLines(), c.commands);
     EXPECT_EQ(static_cast<int>(Model().Sent().size()), c.sent);
-    EXPECT_EQ(GsmComPort, c.gsmComPort);
+    EXPECT_EQ(GsmModemPort().Device(), c.portOpened == 3 ? modem.DeviceName() : QString());
+    EXPECT_EQ(!Model().Received().isEmpty(), c.portOpened == 3);
     EXPECT_EQ(elapsed, c.elapsedMs);
     EXPECT_FALSE(GsmModemPort().IsOpen());
     if (c.failure == ModemFailure::NoPrompt) {
@@ -253,7 +254,7 @@ TEST_F(SendSmsTest, APortThatCannotBeOpenedIsItsOwnOutcome) {
   EXPECT_EQ(r.outcome, SmsSendResult::PortFailed);
   EXPECT_EQ(r.portError, SerialError::NoSuchPort);
   EXPECT_TRUE(r.portErrorText.contains("/dev/no-such-modem")) << r.portErrorText.toStdString();
-  EXPECT_EQ(GsmComPort, 7);
+  EXPECT_EQ(GsmModemPort().Device(), "/dev/no-such-modem");  // "COM7", what "GSM_Port" names
 
   // Held by another program.
   SerialPort other;

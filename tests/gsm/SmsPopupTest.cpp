@@ -47,12 +47,12 @@ TEST(SmsPopupMotionTest, RisesInStepsRestsBelowItsFullHeightAndSinksBack) {
 }
 
 TEST(SmsPopupTextsTest, EmptyTextBecomesNoContent) {
-  NewSmsText.clear();
-  NewSmsCount = 0;
-  const SmsPopupTexts t = PopupTexts();
+  const SmsPopupTexts t = PopupTexts(QString(), 0);
   EXPECT_EQ(t.text, QStringLiteral("无内容"));
   EXPECT_EQ(t.count, QStringLiteral("0条"));
-  EXPECT_EQ(NewSmsText, QStringLiteral("无内容"));
+  const SmsPopupTexts u = PopupTexts(QStringLiteral("发送人：+861\r\n"), 12);
+  EXPECT_EQ(u.text, QStringLiteral("发送人：+861\r\n"));
+  EXPECT_EQ(u.count, QStringLiteral("12条"));
 }
 
 class SmsPopupWindowTest : public ::testing::Test {
@@ -81,9 +81,7 @@ class SmsPopupWindowTest : public ::testing::Test {
 
 TEST_F(SmsPopupWindowTest, ShowsTheMessagesRisesRestsAndSinksWithoutTakingFocus) {
   AddSounds({"s01.wav", "s02.wav", "notify.wav"});
-  NewSmsText = QStringLiteral("发送人：+861\r\n发送于：24/05/01\r\n内容为：<b>x</b>\r\n\r\n");
-  NewSmsCount = 3;
-  LoadSmsPopup();
+  LoadSmsPopup(QStringLiteral("发送人：+861\r\n发送于：24/05/01\r\n内容为：<b>x</b>\r\n\r\n"), 3);
   frmShowSmsContents* w = frmShowSmsContents::Loaded();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Text1->toPlainText(), QStringLiteral("发送人：+861\n发送于：24/05/01\n内容为：<b>x</b>\n\n"));
@@ -93,8 +91,7 @@ TEST_F(SmsPopupWindowTest, ShowsTheMessagesRisesRestsAndSinksWithoutTakingFocus)
   EXPECT_EQ(w->size(), QSize(Tw(4035), Tw(2685)));
 
   // A second load while it is on screen changes nothing.
-  NewSmsText = QStringLiteral("other");
-  LoadSmsPopup();
+  LoadSmsPopup(QStringLiteral("other"), 1);
   EXPECT_EQ(frmShowSmsContents::Loaded(), w);
   EXPECT_TRUE(w->Text1->toPlainText().startsWith(QStringLiteral("发送人")));
 
@@ -121,11 +118,9 @@ TEST_F(SmsPopupWindowTest, ShowsTheMessagesRisesRestsAndSinksWithoutTakingFocus)
 // The count stands readable beside the heading, and the messages' box is orange (&H0080C0FF)
 // where no text is drawn.
 TEST_F(SmsPopupWindowTest, CountBesideTheHeadingAndAnOrangeMessageBox) {
-  NewSmsText = QStringLiteral("x");
   for (const int count : {0, 7, 128}) {
     SCOPED_TRACE(count);
-    NewSmsCount = count;
-    LoadSmsPopup();
+    LoadSmsPopup(QStringLiteral("x"), count);
     frmShowSmsContents* w = frmShowSmsContents::Loaded();
     ASSERT_NE(w, nullptr);
     w->show();
@@ -151,7 +146,7 @@ TEST_F(SmsPopupWindowTest, CountBesideTheHeadingAndAnOrangeMessageBox) {
 TEST_F(SmsPopupWindowTest, NoArrivalSoundWhenSoundsAreOffOrNoFileMatches) {
   EXPECT_TRUE(SaveSetting("GsmComeSound", "0"));
   AddSounds({"s01.wav"});
-  LoadSmsPopup();
+  LoadSmsPopup(QStringLiteral("x"), 1);
   frmShowSmsContents::Loaded()->TimerSong_Timer();
   EXPECT_TRUE(player_.played.isEmpty());
   delete frmShowSmsContents::Loaded();

@@ -105,8 +105,6 @@ class WindowsReadWholeTest : public MainWindowTest {
     MainWindowTest::SetUp();
     savedFont_ = QApplication::font();
     UseProgramFont();
-    NewSmsText.clear();
-    NewSmsCount = 0;
   }
   void TearDown() override {
     UnloadMyTip();
@@ -272,9 +270,7 @@ TEST_F(WindowsReadWholeTest, EveryWindowShowsItsTextsWholeAndNoControlOverAnothe
        }},
       {"new-message pop-up",
        [&]() {
-         NewSmsText = QStringLiteral("12345678:2011-05-23 10:16 023.4 -05.3 -----");
-         NewSmsCount = 3;
-         LoadSmsPopup();
+         LoadSmsPopup(QStringLiteral("12345678:2011-05-23 10:16 023.4 -05.3 -----"), 3);
          QWidget* w = frmShowSmsContents::Loaded();
          return OpenWindow{w, [] {
                              if (frmShowSmsContents::Loaded()) delete frmShowSmsContents::Loaded();
