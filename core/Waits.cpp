@@ -4,24 +4,81 @@
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QThread>
 
 namespace qz {
 namespace {
-int g_inputLet = 0;  // open UserInputDuringWaits scopes
+
+int g_inputLet = 0;       // open UserInputDuringWaits scopes
+int g_dropLevel = -1;     // the event-loop level whose user input is dropped (-1: none)
+bool g_filterOn = false;  // the filter below is installed on the application
+
+bool IsUserInput(QEvent::Type t) {
+  switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::ContextMenu: return true;
+    default: return false;
+  }
+}
+
+// Drops the user's input that arrives while a wait holds it back. Dropped, not kept for later: a
+// click on a button that the waiting step had disabled must not act once the step is over. A
+// modal loop opened inside the wait (a message box) runs at a deeper level and gets its input.
+class HeldInputFilter : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (g_dropLevel < 0 || QThread::currentThread()->loopLevel() != g_dropLevel) return false;
+    const QEvent::Type t = e->type();
+    // A key that reaches a shortcut (a menu entry's accelerator) comes as these two events.
+    if (t == QEvent::Shortcut || t == QEvent::ShortcutOverride) return true;
+    return e->spontaneous() && IsUserInput(t);
+  }
+};
+
+void InstallFilter() {
+  if (g_filterOn) return;
+  static HeldInputFilter filter;
+  QCoreApplication::instance()->installEventFilter(&filter);
+  g_filterOn = true;
+}
+
 }  // namespace
 
 UserInputDuringWaits::UserInputDuringWaits() { ++g_inputLet; }
 UserInputDuringWaits::~UserInputDuringWaits() { --g_inputLet; }
 
-QEventLoop::ProcessEventsFlags PumpFlags(UserInput input) {
-  const bool let = input == UserInput::Let || g_inputLet > 0;
-  return let ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+bool HoldsUserInput(UserInput input) { return input == UserInput::Held && g_inputLet == 0; }
+
+HeldInputScope::HeldInputScope(UserInput input, int deeper) : saved_(g_dropLevel) {
+  if (!QCoreApplication::instance()) return;
+  InstallFilter();
+  g_dropLevel = HoldsUserInput(input) ? QThread::currentThread()->loopLevel() + deeper : -1;
 }
+
+HeldInputScope::~HeldInputScope() { g_dropLevel = saved_; }
 
 void PumpEvents(UserInput input) {
   if (!QCoreApplication::instance()) return;
   const EventPumpScope pumping;
-  QCoreApplication::processEvents(PumpFlags(input));
+  const HeldInputScope held(input);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void WaitMs(const int& n, UserInput input) {

@@ -4,8 +4,11 @@
 // WaitMs(n): n steps of 1 ms; WaitSecs(n): n x 100 steps of 10 ms. Sleeping goes through the
 // program's clock (platform/Clock.h), so tests with a manual clock run them without real waiting.
 // Timers, posted events, network replies and device notifications run inside every step; the
-// user's input (mouse, keys, closing a window) waits until the waiting code returns, unless the
-// wait asks for it or runs inside a UserInputDuringWaits scope. Whatever a handler inside a wait
+// user's input (mouse buttons, keys, wheel, touch) is dropped, unless the wait asks for it or runs
+// inside a UserInputDuringWaits scope. Dropped, not delivered later: a click on a button that the
+// waiting step had disabled must not act once the step is over. A window's close request is
+// delivered (each window decides whether it may close during its step), and a modal loop opened
+// inside a wait (a message box) gets its input. Whatever a handler inside a wait
 // starts on a device is refused while the waiting exchange holds it (core/DeviceOwner.h).
 #include <QEventLoop>
 
@@ -13,8 +16,22 @@ namespace qz {
 
 enum class UserInput { Held, Let };
 
-// What a pump delivers: every event, or all but the user's input.
-QEventLoop::ProcessEventsFlags PumpFlags(UserInput input);
+// Whether a wait asked with `input` drops the user's input (a surrounding UserInputDuringWaits
+// scope lets it through).
+bool HoldsUserInput(UserInput input);
+
+// While alive, the user's input reaching the event loop `deeper` levels below the current one is
+// dropped as `input` says: for a wait that runs its own QEventLoop (deeper = 1) instead of WaitMs.
+class HeldInputScope {
+ public:
+  explicit HeldInputScope(UserInput input, int deeper = 0);
+  ~HeldInputScope();
+  HeldInputScope(const HeldInputScope&) = delete;
+  HeldInputScope& operator=(const HeldInputScope&) = delete;
+
+ private:
+  int saved_;
+};
 
 void WaitMs(const int& n, UserInput input = UserInput::Held);
 void WaitSecs(const int& n, UserInput input = UserInput::Held);

@@ -1,6 +1,7 @@
 #include "update/OnlineSite.h"
 
 #include "core/DeviceOwner.h"
+#include "core/Waits.h"
 #include "core/NetOnline.h"
 #include "platform/GbkText.h"
 
@@ -48,7 +49,8 @@ std::optional<QByteArray> FetchBytes(const QString& url, const FetchLimits& limi
   limit.start(limits.totalMs);
   if (!reply->isFinished()) {
     const EventPumpScope pumping;
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const HeldInputScope held(UserInput::Held, 1);
+    loop.exec();
   }
   limit.stop();
 

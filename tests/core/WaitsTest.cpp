@@ -4,7 +4,12 @@
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -80,16 +85,50 @@ TEST(Waits, AHandlerInsideTheWaitMayStartAnotherWait) {
   EXPECT_EQ(clock.sleeps, 7);
 }
 
-// The user's input waits until the waiting code returns, unless the wait asks for it or runs
-// inside a scope that lets it through (a reception pass behind the idle main window).
-TEST(Waits, UserInputIsHeldBackUnlessAskedFor) {
-  EXPECT_EQ(PumpFlags(UserInput::Held), QEventLoop::ExcludeUserInputEvents);
-  EXPECT_EQ(PumpFlags(UserInput::Let), QEventLoop::AllEvents);
-  {
-    const UserInputDuringWaits pass;
-    EXPECT_EQ(PumpFlags(UserInput::Held), QEventLoop::AllEvents);
+// The user's input that arrives during a wait is dropped, never delivered after it (a click on a
+// button the step had disabled must not act once the step is over), unless the wait asks for it
+// or runs inside a scope that lets it through (a reception pass behind the idle main window). A
+// modal loop opened inside the wait (a message box) gets its input.
+TEST(Waits, UserInputDuringAWaitIsDroppedUnlessAskedFor) {
+  CountingClock clock;
+  ScopedClock use(&clock);
+  const struct {
+    const char* what;
+    UserInput input;
+    bool scope;      // inside a UserInputDuringWaits scope
+    bool modalLoop;  // the click goes to a loop opened inside the wait
+    int clicks;
+  } cases[] = {{"held", UserInput::Held, false, false, 0},
+               {"asked for", UserInput::Let, false, false, 1},
+               {"inside a pass's scope", UserInput::Held, true, false, 1},
+               {"a modal loop inside the wait", UserInput::Held, false, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QPushButton button(QStringLiteral("确定"));
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    QTimer::singleShot(0, [&] {
+      if (!c.modalLoop) {
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::keyClick(&button, Qt::Key_Space);
+        return;
+      }
+      QEventLoop modal;
+      QTimer::singleShot(0, [&] {
+        QTest::mouseClick(&button, Qt::LeftButton);
+        modal.quit();
+      });
+      modal.exec();
+    });
+    {
+      std::optional<UserInputDuringWaits> pass;
+      if (c.scope) pass.emplace();
+      WaitMs(2, c.input);
+    }
+    QCoreApplication::processEvents();  // nothing was kept for later
+    EXPECT_EQ(clicks, c.modalLoop ? 1 : 2 * c.clicks);
   }
-  EXPECT_EQ(PumpFlags(UserInput::Held), QEventLoop::ExcludeUserInputEvents);
 }
 
 // A handler that runs inside a wait runs inside the exchange that waits: a lease it asks for is
