@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -315,7 +314,7 @@ void Frm_GSM::done(int r) {
 
 void Frm_GSM::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSize);
 }
 
 void Frm_GSM::closeEvent(QCloseEvent* e) {

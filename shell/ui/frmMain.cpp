@@ -40,7 +40,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -706,12 +705,7 @@ void frmMain::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (centred_) return;
   centred_ = true;
-  if (QScreen* s = screen()) {
-    const QRect area = s->availableGeometry();
-    QRect g = frameGeometry();
-    g.moveCenter(area.center());
-    move(g.topLeft());
-  }
+  CentreOnScreen(this);
 }
 
 void frmMain::closeEvent(QCloseEvent* e) {
