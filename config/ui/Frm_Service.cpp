@@ -284,7 +284,7 @@ void Frm_Service::done(int r) {
 
 void Frm_Service::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSize);
+  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSizeAtFrame);
 }
 
 void OpenServiceWindow(QWidget* parent) {

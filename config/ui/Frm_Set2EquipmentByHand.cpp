@@ -69,7 +69,7 @@ Frm_Set2EquipmentByHand::Frm_Set2EquipmentByHand(QWidget* parent)
 
 void Frm_Set2EquipmentByHand::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  CentreOnScreen(this, CentreOver::FreeArea, CentreBox::InsideSize);
+  CentreOnScreen(this, CentreOver::FreeArea, CentreBox::InsideSizeAtFrame);
 }
 
 void OpenKeypadHelp(QWidget* parent) {

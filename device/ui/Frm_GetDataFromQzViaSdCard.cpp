@@ -103,7 +103,7 @@ Frm_GetDataFromQzViaSdCard::~Frm_GetDataFromQzViaSdCard() { UnloadStationShow();
 
 void Frm_GetDataFromQzViaSdCard::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSize);
+  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSizeAtFrame);
 }
 
 void Frm_GetDataFromQzViaSdCard::keyPressEvent(QKeyEvent* e) {

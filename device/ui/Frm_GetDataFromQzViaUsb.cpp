@@ -157,7 +157,7 @@ void Frm_GetDataFromQzViaUsb::done(int r) {
 
 void Frm_GetDataFromQzViaUsb::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSize);
+  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSizeAtFrame);
 }
 
 void Frm_GetDataFromQzViaUsb::keyPressEvent(QKeyEvent* e) {

@@ -395,7 +395,7 @@ void Frm_GSM::done(int r) {
 
 void Frm_GSM::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSize);
+  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSizeAtFrame);
 }
 
 void Frm_GSM::closeEvent(QCloseEvent* e) {

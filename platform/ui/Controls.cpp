@@ -81,7 +81,9 @@ void CentreOnScreen(QWidget* w, CentreOver over, CentreBox box) {
   QScreen* s = w->screen();
   if (!s) return;
   const QRect area = over == CentreOver::WholeScreen ? s->geometry() : s->availableGeometry();
-  w->move(area.center() - QRect(QPoint(), size).center());
+  // move() places the frame, which lies this far outside the inside.
+  const QPoint frame = box == CentreBox::Inside ? w->geometry().topLeft() - w->frameGeometry().topLeft() : QPoint();
+  w->move(area.center() - QRect(QPoint(), size).center() - frame);
 }
 
 }  // namespace qz

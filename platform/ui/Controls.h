@@ -30,9 +30,10 @@ QComboBox* MakeCombo(QWidget* parent, const QString& name, int x, int y, int w, 
 // What a window is centred over: its screen's free area (without panels), its whole screen, or
 // its owner's frame (a window without an owner then stays where it is).
 enum class CentreOver { FreeArea, WholeScreen, Owner };
-// What is centred: the window with its frame, or a box of the inside's size whose corner the
-// frame then takes (the same place as long as the window system has not reported the frame).
-enum class CentreBox { Frame, InsideSize };
+// What is centred: the window with its frame; its inside, the frame lying around it; or a box of
+// the inside's size whose corner the frame then takes (the same place as the first two as long as
+// the window system has not reported the frame).
+enum class CentreBox { Frame, Inside, InsideSizeAtFrame };
 
 // Moves the window, frame included, to the middle of its screen's free area, or as chosen.
 void CentreOnScreen(QWidget* w, CentreOver over = CentreOver::FreeArea, CentreBox box = CentreBox::Frame);
