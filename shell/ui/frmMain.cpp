@@ -146,6 +146,7 @@ void frmMain::BuildControls() {
   BuildDeviceSummary(form);
   BuildDatasetList(form);
   BuildGsmPanel(form);
+  BuildGsmTimers();
   BuildClockStrip(form);
   BuildContactLines(form);
   Timer1 = new QTimer(this);
@@ -228,8 +229,7 @@ void frmMain::BuildDatasetList(QWidget* form) {
   LabNews->hide();
 }
 
-// The GSM panel: its controls from their table, then the clickable ones, the signal box and the
-// panel's two timers.
+// The GSM panel: its controls from their table, then the clickable ones and the signal box.
 void frmMain::BuildGsmPanel(QWidget* form) {
   Frame1 = new QGroupBox(QStringLiteral("特定功能关启状态："), form);
   Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -274,7 +274,10 @@ void frmMain::BuildGsmPanel(QWidget* form) {
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   Lab_Last->hide();
+}
 
+// The GSM panel's timers: the receive indicator's blinking, and the delayed start of reception.
+void frmMain::BuildGsmTimers() {
   TimerMov = new QTimer(Frame1);
   TimerMov->setObjectName(QStringLiteral("TimerMov"));
   TimerMov->setInterval(kTimerMovMs);

@@ -183,6 +183,7 @@ class frmMain : public QMainWindow, public MainWindowPort {
   void BuildDeviceSummary(QWidget* form);
   void BuildDatasetList(QWidget* form);
   void BuildGsmPanel(QWidget* form);
+  void BuildGsmTimers();
   void BuildClockStrip(QWidget* form);
   void BuildContactLines(QWidget* form);
   void BuildStatusBar();
