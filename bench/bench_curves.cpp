@@ -74,11 +74,16 @@ double ReadOnlyMs() {
 double DrawMs() {
   const double begin = ThreadMs();
   qz::PictureSurface pic(13575, 6135);
-  qint16 days = kDays, hourW = 200;
-  quint8 ch = kSensors;
-  QDateTime start(QDate(2024, 12, 1), QTime(0, 0));
-  const int width = qz::DrawCurvePic({qz::CurMdbName, qz::CurveSensorFlags}, QStringLiteral("SN_12345678"), 20, 0, days,
-                                     pic, true, hourW, start, ch);
+  const int width = qz::DrawCurvePic({.source = {qz::CurMdbName, qz::CurveSensorFlags},
+                                      .devNo = QStringLiteral("SN_12345678"),
+                                      .leftUnits = 20,
+                                      .topY = 0,
+                                      .days = kDays,
+                                      .hourW = 200,
+                                      .startDate = QDateTime(QDate(2024, 12, 1), QTime(0, 0)),
+                                      .chCount = kSensors},
+                                     pic)
+                        .width;
   const double ms = ThreadMs() - begin;
   if (width != 4000 + 200 * 24 * kDays + 200) std::printf("unexpected width %d\n", width);
   return ms;

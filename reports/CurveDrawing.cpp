@@ -189,36 +189,50 @@ QString CurveNumberText(qint64 n) {
   return (n < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(n < 0 ? -n : n) + QLatin1Char(' ');
 }
 
-qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 leftUnits, qint32 topY, qint16& days,
-                    CurveSurface& pic, bool withLegend, qint16& hourW, QDateTime& startDate, quint8& chCount,
-                    const CurveStatus& status) {
-  // 1. Preparation.
-  const bool pictureBox = pic.IsPictureBox();
-  if (pictureBox) pic.Clear();
-  if (days < 2) days = 2;
-  if (hourW <= 0) hourW = 200;
-  if (chCount > kCurveMaxSensors) chCount = kCurveMaxSensors;
-  const qint64 T = topY;
-  const qint64 x0 = qint64{kCurveUnitTwips} * leftUnits;
-  const qint64 H = hourW;
-  const qint64 D = days;
-  const qint64 S = static_cast<qint64>(RoundHalfEven(H / 2.0));
-  const qint64 xR = x0 + H * 24 * D;
-  const qint64 y0 = T + kCurveZeroOffset;
-  qint32 result = 0;
-  if (pictureBox) {
-    result = static_cast<qint32>(std::clamp<qint64>(xR + 200, 0, std::numeric_limits<qint32>::max()));
-    pic.SetWidth(result);
-  }
-  if (!startDate.isValid()) startDate = TheClock().Now().addMonths(-1);
+namespace {
 
-  // 2. The first record after the start.
+// The sheet's lengths in twips, from the request's place and the scale it is drawn at.
+struct SheetGeometry {
+  qint64 T = 0;   // top
+  qint64 x0 = 0;  // left end of the time axis
+  qint64 H = 0;   // one hour
+  qint64 D = 0;   // days
+  qint64 S = 0;   // one half-hour slot
+  qint64 xR = 0;  // right end of the time axis
+  qint64 y0 = 0;  // 0 degrees
+};
+
+// The request's values as the sheet takes them (the start is settled later, only when needed).
+CurveSheet Settled(const CurveRequest& r) {
+  CurveSheet sheet{0, r.days, r.hourW, r.startDate, r.chCount};
+  if (sheet.days < 2) sheet.days = 2;
+  if (sheet.hourW <= 0) sheet.hourW = 200;
+  if (sheet.chCount > kCurveMaxSensors) sheet.chCount = kCurveMaxSensors;
+  return sheet;
+}
+
+SheetGeometry GeometryOf(const CurveRequest& r, const CurveSheet& sheet) {
+  SheetGeometry g;
+  g.T = r.topY;
+  g.x0 = qint64{kCurveUnitTwips} * r.leftUnits;
+  g.H = sheet.hourW;
+  g.D = sheet.days;
+  g.S = static_cast<qint64>(RoundHalfEven(g.H / 2.0));
+  g.xR = g.x0 + g.H * 24 * g.D;
+  g.y0 = g.T + kCurveZeroOffset;
+  return g;
+}
+
+// The time of the first record after `start`, with "has data" in the status box; nothing when
+// there is none ("no data") or the dataset cannot be read (told as well).
+std::optional<QDateTime> FirstRecordAfter(const CurveSource& source, const QDateTime& start,
+                                          const CurveStatus& status) {
   QDateTime t0;
   {
     OpenedDataset ds =
         QueryDataset(source, QStringLiteral("select [MyId] from [测量数据] where [接收日期] > ? order by val(MyId)"),
-                     {startDate.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, status);
-    if (!ds.rows) return result;
+                     {start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, status);
+    if (!ds.rows) return std::nullopt;
     const int idColumn = ColumnIndex(ds.rows->Columns(), QStringLiteral("MyId"));
     for (; !ds.rows->Eof(); ds.rows->MoveNext()) {
       if (auto t = CurveRecordTime(ds.rows->Text(idColumn))) {
@@ -228,16 +242,20 @@ qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 left
     }
     if (ds.rows->Failed()) {
       if (status) status(DatasetUnreadableText(source.fileName, ds.rows->Error()));
-      return result;
+      return std::nullopt;
     }
   }
   if (!t0.isValid()) {
     if (status) status(kCurveNoDataText);
-    return result;
+    return std::nullopt;
   }
   if (status) status(kCurveHasDataText);
+  return t0;
+}
 
-  // 3. Frame and grid.
+// Frame and grid, and the temperature labels on the left axis.
+void DrawFrame(CurveSurface& pic, const SheetGeometry& g) {
+  const qint64 T = g.T, x0 = g.x0, xR = g.xR, y0 = g.y0;
   pic.Line(x0, T + 1000, xR, T + 1000, kBlack);
   for (qint64 k = 1450; k <= 5850; k += 400) pic.Line(x0, T + k, xR, T + k, kGrid);
   pic.Line(x0, T + 5850, xR, T + 5850, kBlack);
@@ -245,15 +263,20 @@ qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 left
   pic.Line(x0, y0, xR, y0, kBlack);
   pic.FillBox(x0 - 15, T + 1000, x0 + 15, y0 + 800, kRed);
 
-  // 4. Temperature labels on the left axis.
   pic.SetTextColor(kBlack);
   for (qint64 k = 1000; k <= 5800; k += 400) pic.Text(x0 - 400, T + k, CurveNumberText((5000 - k) / 40));
+}
 
-  // 5. Slot grid at the larger scales.
-  if (H >= 100)
-    for (qint64 x = x0; x <= xR; x += S) pic.Line(x, T + 1000, x, y0 + 800, kGrid);
+// Slot grid, at the larger scales only.
+void DrawSlotGrid(CurveSurface& pic, const SheetGeometry& g) {
+  if (g.H >= 100)
+    for (qint64 x = g.x0; x <= g.xR; x += g.S) pic.Line(x, g.T + 1000, x, g.y0 + 800, kGrid);
+}
 
-  // 6. Hour lines, ticks, date and hour labels.
+// Hour lines, ticks, date and hour labels from t0 on, and the temperatures again at every day
+// at the larger scales.
+void DrawTimeAxis(CurveSurface& pic, const SheetGeometry& g, const QDateTime& t0) {
+  const qint64 T = g.T, x0 = g.x0, H = g.H, D = g.D, y0 = g.y0;
   const int charH = pic.TextHeight(QStringLiteral("字"));
   const qint64 yT = T + 780;
   const QString dateFormat = H >= 150   ? QStringLiteral("yyyy年mm月dd日")
@@ -290,48 +313,84 @@ qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 left
       }
     }
   }
+}
 
-  // 7. Axis title.
+void DrawAxisTitle(CurveSurface& pic, const SheetGeometry& g) {
   const QString title[] = {QStringLiteral("温"), QStringLiteral("度"), QStringLiteral("值"), QStringLiteral("℃")};
-  for (int n = 0; n < 4; ++n) pic.Text(x0 - 650, T + 1850 + 400 * n, title[n]);
+  for (int n = 0; n < 4; ++n) pic.Text(g.x0 - 650, g.T + 1850 + 400 * n, title[n]);
+}
 
-  // 8. Legend and header, at fixed places.
-  if (withLegend) {
-    if (chCount == 0) chCount = 8;
-    const CurveLegendLayout legend = LegendLayout(chCount, pic.TextHeight(QStringLiteral("传感器")));
-    const int height = legend.panelHeight;
-    if (height > 0) {
-      pic.FillBox(900, 2350, 2900, 2350 + height, QGuiApplication::palette().color(QPalette::Active, QPalette::Button));
-      pic.FillBox(800, 2250, 2800, 2250 + height, kWhite);
-      pic.Box(800, 2250, 2800, 2250 + height, kBlue);
-    }
-    pic.SetTextColor(kLegendTitle);
-    pic.Text(1500, 2350, QStringLiteral("图  例"));
-    pic.SetTextColor(kBlack);
-    if (height > 0) {
-      const double sampleDrop = pic.TextHeight(QStringLiteral("h")) / 2.0;
-      for (int n = 1; n <= legend.rows; ++n) {
-        const QString name = chCount == 32 ? Two(n) + QStringLiteral("#  ") + Two(n + 16) + QStringLiteral("#")
-                                           : QStringLiteral("传感器%1").arg(n);
-        const double y = legend.RowTop(n) + sampleDrop;
-        pic.SetPenWidth(2);
-        pic.Line(1000, y, 1800, y, CurveSensorColor(n, chCount));
-        pic.SetPenWidth(1);
-        pic.Text(2000, legend.RowTop(n), name);
-      }
-    }
-    const int h = pic.TextHeight(QStringLiteral("h"));
-    const QString heading = QStringLiteral("    各传感器温度记录曲线");
-    const int w = pic.TextWidth(heading + QStringLiteral("    "));
-    pic.Text(600, 1350 - 1.5 * h, QStringLiteral("    设备编号:") + devNo);
-    pic.Text(600, 1350, heading);
-    pic.Box(600, 1350 - 3 * h, 600 + w, 1350 + 2 * h, kBlue);
-    pic.Box(650, 1350 - 3 * h + 50, 550 + w, 1350 + 2 * h - 50, kRed);
+// The legend panel, at its fixed place: its title, and a sample and name per row.
+void DrawLegend(CurveSurface& pic, quint8 chCount) {
+  const CurveLegendLayout legend = LegendLayout(chCount, pic.TextHeight(QStringLiteral("传感器")));
+  const int height = legend.panelHeight;
+  if (height > 0) {
+    pic.FillBox(900, 2350, 2900, 2350 + height, QGuiApplication::palette().color(QPalette::Active, QPalette::Button));
+    pic.FillBox(800, 2250, 2800, 2250 + height, kWhite);
+    pic.Box(800, 2250, 2800, 2250 + height, kBlue);
+  }
+  pic.SetTextColor(kLegendTitle);
+  pic.Text(1500, 2350, QStringLiteral("图  例"));
+  pic.SetTextColor(kBlack);
+  if (height <= 0) return;
+  const double sampleDrop = pic.TextHeight(QStringLiteral("h")) / 2.0;
+  for (int n = 1; n <= legend.rows; ++n) {
+    const QString name = chCount == 32 ? Two(n) + QStringLiteral("#  ") + Two(n + 16) + QStringLiteral("#")
+                                       : QStringLiteral("传感器%1").arg(n);
+    const double y = legend.RowTop(n) + sampleDrop;
+    pic.SetPenWidth(2);
+    pic.Line(1000, y, 1800, y, CurveSensorColor(n, chCount));
+    pic.SetPenWidth(1);
+    pic.Text(2000, legend.RowTop(n), name);
+  }
+}
+
+// The two-line header in its double box, at its fixed place.
+void DrawHeader(CurveSurface& pic, const QString& devNo) {
+  const int h = pic.TextHeight(QStringLiteral("h"));
+  const QString heading = QStringLiteral("    各传感器温度记录曲线");
+  const int w = pic.TextWidth(heading + QStringLiteral("    "));
+  pic.Text(600, 1350 - 1.5 * h, QStringLiteral("    设备编号:") + devNo);
+  pic.Text(600, 1350, heading);
+  pic.Box(600, 1350 - 3 * h, 600 + w, 1350 + 2 * h, kBlue);
+  pic.Box(650, 1350 - 3 * h + 50, 550 + w, 1350 + 2 * h - 50, kRed);
+}
+
+}  // namespace
+
+CurveSheet DrawCurvePic(const CurveRequest& request, CurveSurface& pic) {
+  // 1. Preparation: the values the sheet goes by, the picture box's width, the start.
+  const bool pictureBox = pic.IsPictureBox();
+  if (pictureBox) pic.Clear();
+  CurveSheet sheet = Settled(request);
+  const SheetGeometry g = GeometryOf(request, sheet);
+  if (pictureBox) {
+    sheet.width = static_cast<qint32>(std::clamp<qint64>(g.xR + 200, 0, std::numeric_limits<qint32>::max()));
+    pic.SetWidth(sheet.width);
+  }
+  if (!sheet.startDate.isValid()) sheet.startDate = TheClock().Now().addMonths(-1);
+
+  // 2. The first record after the start.
+  const std::optional<QDateTime> t0 = FirstRecordAfter(request.source, sheet.startDate, request.status);
+  if (!t0) return sheet;
+
+  // 3. The axes.
+  DrawFrame(pic, g);
+  DrawSlotGrid(pic, g);
+  DrawTimeAxis(pic, g, *t0);
+  DrawAxisTitle(pic, g);
+
+  // 4. Legend and header.
+  if (request.withLegend) {
+    if (sheet.chCount == 0) sheet.chCount = 8;
+    DrawLegend(pic, sheet.chCount);
+    DrawHeader(pic, request.devNo);
   }
 
-  // 9. The curves.
-  DrawCurveData(source, t0, days, pic, x0, y0, S, kCurveTwipsPerDegree, chCount, status);
-  return result;
+  // 5. The curves.
+  DrawCurveData(request.source, *t0, sheet.days, pic, g.x0, g.y0, g.S, kCurveTwipsPerDegree, sheet.chCount,
+                request.status);
+  return sheet;
 }
 
 void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0,

@@ -2,10 +2,11 @@
 // The temperature-curve sheet of a dataset: a time axis in half-hour slots, a temperature axis
 // from -20 to 100 degrees, one polyline per sensor, a legend and a two-line header.
 //
-// DrawCurvePic draws the sheet for the dataset its CurveSource names (read-only, from the data
-// folder) and ends by calling DrawCurveData, which files every record into its half-hour slot and
-// draws the curves. Everything is placed in twips on a CurveSurface. The status texts go to the
-// caller's status box through `status`.
+// DrawCurvePic draws the sheet a CurveRequest asks for, for the dataset its CurveSource names
+// (read-only, from the data folder), and ends by calling DrawCurveData, which files every record
+// into its half-hour slot and draws the curves. Everything is placed in twips on a CurveSurface.
+// The status texts go to the caller's status box through the request's `status`; what the caller
+// reads back (the picture's width, the values as the drawing took them) comes in a CurveSheet.
 #include "reports/CurveSurface.h"
 
 #include <QColor>
@@ -39,13 +40,33 @@ inline constexpr int kCurveSlotsPerDay = 48;
 inline constexpr int kCurveMaxSensors = 32;
 inline constexpr int kCurvePictureHeight = 6135;  // the curve window's picture, twips
 
-// Draws the sheet. `days` below 2 becomes 2, `hourW` of 0 or less becomes 200, an invalid
-// `startDate` becomes one month before now, `chCount` above 32 becomes 32 (and 0 becomes 8 when
-// the legend is drawn); the caller sees the changed values. Returns the width given to a picture
-// box (twips), or 0 for any other surface.
-qint32 DrawCurvePic(const CurveSource& source, const QString& devNo, qint32 leftUnits, qint32 topY, qint16& days,
-                    CurveSurface& pic, bool withLegend, qint16& hourW, QDateTime& startDate, quint8& chCount,
-                    const CurveStatus& status = {});
+// What a sheet is drawn for: the dataset, the device named in the header, the sheet's place on
+// the surface, its span and scale, and where the status texts go.
+struct CurveRequest {
+  CurveSource source{};
+  QString devNo{};
+  qint32 leftUnits = 0;    // left margin, in units of kCurveUnitTwips
+  qint32 topY = 0;         // twips
+  qint16 days = 0;         // below 2: 2
+  qint16 hourW = 0;        // twips per hour; 0 or less: 200
+  QDateTime startDate{};   // the sheet starts at the first record after it; invalid: one month before now
+  quint8 chCount = 0;      // sensors; above 32: 32, and 0 becomes 8 when the legend is drawn
+  bool withLegend = true;  // the legend and the header
+  CurveStatus status{};
+};
+
+// A drawn sheet as its caller reads it back: the width given to a picture box (twips; 0 for any
+// other surface), and the request's values as the drawing took them.
+struct CurveSheet {
+  qint32 width = 0;
+  qint16 days = 0;
+  qint16 hourW = 0;
+  QDateTime startDate{};
+  quint8 chCount = 0;
+};
+
+// Draws the sheet the request asks for on `pic`.
+CurveSheet DrawCurvePic(const CurveRequest& request, CurveSurface& pic);
 
 // Files every record of the dataset (no date filter) into the half-hour slots after t0 and draws
 // one curve per sensor from slot 1 up to the newest record's slot, with a red line at the latter.

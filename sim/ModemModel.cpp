@@ -206,106 +206,185 @@ void ModemModel::Carry(const QString& line, qint64 nowMs, std::vector<ModemOutpu
   if (!text.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)) return;  // not a command: ignored
   if (!speaks) return;
   const QString args = text.mid(2);
-  const QString cmd = args.toUpper();
-  const qint64 at = nowMs + delayMs_;
-  auto answer = [&](const QByteArray& bytes) { out.push_back({at, bytes}); };
-  auto ok = [&] { answer(Final(true)); };
+  const Asked asked{args, args.toUpper()};
+  const Reply reply = (this->*HandlerOf(asked.cmd))(asked);
+  if (reply.bytes) out.push_back({nowMs + reply.afterMs.value_or(delayMs_), *reply.bytes});
+}
 
-  if (cmd.isEmpty()) return ok();
-  if (cmd == QLatin1String("E0") || cmd == QLatin1String("E") || cmd == QLatin1String("E1")) {
-    echo_ = cmd == QLatin1String("E1");
-    return ok();
+ModemModel::Handler ModemModel::HandlerOf(const QString& cmd) {
+  // In the order they are tried; a name ending in '=' (and "+CPMS") takes any parameters after it.
+  struct Entry {
+    const char* name;
+    bool prefix;
+    Handler handler;
+  };
+  static const Entry kDialogue[] = {
+      {"", false, &ModemModel::AtOk},
+      {"E0", false, &ModemModel::AtEcho},
+      {"E", false, &ModemModel::AtEcho},
+      {"E1", false, &ModemModel::AtEcho},
+      {"V0", false, &ModemModel::AtVerbose},
+      {"V", false, &ModemModel::AtVerbose},
+      {"V1", false, &ModemModel::AtVerbose},
+      {"Z", false, &ModemModel::AtReset},
+      {"&F", false, &ModemModel::AtReset},
+      {"I", false, &ModemModel::AtFixed},
+      {"+CGMM", false, &ModemModel::AtFixed},
+      {"+GMM", false, &ModemModel::AtFixed},
+      {"+CGMI", false, &ModemModel::AtFixed},
+      {"+CGSN", false, &ModemModel::AtFixed},
+      {"+CPIN?", false, &ModemModel::AtFixed},
+      {"+CREG?", false, &ModemModel::AtFixed},
+      {"+CSQ", false, &ModemModel::AtSignal},
+      {"+CMGF=1", false, &ModemModel::AtTextMode},
+      {"+CMGF=0", false, &ModemModel::AtTextMode},
+      {"+CMGF?", false, &ModemModel::AtTextModeQuery},
+      {"+CMGF=?", false, &ModemModel::AtFixed},
+      {"+CNMI=", true, &ModemModel::AtNewMessageIndication},
+      {"+CNMI?", false, &ModemModel::AtNewMessageIndicationQuery},
+      {"+CPMS", true, &ModemModel::AtStorage},
+      {"+CSCA?", false, &ModemModel::AtServiceCentreQuery},
+      {"+CSCA=", true, &ModemModel::AtServiceCentre},
+      {"+CMGL", false, &ModemModel::AtList},
+      {"+CMGL=", true, &ModemModel::AtList},
+      {"+CMGR=", true, &ModemModel::AtRead},
+      {"+CMGD=", true, &ModemModel::AtDelete},
+      {"+CMGS=", true, &ModemModel::AtSend},
+  };
+  for (const Entry& e : kDialogue)
+    if (e.prefix ? cmd.startsWith(QLatin1String(e.name)) : cmd == QLatin1String(e.name)) return e.handler;
+  return &ModemModel::AtUnknown;
+}
+
+ModemModel::Reply ModemModel::AtOk(const Asked&) { return {Final(true)}; }
+
+ModemModel::Reply ModemModel::AtUnknown(const Asked&) { return {Final(false)}; }
+
+// ATE0, ATE, ATE1: echo off or on.
+ModemModel::Reply ModemModel::AtEcho(const Asked& a) {
+  echo_ = a.cmd == QLatin1String("E1");
+  return {Final(true)};
+}
+
+// ATV0, ATV, ATV1: numeric or verbose result codes.
+ModemModel::Reply ModemModel::AtVerbose(const Asked& a) {
+  verbose_ = a.cmd == QLatin1String("V1");
+  return {Final(true)};
+}
+
+// ATZ, AT&F: back to the factory settings.
+ModemModel::Reply ModemModel::AtReset(const Asked&) {
+  echo_ = true;
+  verbose_ = true;
+  textMode_ = false;
+  return {Final(true)};
+}
+
+// The questions with one fixed answer line.
+ModemModel::Reply ModemModel::AtFixed(const Asked& a) {
+  static const std::pair<const char*, const char*> kAnswers[] = {
+      {"I", "QZ-SIM GSM MODEM"}, {"+CGMM", "QZ-SIM GSM MODEM"}, {"+GMM", "QZ-SIM GSM MODEM"},
+      {"+CGMI", "QZ-SIM"},       {"+CGSN", "351234567890123"},  {"+CPIN?", "+CPIN: READY"},
+      {"+CREG?", "+CREG: 0,1"},  {"+CMGF=?", "+CMGF: (0,1)"},
+  };
+  for (const auto& [cmd, info] : kAnswers)
+    if (a.cmd == QLatin1String(cmd)) return {Info(QString::fromLatin1(info)) + Final(true)};
+  return AtUnknown(a);
+}
+
+ModemModel::Reply ModemModel::AtSignal(const Asked&) {
+  return {Info(QStringLiteral("+CSQ: %1,%2").arg(rssi_).arg(ber_)) + Final(true)};
+}
+
+// AT+CMGF=1: text mode; AT+CMGF=0: PDU mode.
+ModemModel::Reply ModemModel::AtTextMode(const Asked& a) {
+  textMode_ = a.cmd.endsWith(QLatin1Char('1'));
+  return {Final(true)};
+}
+
+ModemModel::Reply ModemModel::AtTextModeQuery(const Asked&) {
+  return {Info(QStringLiteral("+CMGF: %1").arg(textMode_ ? 1 : 0)) + Final(true)};
+}
+
+// AT+CNMI=<mode>,<mt>,...: the missing fields are 0.
+ModemModel::Reply ModemModel::AtNewMessageIndication(const Asked& a) {
+  QStringList f = a.cmd.mid(6).split(QLatin1Char(','));
+  while (f.size() < 5) f << QStringLiteral("0");
+  cnmi_ = f.mid(0, 5).join(QLatin1Char(','));
+  return {Final(true)};
+}
+
+ModemModel::Reply ModemModel::AtNewMessageIndicationQuery(const Asked&) {
+  return {Info(QStringLiteral("+CNMI: ") + cnmi_) + Final(true)};
+}
+
+// AT+CPMS? names the stores; AT+CPMS=... answers with the counts only.
+ModemModel::Reply ModemModel::AtStorage(const Asked& a) {
+  const int used = static_cast<int>(store_.size());
+  if (a.cmd == QLatin1String("+CPMS?"))
+    return {Info(QStringLiteral("+CPMS: \"ME\",%1,%2,\"ME\",%1,%2,\"MT\",%1,%2").arg(used).arg(capacity_)) +
+            Final(true)};
+  return {Info(QStringLiteral("+CPMS: %1,%2,%1,%2,%1,%2").arg(used).arg(capacity_)) + Final(true)};
+}
+
+ModemModel::Reply ModemModel::AtServiceCentreQuery(const Asked&) {
+  return {Info(QStringLiteral("+CSCA: \"%1\",145").arg(serviceCentre_)) + Final(true)};
+}
+
+ModemModel::Reply ModemModel::AtServiceCentre(const Asked& a) {
+  serviceCentre_ = Unquote(a.args.mid(6).section(QLatin1Char(','), 0, 0));
+  return {Final(true)};
+}
+
+// AT+CMGL lists the unread messages, AT+CMGL="<status>" those of a status, "ALL" every one.
+ModemModel::Reply ModemModel::AtList(const Asked& a) {
+  if (!textMode_) return {CmsError(kCmsNotAllowed)};
+  const QString which = a.cmd == QLatin1String("+CMGL") ? QStringLiteral("REC UNREAD") : Unquote(a.cmd.mid(6));
+  if (failure_ == ModemFailure::CmglDelayed) return {Listing(which), kCmglDelayMs};
+  return {Listing(which)};
+}
+
+// AT+CMGR=<index>: one message; an unread one is read from then on.
+ModemModel::Reply ModemModel::AtRead(const Asked& a) {
+  if (!textMode_) return {CmsError(kCmsNotAllowed)};
+  const int index = a.cmd.mid(6).toInt();
+  for (StoredSms& m : store_) {
+    if (m.index != index) continue;
+    QString head = QStringLiteral("+CMGR: %1,%2,%3")
+                       .arg(Quoted(m.status), Quoted(m.sender), m.alpha.isEmpty() ? QString() : Quoted(m.alpha));
+    if (!m.timestamp.isEmpty()) head += QLatin1Char(',') + Quoted(m.timestamp);
+    if (m.status == QLatin1String("REC UNREAD")) m.status = QStringLiteral("REC READ");
+    return {Info(head) + EncodeGbk(m.text) + "\r\n" + Final(true)};
   }
-  if (cmd == QLatin1String("V0") || cmd == QLatin1String("V") || cmd == QLatin1String("V1")) {
-    verbose_ = cmd == QLatin1String("V1");
-    return ok();
-  }
-  if (cmd == QLatin1String("Z") || cmd == QLatin1String("&F")) {
-    echo_ = true;
-    verbose_ = true;
-    textMode_ = false;
-    return ok();
-  }
-  if (cmd == QLatin1String("I") || cmd == QLatin1String("+CGMM") || cmd == QLatin1String("+GMM"))
-    return answer(Info(QStringLiteral("QZ-SIM GSM MODEM")) + Final(true));
-  if (cmd == QLatin1String("+CGMI")) return answer(Info(QStringLiteral("QZ-SIM")) + Final(true));
-  if (cmd == QLatin1String("+CGSN")) return answer(Info(QStringLiteral("351234567890123")) + Final(true));
-  if (cmd == QLatin1String("+CPIN?")) return answer(Info(QStringLiteral("+CPIN: READY")) + Final(true));
-  if (cmd == QLatin1String("+CREG?")) return answer(Info(QStringLiteral("+CREG: 0,1")) + Final(true));
-  if (cmd == QLatin1String("+CSQ"))
-    return answer(Info(QStringLiteral("+CSQ: %1,%2").arg(rssi_).arg(ber_)) + Final(true));
-  if (cmd == QLatin1String("+CMGF=1") || cmd == QLatin1String("+CMGF=0")) {
-    textMode_ = cmd.endsWith(QLatin1Char('1'));
-    return ok();
-  }
-  if (cmd == QLatin1String("+CMGF?"))
-    return answer(Info(QStringLiteral("+CMGF: %1").arg(textMode_ ? 1 : 0)) + Final(true));
-  if (cmd == QLatin1String("+CMGF=?")) return answer(Info(QStringLiteral("+CMGF: (0,1)")) + Final(true));
-  if (cmd.startsWith(QLatin1String("+CNMI="))) {
-    QStringList f = cmd.mid(6).split(QLatin1Char(','));
-    while (f.size() < 5) f << QStringLiteral("0");
-    cnmi_ = f.mid(0, 5).join(QLatin1Char(','));
-    return ok();
-  }
-  if (cmd == QLatin1String("+CNMI?")) return answer(Info(QStringLiteral("+CNMI: ") + cnmi_) + Final(true));
-  if (cmd.startsWith(QLatin1String("+CPMS"))) {
-    const int used = static_cast<int>(store_.size());
-    if (cmd == QLatin1String("+CPMS?"))
-      return answer(Info(QStringLiteral("+CPMS: \"ME\",%1,%2,\"ME\",%1,%2,\"MT\",%1,%2").arg(used).arg(capacity_)) +
-                    Final(true));
-    return answer(Info(QStringLiteral("+CPMS: %1,%2,%1,%2,%1,%2").arg(used).arg(capacity_)) + Final(true));
-  }
-  if (cmd == QLatin1String("+CSCA?"))
-    return answer(Info(QStringLiteral("+CSCA: \"%1\",145").arg(serviceCentre_)) + Final(true));
-  if (cmd.startsWith(QLatin1String("+CSCA="))) {
-    serviceCentre_ = Unquote(args.mid(6).section(QLatin1Char(','), 0, 0));
-    return ok();
-  }
-  if (cmd == QLatin1String("+CMGL") || cmd.startsWith(QLatin1String("+CMGL="))) {
-    if (!textMode_) return answer(CmsError(kCmsNotAllowed));
-    const QString which = cmd == QLatin1String("+CMGL") ? QStringLiteral("REC UNREAD") : Unquote(cmd.mid(6));
-    const qint64 when = failure_ == ModemFailure::CmglDelayed ? nowMs + kCmglDelayMs : at;
-    out.push_back({when, Listing(which)});
-    return;
-  }
-  if (cmd.startsWith(QLatin1String("+CMGR="))) {
-    if (!textMode_) return answer(CmsError(kCmsNotAllowed));
-    const int index = cmd.mid(6).toInt();
-    for (StoredSms& m : store_) {
-      if (m.index != index) continue;
-      QString head = QStringLiteral("+CMGR: %1,%2,%3")
-                         .arg(Quoted(m.status), Quoted(m.sender), m.alpha.isEmpty() ? QString() : Quoted(m.alpha));
-      if (!m.timestamp.isEmpty()) head += QLatin1Char(',') + Quoted(m.timestamp);
-      if (m.status == QLatin1String("REC UNREAD")) m.status = QStringLiteral("REC READ");
-      return answer(Info(head) + EncodeGbk(m.text) + "\r\n" + Final(true));
-    }
-    return answer(CmsError(kCmsInvalidIndex));
-  }
-  if (cmd.startsWith(QLatin1String("+CMGD="))) {
-    if (failure_ == ModemFailure::CmgdFailure) return answer(Final(false));
-    bool okIndex = false;
-    const int index = cmd.mid(6).section(QLatin1Char(','), 0, 0).trimmed().toInt(&okIndex);
-    if (!okIndex || index < 1 || index > std::max(capacity_, 255)) return answer(CmsError(kCmsInvalidIndex));
-    store_.erase(std::remove_if(store_.begin(), store_.end(), [&](const StoredSms& m) { return m.index == index; }),
-                 store_.end());
-    ++deletes_;
-    for (const auto& [n, m] : arrivals_)
-      if (n == deletes_) Arrive(m.sender, m.text, m.timestamp);
-    return ok();
-  }
-  if (cmd.startsWith(QLatin1String("+CMGS="))) {
-    if (!textMode_) return answer(CmsError(kCmsNotAllowed));
-    if (failure_ == ModemFailure::NoPrompt) return;
-    static const QRegularExpression re(QStringLiteral("^\\s*\"([^\"]*)\"\\s*(?:,\\s*(\\d+))?\\s*$"));
-    const auto m = re.match(args.mid(6));
-    if (!m.hasMatch()) return answer(Final(false));
-    composeNumber_ = m.captured(1);
-    composeType_ = m.captured(2).toInt();
-    composing_.clear();
-    mode_ = Mode::Composing;
-    return answer(QByteArray("\r\n> "));
-  }
-  answer(Final(false));
+  return {CmsError(kCmsInvalidIndex)};
+}
+
+// AT+CMGD=<index>[,<flag>]: deletes one message; a message may be waiting to arrive after it.
+ModemModel::Reply ModemModel::AtDelete(const Asked& a) {
+  if (failure_ == ModemFailure::CmgdFailure) return {Final(false)};
+  bool okIndex = false;
+  const int index = a.cmd.mid(6).section(QLatin1Char(','), 0, 0).trimmed().toInt(&okIndex);
+  if (!okIndex || index < 1 || index > std::max(capacity_, 255)) return {CmsError(kCmsInvalidIndex)};
+  store_.erase(std::remove_if(store_.begin(), store_.end(), [&](const StoredSms& m) { return m.index == index; }),
+               store_.end());
+  ++deletes_;
+  for (const auto& [n, m] : arrivals_)
+    if (n == deletes_) Arrive(m.sender, m.text, m.timestamp);
+  return {Final(true)};
+}
+
+// AT+CMGS="<number>"[,<type>]: the "> " prompt, then the text up to Ctrl-Z (see Byte()).
+ModemModel::Reply ModemModel::AtSend(const Asked& a) {
+  if (!textMode_) return {CmsError(kCmsNotAllowed)};
+  if (failure_ == ModemFailure::NoPrompt) return {};
+  static const QRegularExpression re(QStringLiteral("^\\s*\"([^\"]*)\"\\s*(?:,\\s*(\\d+))?\\s*$"));
+  const auto m = re.match(a.args.mid(6));
+  if (!m.hasMatch()) return {Final(false)};
+  composeNumber_ = m.captured(1);
+  composeType_ = m.captured(2).toInt();
+  composing_.clear();
+  mode_ = Mode::Composing;
+  return {QByteArray("\r\n> ")};
 }
 
 QByteArray ModemModel::Listing(const QString& which) {

@@ -144,6 +144,41 @@ class ModemModel {
   void Byte(char c, qint64 nowMs, QByteArray& echo, std::vector<ModemOutput>& out);
   void Command(const QString& line, qint64 nowMs, std::vector<ModemOutput>& out);
   void Carry(const QString& line, qint64 nowMs, std::vector<ModemOutput>& out);
+
+  // One command line as its handler sees it: what follows "AT" as sent, and in capitals.
+  struct Asked {
+    QString args;
+    QString cmd;
+  };
+  // A handler's answer: its bytes (none: the modem says nothing) and, when they do not leave
+  // after the command delay, how long after the command's CR they do.
+  struct Reply {
+    Reply() = default;
+    Reply(QByteArray b, std::optional<int> after = std::nullopt) : bytes(std::move(b)), afterMs(after) {}
+    std::optional<QByteArray> bytes;
+    std::optional<int> afterMs;
+  };
+  using Handler = Reply (ModemModel::*)(const Asked&);
+  // The handler of a command (without "AT", in capitals); commands it does not know get "ERROR".
+  static Handler HandlerOf(const QString& cmd);
+  Reply AtOk(const Asked& a);
+  Reply AtEcho(const Asked& a);
+  Reply AtVerbose(const Asked& a);
+  Reply AtReset(const Asked& a);
+  Reply AtFixed(const Asked& a);
+  Reply AtSignal(const Asked& a);
+  Reply AtTextMode(const Asked& a);
+  Reply AtTextModeQuery(const Asked& a);
+  Reply AtNewMessageIndication(const Asked& a);
+  Reply AtNewMessageIndicationQuery(const Asked& a);
+  Reply AtStorage(const Asked& a);
+  Reply AtServiceCentreQuery(const Asked& a);
+  Reply AtServiceCentre(const Asked& a);
+  Reply AtList(const Asked& a);
+  Reply AtRead(const Asked& a);
+  Reply AtDelete(const Asked& a);
+  Reply AtSend(const Asked& a);
+  Reply AtUnknown(const Asked& a);
   // Answers of one command: information lines and the final result.
   QByteArray Info(const QString& text) const;
   QByteArray Final(bool ok) const;

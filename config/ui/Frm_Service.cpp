@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -285,7 +284,7 @@ void Frm_Service::done(int r) {
 
 void Frm_Service::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSizeAtFrame);
 }
 
 void OpenServiceWindow(QWidget* parent) {

@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace qz {
 namespace {
@@ -49,6 +50,23 @@ void ApplyCombo(QComboBox* c, const ComboState& s) {
   }
   if (c->currentIndex() != s.index) c->setCurrentIndex(s.index);
   if (c->isEditable() && c->currentText() != s.text) c->setEditText(s.text);
+}
+
+// A label of the window's own kind (MakeTopLabel): where the window keeps it (nullptr: nowhere),
+// its name, its caption and its place (twips).
+struct TopLabel {
+  QLabel** slot;
+  const char* name;
+  QString caption;
+  int x, y, w, h;
+};
+
+// Makes the labels in the order given (the focus order).
+void MakeTopLabels(QWidget* parent, std::initializer_list<TopLabel> labels) {
+  for (const TopLabel& l : labels) {
+    QLabel* made = MakeTopLabel(parent, QString::fromUtf8(l.name), l.caption, l.x, l.y, l.w, l.h);
+    if (l.slot) *l.slot = made;
+  }
 }
 
 // A plain caption whose run of blanks is drawn as a gap that holds a value label ("QZ32").
@@ -113,41 +131,60 @@ Frm_Set2Equipment::~Frm_Set2Equipment() {
 
 void Frm_Set2Equipment::Build() {
   setFixedSize(Tw(kWidth), Tw(kHeight));
+  for (QLabel*& l : Lbl_Sn) l = nullptr;
+  for (QPushButton*& b : Cmd_) b = nullptr;
+  for (QLabel*& l : Label5) l = nullptr;
+  for (QLabel*& l : Label1) l = nullptr;
+  BuildHead();
+  BuildConnectionRow();
+  BuildClockFrame();
+  BuildStartTime();
+  BuildIntervalAndEstimate();
+  BuildSmsFrame();
+  BuildStepButtons();
+  // The SMS-centre query menu, asked for by a click on any label of Label1.
+  menu_Sms_Info = new QMenu(QStringLiteral("短信中心号码查询"), this);
+  menu_Sms_Info->setObjectName(QStringLiteral("menu_Sms_Info"));
+  menu_Gsm_Center = menu_Sms_Info->addAction(QStringLiteral("短信中心号码在线查询"));
+  menu_Gsm_Center->setObjectName(QStringLiteral("menu_Gsm_Center"));
+  for (QLabel* l : Label1) l->installEventFilter(this);
+  Wire();
+}
 
-  // Head.
+// The blue line, the device type and its two warnings, the notes and the adapter.
+void Frm_Set2Equipment::BuildHead() {
   Image1_0 = new QLabel(this);
   Image1_0->setObjectName(QStringLiteral("Image1_0"));
   Image1_0->setGeometry(0, 0, Tw(kWidth), Tw(60));
   PaintBackground(Image1_0, kBlueLine);
-  MakeTopLabel(this, QStringLiteral("Label2"), QStringLiteral("设备类型："), 240, 150, 1200, 300);
-  Lab_show_QZ_DevStyle = MakeTopLabel(this, QStringLiteral("Lab_show_QZ_DevStyle"), QString(), 1440, 150, 4200, 300);
-  Lbl_QZ15异常 = MakeTopLabel(this, QStringLiteral("Lbl_QZ15异常"), QStringLiteral(">>"), 8280, 150, 300, 300);
-  Lbl_QZ8异常 = MakeTopLabel(this, QStringLiteral("Lbl_QZ8异常"), QStringLiteral(">>"), 8580, 150, 300, 300);
+  MakeTopLabels(
+      this,
+      {
+          {nullptr, "Label2", QStringLiteral("设备类型："), 240, 150, 1200, 300},
+          {&Lab_show_QZ_DevStyle, "Lab_show_QZ_DevStyle", {}, 1440, 150, 4200, 300},
+          {&Lbl_QZ15异常, "Lbl_QZ15异常", QStringLiteral(">>"), 8280, 150, 300, 300},
+          {&Lbl_QZ8异常, "Lbl_QZ8异常", QStringLiteral(">>"), 8580, 150, 300, 300},
+          {&Lbl_Sn[4], "Lbl_Sn_4", QStringLiteral("请注意："), 240, 480, 8500, 300},
+          {&Lbl_Sn[2], "Lbl_Sn_2",
+           QStringLiteral("1、在设备初始参数设置前，请确保主力碱性干电池、时钟电池已经安装好。"), 480, 780, 8300, 300},
+          {&Lbl_Sn[3], "Lbl_Sn_3", QStringLiteral("2、在设备初始参数设置后直到测温过程结束前，请不要拿掉时钟电池。"),
+           480, 1080, 8300, 300},
+          {&Lbl_Sn[5], "Lbl_Sn_5", QStringLiteral("3、测温过程中允许更换主力碱性干电池。"), 480, 1380, 8300, 300},
+          {&Lbl_Sn[6], "Lbl_Sn_6", QStringLiteral("当前使用的USB通讯适配线："), 240, 1710, 3300, 300},
+          {&Label4, "Label4", {}, 3540, 1710, 3600, 300},
+      });
   Lbl_QZ15异常->installEventFilter(this);
+}
 
-  // Notes and the adapter.
-  for (QLabel*& l : Lbl_Sn) l = nullptr;
-  Lbl_Sn[4] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_4"), QStringLiteral("请注意："), 240, 480, 8500, 300);
-  Lbl_Sn[2] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_2"),
-                           QStringLiteral("1、在设备初始参数设置前，请确保主力碱性干电池、时钟电池已经安装好。"), 480,
-                           780, 8300, 300);
-  Lbl_Sn[3] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_3"),
-                           QStringLiteral("2、在设备初始参数设置后直到测温过程结束前，请不要拿掉时钟电池。"), 480, 1080,
-                           8300, 300);
-  Lbl_Sn[5] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_5"), QStringLiteral("3、测温过程中允许更换主力碱性干电池。"),
-                           480, 1380, 8300, 300);
-  Lbl_Sn[6] =
-      MakeTopLabel(this, QStringLiteral("Lbl_Sn_6"), QStringLiteral("当前使用的USB通讯适配线："), 240, 1710, 3300, 300);
-  Label4 = MakeTopLabel(this, QStringLiteral("Label4"), QString(), 3540, 1710, 3600, 300);
-
-  // Connection.
-  for (QPushButton*& b : Cmd_) b = nullptr;
-  for (QLabel*& l : Label5) l = nullptr;
+// The connect button, the serial and the version, and the channel count and capacity.
+void Frm_Set2Equipment::BuildConnectionRow() {
   Cmd_[0] = MakeButton(this, QStringLiteral("Cmd__0"), QStringLiteral("设备联机(&C)"), 240, 2070, 1800, 420);
-  Lbl_Sn[0] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_0"), QStringLiteral("当前设备序列号："), 2160, 2130, 1850, 300);
-  Lbl_Sn[1] = MakeTopLabel(this, QStringLiteral("Lbl_Sn_1"), QString(), 4010, 2130, 1500, 300);
-  Label5[10] = MakeTopLabel(this, QStringLiteral("Label5_10"), QStringLiteral("设备固件版本："), 5520, 2130, 1650, 300);
-  Ver_Label = MakeTopLabel(this, QStringLiteral("Ver_Label"), QString(), 7170, 2130, 1800, 300);
+  MakeTopLabels(this, {
+                          {&Lbl_Sn[0], "Lbl_Sn_0", QStringLiteral("当前设备序列号："), 2160, 2130, 1850, 300},
+                          {&Lbl_Sn[1], "Lbl_Sn_1", {}, 4010, 2130, 1500, 300},
+                          {&Label5[10], "Label5_10", QStringLiteral("设备固件版本："), 5520, 2130, 1650, 300},
+                          {&Ver_Label, "Ver_Label", {}, 7170, 2130, 1800, 300},
+                      });
   // The channel text sits in the caption's run of blanks, which is drawn wide enough to hold it.
   auto* caption = new GapCaption(this);
   caption->setObjectName(QStringLiteral("Label5_1"));
@@ -161,9 +198,10 @@ void Frm_Set2Equipment::Build() {
   Label6[0]->resize(caption->GapWidth(), Label6[0]->height());
   Label6[1]->move(caption->x() + caption->sizeHint().width(), caption->y());
   FitConnectionRow();
+}
 
-  // Computer clock.
-  for (QLabel*& l : Label1) l = nullptr;
+// The computer's clock: a read-only box and a unit per field, the note and the adjusting button.
+void Frm_Set2Equipment::BuildClockFrame() {
   Frame1 = new QGroupBox(QStringLiteral("当前计算机时间："), this);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   Frame1->setGeometry(Tw(240), Tw(2880), Tw(8415), Tw(1140));
@@ -196,8 +234,10 @@ void Frm_Set2Equipment::Build() {
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(1000);
+}
 
-  // Start time.
+// The logger's start: a drop-down list and a unit per field, the minute's list greyed.
+void Frm_Set2Equipment::BuildStartTime() {
   MakeTopLabel(this, QStringLiteral("Label7"), QStringLiteral("现场定时记录仪开始工作时间设置："), 240, 4170, 4200,
                300);
   struct StartField {
@@ -206,7 +246,7 @@ void Frm_Set2Equipment::Build() {
     int width;
   };
   const StartField starts[] = {{9, "年", 960}, {8, "月", 720}, {7, "日", 720}, {6, "时", 720}, {10, "分", 720}};
-  x = 240;
+  int x = 240;
   for (int k = 0; k < 5; ++k) {
     StDate[k] = MakeCombo(this, QStringLiteral("StDate_%1").arg(k), x, 4470, starts[k].width, 330, k < 4);
     x += starts[k].width + 30;
@@ -217,8 +257,10 @@ void Frm_Set2Equipment::Build() {
   StDate[4]->setEnabled(false);
   MakeTopLabel(this, QStringLiteral("Label8"), QStringLiteral("该日期时间应该比计算机系统时间晚。"), 240, 4890, 4800,
                300);
+}
 
-  // Interval and resolution.
+// The interval and the resolution, and the estimate of the logger's capacity beside them.
+void Frm_Set2Equipment::BuildIntervalAndEstimate() {
   MakeTopLabel(this, QStringLiteral("Label9"), QStringLiteral("设定自动巡检定时间隔："), 240, 5310, 2600, 300);
   ComB_TimeDist = MakeCombo(this, QStringLiteral("ComB_TimeDist"), 2840, 5250, 2200, 330, true);
   MakeTopLabel(this, QStringLiteral("Label10"), QStringLiteral("采集分辨率："), 240, 5730, 1400, 300);
@@ -226,17 +268,17 @@ void Frm_Set2Equipment::Build() {
   ComB_fbl->addItem(QStringLiteral("0.1℃"));
   ComB_fbl->setCurrentIndex(0);
 
-  // Estimate.
-  Lbl_ShebeiRongliang[2] =
-      MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_2"), QString(), 5160, 5280, 3800, 300);
-  Lbl_ShebeiRongliang[1] =
-      MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_1"), QString(), 5160, 5580, 3800, 300);
-  Lbl_ShebeiRongliang[0] =
-      MakeTopLabel(this, QStringLiteral("Lbl_ShebeiRongliang_0"), QString(), 5160, 5880, 3800, 300);
+  MakeTopLabels(this, {
+                          {&Lbl_ShebeiRongliang[2], "Lbl_ShebeiRongliang_2", {}, 5160, 5280, 3800, 300},
+                          {&Lbl_ShebeiRongliang[1], "Lbl_ShebeiRongliang_1", {}, 5160, 5580, 3800, 300},
+                          {&Lbl_ShebeiRongliang[0], "Lbl_ShebeiRongliang_0", {}, 5160, 5880, 3800, 300},
+                      });
   Cmd_计算 = MakeButton(this, QStringLiteral("Cmd_计算"), QStringLiteral("计算"), 7800, 4890, 900, 360);
   Cmd_计算->hide();
+}
 
-  // The SMS block of the settings, shown greyed.
+// The SMS block of the settings, shown greyed.
+void Frm_Set2Equipment::BuildSmsFrame() {
   FrameGSM = new QGroupBox(QStringLiteral("该记录仪发送短信的配置参数："), this);
   FrameGSM->setObjectName(QStringLiteral("FrameGSM"));
   FrameGSM->setGeometry(Tw(240), Tw(6240), Tw(8415), Tw(1020));
@@ -260,8 +302,11 @@ void Frm_Set2Equipment::Build() {
        {static_cast<QWidget*>(TextCSCA), static_cast<QWidget*>(TextTargetCode), static_cast<QWidget*>(CheckGSM),
         static_cast<QWidget*>(Label1[11]), static_cast<QWidget*>(Label1[12])})
     w->setEnabled(false);
+}
 
-  // Steps.
+// The steps' buttons in a row (the connect button is in its own row), each with its tip, then the
+// whole sequence's button and the exit.
+void Frm_Set2Equipment::BuildStepButtons() {
   const char* captions[] = {nullptr,        "清空设备(&A)", "发送参数(&S)", "校对设备时钟(&C)",
                             "检查校验(&T)", "挂断设备(&H)"};
   for (int k = 1; k < Set2EquipmentModel::kSteps; ++k) {
@@ -274,15 +319,10 @@ void Frm_Set2Equipment::Build() {
   }
   AutoCmd = MakeButton(this, QStringLiteral("AutoCmd"), QStringLiteral("自动依次执行这些操作"), 240, 7980, 3240, 420);
   CmdExit = MakeButton(this, QStringLiteral("CmdExit"), QStringLiteral("退出(&E)"), 7080, 7980, 1680, 420);
+}
 
-  // The SMS-centre query menu.
-  menu_Sms_Info = new QMenu(QStringLiteral("短信中心号码查询"), this);
-  menu_Sms_Info->setObjectName(QStringLiteral("menu_Sms_Info"));
-  menu_Gsm_Center = menu_Sms_Info->addAction(QStringLiteral("短信中心号码在线查询"));
-  menu_Gsm_Center->setObjectName(QStringLiteral("menu_Gsm_Center"));
-  for (QLabel* l : Label1) l->installEventFilter(this);
-
-  // Wiring.
+// The controls' signals to the model.
+void Frm_Set2Equipment::Wire() {
   connect(AutoCmd, &QPushButton::clicked, this, [this] { model_.AutoCmd_Click(); });
   connect(CmdExit, &QPushButton::clicked, this, [this] {
     if (model_.CmdExit_Click()) accept();

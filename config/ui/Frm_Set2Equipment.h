@@ -69,7 +69,17 @@ class Frm_Set2Equipment : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  // The controls section by section, in the order they are made (the focus order), then their
+  // signals to the model.
   void Build();
+  void BuildHead();
+  void BuildConnectionRow();
+  void BuildClockFrame();
+  void BuildStartTime();
+  void BuildIntervalAndEstimate();
+  void BuildSmsFrame();
+  void BuildStepButtons();
+  void Wire();
   // Sizes the serial box, the version caption and the version box of the connection row.
   void FitConnectionRow();
   void Centre(bool horizontallyOnly);

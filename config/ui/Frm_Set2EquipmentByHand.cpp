@@ -6,7 +6,6 @@
 #include "platform/Twips.h"
 
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -70,7 +69,7 @@ Frm_Set2EquipmentByHand::Frm_Set2EquipmentByHand(QWidget* parent)
 
 void Frm_Set2EquipmentByHand::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  CentreOnScreen(this, CentreOver::FreeArea, CentreBox::InsideSizeAtFrame);
 }
 
 void OpenKeypadHelp(QWidget* parent) {

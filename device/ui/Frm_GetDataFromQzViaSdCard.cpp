@@ -4,12 +4,12 @@
 #include "device/ui/Frm_SdFileInfo.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
+#include "platform/ui/Controls.h"
 #include "core/ui/StatusWindow.h"
 #include "core/ui/StatusWindowProgress.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
@@ -103,7 +103,7 @@ Frm_GetDataFromQzViaSdCard::~Frm_GetDataFromQzViaSdCard() { UnloadStationShow();
 
 void Frm_GetDataFromQzViaSdCard::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSizeAtFrame);
 }
 
 void Frm_GetDataFromQzViaSdCard::keyPressEvent(QKeyEvent* e) {

@@ -2,6 +2,7 @@
 
 #include "device/ui/DeviceWidgets.h"
 #include "platform/Twips.h"
+#include "platform/ui/Controls.h"
 #include "core/AccessWord.h"
 #include "core/ui/StatusWindow.h"
 #include "core/ui/StatusWindowProgress.h"
@@ -10,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
@@ -157,7 +157,7 @@ void Frm_GetDataFromQzViaUsb::done(int r) {
 
 void Frm_GetDataFromQzViaUsb::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSizeAtFrame);
 }
 
 void Frm_GetDataFromQzViaUsb::keyPressEvent(QKeyEvent* e) {

@@ -1,6 +1,7 @@
 #include "device/ui/Frm_SdFileInfo.h"
 
 #include "platform/Twips.h"
+#include "platform/ui/Controls.h"
 
 namespace qz {
 
@@ -36,11 +37,7 @@ Frm_SdFileInfo::Frm_SdFileInfo(QWidget* owner, QLabel* answerHolder)
 
 void Frm_SdFileInfo::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  // Centred on its owner.
-  if (QWidget* o = parentWidget()) {
-    const QRect r = o->frameGeometry();
-    move(r.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-  }
+  CentreOnScreen(this, CentreOver::Owner);
 }
 
 void Frm_SdFileInfo::Cmd_ok_Click() {

@@ -16,9 +16,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <type_traits>
 
 namespace qz {
 namespace {
@@ -41,6 +42,95 @@ GsmNumberBox* NumberBox(QWidget* parent, const QString& name, int x, int y, int 
   b->setObjectName(name);
   b->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
   return b;
+}
+
+// The controls in the order they are made (the tab order); the parent is named, "" for the window.
+// Twips; the forwarding interval's box is placed in its label's text afterwards.
+enum class GsmKind { Frame, Label, Combo, Button, Check, Number, Note, StatusBar };
+struct GsmControl {
+  GsmKind kind;
+  const char* parent;
+  const char* name;
+  QString caption;
+  int x, y, w, h;
+};
+
+const GsmControl kGsmControls[] = {
+    // 1: the port.
+    {GsmKind::Frame, "", "Frame2", QStringLiteral("1、通讯参数设定:"), 120, 120, 4920, 2400},
+    {GsmKind::Label, "Frame2", "Label3", QStringLiteral("USB数据适配线驱动程序"), 240, 300, 4440, 300},
+    {GsmKind::Label, "Frame2", "Label1", QStringLiteral("通讯端口(&C):"), 240, 720, 1300, 300},
+    {GsmKind::Combo, "Frame2", "Com_x", {}, 1560, 680, 1100, 330},
+    {GsmKind::Label, "Frame2", "LabCOM", QStringLiteral("<-"), 2760, 720, 2040, 300},
+    {GsmKind::Label, "Frame2", "Label2", QStringLiteral("发送参数(&S):"), 240, 1110, 1300, 300},
+    {GsmKind::Combo, "Frame2", "send_bps", {}, 1560, 1070, 1800, 330},
+    {GsmKind::Label, "Frame2", "Label4", QStringLiteral("接收参数(&S):"), 240, 1500, 1300, 300},
+    {GsmKind::Combo, "Frame2", "rcv_bps", {}, 1560, 1460, 1800, 330},
+    {GsmKind::Button, "Frame2", "CmdTestForGsmOn", QStringLiteral("自动检查GSM-MODEM"), 240, 1890, 4440, 390},
+    // 2: the test message.
+    {GsmKind::Frame, "", "Frame1", QStringLiteral("2、测试："), 120, 2640, 4920, 1260},
+    {GsmKind::Label, "Frame1", "Label5", QStringLiteral("发送测试短信到："), 240, 300, 1800, 300},
+    {GsmKind::Label, "Frame1", "LabNote", QStringLiteral("<-提示"), 3600, 690, 1200, 300},
+    {GsmKind::Number, "Frame1", "Txt_MibolCode", {}, 240, 660, 3240, 330},
+    {GsmKind::Button, "Frame1", "CmdSendTestSmS", QStringLiteral("发测试短信"), 3480, 270, 1320, 390},
+    // 3: reception on this computer.
+    {GsmKind::Frame, "", "Frame3", QStringLiteral("3、本计算机上短信接收设置："), 120, 4020, 4920, 2520},
+    {GsmKind::Label, "Frame3", "Label6", QStringLiteral("短信接收的自动巡检时间间隔："), 240, 300, 4440, 300},
+    {GsmKind::Combo, "Frame3", "Combo_Timedist", {}, 240, 640, 1560, 330},
+    {GsmKind::Button, "Frame3", "CmdDefault", QStringLiteral("恢复默认值"), 1920, 610, 1440, 390},
+    {GsmKind::Frame, "Frame3", "FrameMore", QStringLiteral("当收到短信时："), 240, 1100, 4440, 660},
+    {GsmKind::Check, "FrameMore", "Check1_0", QStringLiteral("声音提示"), 120, 300, 1800, 300},
+    {GsmKind::Check, "FrameMore", "Check1_1", QStringLiteral("即时显示内容"), 2040, 300, 2280, 300},
+    {GsmKind::Check, "Frame3", "GsmUseCheck", QStringLiteral("启用本机短信接收功能"), 240, 1860, 4440, 300},
+    {GsmKind::Check, "Frame3", "Check_ifDele", QStringLiteral("读取后保留TC35i模块内的短信"), 240, 2160, 4440, 300},
+    // 4: forwarding.
+    {GsmKind::Frame, "", "Frame4", QStringLiteral("4、短信转发设置："), 120, 6660, 4920, 1500},
+    {GsmKind::Label, "Frame4", "Label7", QStringLiteral("短信转发到："), 240, 330, 1200, 300},
+    {GsmKind::Number, "Frame4", "FwGsmCode", {}, 1440, 300, 3240, 330},
+    {GsmKind::Label, "Frame4", "Label8", QStringLiteral("短信转发行为：每一次。"), 240, 750, 4440, 300},
+    {GsmKind::Combo, "Frame4", "Combo_FwGsm", {}, 0, 710, 1800, 330},
+    {GsmKind::Check, "Frame4", "Check1_2", QStringLiteral("启用短信转发功能"), 240, 1110, 4440, 300},
+    // The busy note lies over the groups; its size is set once the window is built.
+    {GsmKind::Note, "", "Text1", {}, 0, 0, 0, 0},
+    {GsmKind::Button, "", "cmd_date_time", QStringLiteral("调整PC日期时间"), 120, 8280, 1800, 420},
+    {GsmKind::StatusBar, "", "StatusBar1", {}, 2040, 8280, 1560, 420},
+    {GsmKind::Button, "", "CmdExit", QStringLiteral("确定"), 3720, 8280, 1320, 420},
+};
+
+void MakeControl(QWidget* window, const GsmControl& c) {
+  QWidget* parent = *c.parent ? window->findChild<QWidget*>(QString::fromLatin1(c.parent)) : window;
+  const QString name = QString::fromLatin1(c.name);
+  switch (c.kind) {
+    case GsmKind::Frame: MakeFrame(parent, name, c.caption, c.x, c.y, c.w, c.h); break;
+    case GsmKind::Label: MakeLabel(parent, name, c.caption, c.x, c.y, c.w, c.h); break;
+    case GsmKind::Combo: MakeCombo(parent, name, c.x, c.y, c.w, c.h); break;
+    case GsmKind::Button: MakeButton(parent, name, c.caption, c.x, c.y, c.w, c.h); break;
+    case GsmKind::Check: Check(parent, name, c.caption, c.x, c.y, c.w, c.h); break;
+    case GsmKind::Number: NumberBox(parent, name, c.x, c.y, c.w, c.h); break;
+    case GsmKind::Note: (new QLabel(parent))->setObjectName(name); break;
+    case GsmKind::StatusBar: {
+      auto* bar = new QStatusBar(parent);
+      bar->setObjectName(name);
+      bar->setGeometry(Tw(c.x), Tw(c.y), Tw(c.w), Tw(c.h));
+      break;
+    }
+  }
+}
+
+// The busy note: centred white text on the highlight colour, 12 points, hidden until a step runs.
+void StyleBusyNote(QLabel* note) {
+  note->setTextFormat(Qt::PlainText);
+  note->setAlignment(Qt::AlignCenter);
+  note->setWordWrap(true);
+  note->setAutoFillBackground(true);
+  QPalette notePalette = note->palette();
+  notePalette.setColor(QPalette::Window, notePalette.color(QPalette::Active, QPalette::Highlight));
+  notePalette.setColor(QPalette::WindowText, Qt::white);
+  note->setPalette(notePalette);
+  QFont noteFont = note->font();
+  noteFont.setPointSize(12);
+  note->setFont(noteFont);
+  note->hide();
 }
 
 void Apply(QLabel* label, const GsmLabelState& state) {
@@ -130,67 +220,88 @@ Frm_GSM::~Frm_GSM() {
 }
 
 void Frm_GSM::BuildControls() {
-  // 1: the port.
-  Frame2 = MakeFrame(this, QStringLiteral("Frame2"), QStringLiteral("1、通讯参数设定:"), 120, 120, 4920, 2400);
-  Label3 = MakeLabel(Frame2, QStringLiteral("Label3"), QStringLiteral("USB数据适配线驱动程序"), 240, 300, 4440, 300);
+  for (const GsmControl& c : kGsmControls) MakeControl(this, c);
+  TakeControls();
+  SetUpPortGroup();
+  SetUpTestGroup();
+  SetUpReceptionGroup();
+  PlaceForwardingInterval();
+  StyleBusyNote(Text1);
+  StatusBar1->setSizeGripEnabled(false);
+  // No default button: Return acts only on the button that holds the focus (keyPressEvent).
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+  // The typed boxes complete nothing: Return in one keeps its text as shown (a completer would
+  // replace a loaded text by its first entry).
+  for (QComboBox* c : {Com_x, Combo_Timedist, Combo_FwGsm}) c->setCompleter(nullptr);
+}
+
+void Frm_GSM::TakeControls() {
+  const auto take = [this](auto*& member, const char* name) {
+    member = findChild<std::remove_reference_t<decltype(member)>>(QString::fromLatin1(name));
+  };
+  take(Frame2, "Frame2");
+  take(Label3, "Label3");
+  take(Com_x, "Com_x");
+  take(LabCOM, "LabCOM");
+  take(send_bps, "send_bps");
+  take(rcv_bps, "rcv_bps");
+  take(CmdTestForGsmOn, "CmdTestForGsmOn");
+  take(Frame1, "Frame1");
+  take(LabNote, "LabNote");
+  take(Txt_MibolCode, "Txt_MibolCode");
+  take(CmdSendTestSmS, "CmdSendTestSmS");
+  take(Frame3, "Frame3");
+  take(Combo_Timedist, "Combo_Timedist");
+  take(CmdDefault, "CmdDefault");
+  take(FrameMore, "FrameMore");
+  take(Check1[0], "Check1_0");
+  take(Check1[1], "Check1_1");
+  take(GsmUseCheck, "GsmUseCheck");
+  take(Check_ifDele, "Check_ifDele");
+  take(Frame4, "Frame4");
+  take(FwGsmCode, "FwGsmCode");
+  take(Combo_FwGsm, "Combo_FwGsm");
+  take(Check1[2], "Check1_2");
+  take(Text1, "Text1");
+  take(cmd_date_time, "cmd_date_time");
+  take(StatusBar1, "StatusBar1");
+  take(CmdExit, "CmdExit");
+}
+
+// 1: the port, with its caption as the buddy, the fixed line settings and the detection's timer.
+void Frm_GSM::SetUpPortGroup() {
   PaintText(Label3, kGsmRed);
-  QLabel* portCaption =
-      MakeLabel(Frame2, QStringLiteral("Label1"), QStringLiteral("通讯端口(&C):"), 240, 720, 1300, 300);
-  Com_x = MakeCombo(Frame2, QStringLiteral("Com_x"), 1560, 680, 1100, 330);
-  portCaption->setBuddy(Com_x);
+  findChild<QLabel*>(QStringLiteral("Label1"))->setBuddy(Com_x);
   Com_x->setEditText(QStringLiteral("1"));
-  LabCOM = MakeLabel(Frame2, QStringLiteral("LabCOM"), QStringLiteral("<-"), 2760, 720, 2040, 300);
-  MakeLabel(Frame2, QStringLiteral("Label2"), QStringLiteral("发送参数(&S):"), 240, 1110, 1300, 300);
-  send_bps = MakeCombo(Frame2, QStringLiteral("send_bps"), 1560, 1070, 1800, 330);
-  MakeLabel(Frame2, QStringLiteral("Label4"), QStringLiteral("接收参数(&S):"), 240, 1500, 1300, 300);
-  rcv_bps = MakeCombo(Frame2, QStringLiteral("rcv_bps"), 1560, 1460, 1800, 330);
   for (QComboBox* c : {send_bps, rcv_bps}) {
     c->setEditText(kLine);
     c->lineEdit()->setReadOnly(true);
     c->setEnabled(false);
   }
-  CmdTestForGsmOn =
-      MakeButton(Frame2, QStringLiteral("CmdTestForGsmOn"), QStringLiteral("自动检查GSM-MODEM"), 240, 1890, 4440, 390);
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(kGsmDetectDelayMs);
+}
 
-  // 2: the test message.
-  Frame1 = MakeFrame(this, QStringLiteral("Frame1"), QStringLiteral("2、测试："), 120, 2640, 4920, 1260);
-  MakeLabel(Frame1, QStringLiteral("Label5"), QStringLiteral("发送测试短信到："), 240, 300, 1800, 300);
-  LabNote = MakeLabel(Frame1, QStringLiteral("LabNote"), QStringLiteral("<-提示"), 3600, 690, 1200, 300);
+// 2: the test message.
+void Frm_GSM::SetUpTestGroup() {
   LabNote->setCursor(Qt::PointingHandCursor);
-  Txt_MibolCode = NumberBox(Frame1, QStringLiteral("Txt_MibolCode"), 240, 660, 3240, 330);
   Txt_MibolCode->setText(QStringLiteral("在此输入接收“测试短信”的手机号"));
   Txt_MibolCode->setToolTip(QStringLiteral("提示：建议输入您自己的手机号码"));
-  CmdSendTestSmS =
-      MakeButton(Frame1, QStringLiteral("CmdSendTestSmS"), QStringLiteral("发测试短信"), 3480, 270, 1320, 390);
+}
 
-  // 3: reception on this computer.
-  Frame3 =
-      MakeFrame(this, QStringLiteral("Frame3"), QStringLiteral("3、本计算机上短信接收设置："), 120, 4020, 4920, 2520);
-  MakeLabel(Frame3, QStringLiteral("Label6"), QStringLiteral("短信接收的自动巡检时间间隔："), 240, 300, 4440, 300);
-  Combo_Timedist = MakeCombo(Frame3, QStringLiteral("Combo_Timedist"), 240, 640, 1560, 330);
+// 3: reception on this computer.
+void Frm_GSM::SetUpReceptionGroup() {
   Combo_Timedist->setEditText(QStringLiteral("15分钟"));
-  CmdDefault = MakeButton(Frame3, QStringLiteral("CmdDefault"), QStringLiteral("恢复默认值"), 1920, 610, 1440, 390);
-  FrameMore = MakeFrame(Frame3, QStringLiteral("FrameMore"), QStringLiteral("当收到短信时："), 240, 1100, 4440, 660);
-  Check1[0] = Check(FrameMore, QStringLiteral("Check1_0"), QStringLiteral("声音提示"), 120, 300, 1800, 300);
-  Check1[1] = Check(FrameMore, QStringLiteral("Check1_1"), QStringLiteral("即时显示内容"), 2040, 300, 2280, 300);
-  GsmUseCheck =
-      Check(Frame3, QStringLiteral("GsmUseCheck"), QStringLiteral("启用本机短信接收功能"), 240, 1860, 4440, 300);
-  Check_ifDele = Check(Frame3, QStringLiteral("Check_ifDele"), QStringLiteral("读取后保留TC35i模块内的短信"), 240, 2160,
-                       4440, 300);
   Check_ifDele->hide();
+}
 
-  // 4: forwarding.
-  Frame4 = MakeFrame(this, QStringLiteral("Frame4"), QStringLiteral("4、短信转发设置："), 120, 6660, 4920, 1500);
-  MakeLabel(Frame4, QStringLiteral("Label7"), QStringLiteral("短信转发到："), 240, 330, 1200, 300);
-  FwGsmCode = NumberBox(Frame4, QStringLiteral("FwGsmCode"), 1440, 300, 3240, 330);
+// 4: forwarding. The interval box sits in the gap of its label's text.
+void Frm_GSM::PlaceForwardingInterval() {
   FwGsmCode->setProperty("Tag", QStringLiteral("在此输入手机号"));
-  // The interval box sits in the gap of its label's text.
   const QString before = QStringLiteral("短信转发行为：每");
   const QString after = QStringLiteral("一次。");
-  QLabel* behaviour = MakeLabel(Frame4, QStringLiteral("Label8"), before + after, 240, 750, 4440, 300);
+  auto* behaviour = findChild<QLabel*>(QStringLiteral("Label8"));
   // Blanks are measured as the label draws them (their widths are fractional).
   const QFontMetrics fm(behaviour->font());
   const int comboWidth = Tw(1800);
@@ -199,38 +310,7 @@ void Frm_GSM::BuildControls() {
   QString blanks;
   while (fm.horizontalAdvance(before + blanks) < comboLeft + comboWidth + gap) blanks += QLatin1Char(' ');
   behaviour->setText(before + blanks + after);
-  Combo_FwGsm = MakeCombo(Frame4, QStringLiteral("Combo_FwGsm"), 0, 710, 1800, 330);
   Combo_FwGsm->move(behaviour->x() + behaviour->contentsRect().left() + comboLeft, Combo_FwGsm->y());
-  Check1[2] = Check(Frame4, QStringLiteral("Check1_2"), QStringLiteral("启用短信转发功能"), 240, 1110, 4440, 300);
-
-  // The busy note lies over the groups.
-  Text1 = new QLabel(this);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setTextFormat(Qt::PlainText);
-  Text1->setAlignment(Qt::AlignCenter);
-  Text1->setWordWrap(true);
-  Text1->setAutoFillBackground(true);
-  QPalette notePalette = Text1->palette();
-  notePalette.setColor(QPalette::Window, notePalette.color(QPalette::Active, QPalette::Highlight));
-  notePalette.setColor(QPalette::WindowText, Qt::white);
-  Text1->setPalette(notePalette);
-  QFont noteFont = Text1->font();
-  noteFont.setPointSize(12);
-  Text1->setFont(noteFont);
-  Text1->hide();
-
-  cmd_date_time =
-      MakeButton(this, QStringLiteral("cmd_date_time"), QStringLiteral("调整PC日期时间"), 120, 8280, 1800, 420);
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setSizeGripEnabled(false);
-  StatusBar1->setGeometry(Tw(2040), Tw(8280), Tw(1560), Tw(420));
-  CmdExit = MakeButton(this, QStringLiteral("CmdExit"), QStringLiteral("确定"), 3720, 8280, 1320, 420);
-  // No default button: Return acts only on the button that holds the focus (keyPressEvent).
-  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-  // The typed boxes complete nothing: Return in one keeps its text as shown (a completer would
-  // replace a loaded text by its first entry).
-  for (QComboBox* c : {Com_x, Combo_Timedist, Combo_FwGsm}) c->setCompleter(nullptr);
 }
 
 void Frm_GSM::Wire() {
@@ -321,7 +401,7 @@ void Frm_GSM::done(int r) {
 
 void Frm_GSM::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+  CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSizeAtFrame);
 }
 
 void Frm_GSM::closeEvent(QCloseEvent* e) {

@@ -88,7 +88,13 @@ class Frm_GSM : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // The controls from their table, then the few settings of their own, group by group.
   void BuildControls();
+  void TakeControls();
+  void SetUpPortGroup();
+  void SetUpTestGroup();
+  void SetUpReceptionGroup();
+  void PlaceForwardingInterval();
   void Wire();
 
   GsmSettingsModel model_;

@@ -70,12 +70,20 @@ QComboBox* MakeCombo(QWidget* parent, const QString& name, int x, int y, int w, 
   return c;
 }
 
-void CentreOnScreen(QWidget* w) {
-  if (QScreen* s = w->screen()) {
-    QRect g = w->frameGeometry();
-    g.moveCenter(s->availableGeometry().center());
-    w->move(g.topLeft());
+void CentreOnScreen(QWidget* w, CentreOver over, CentreBox box) {
+  const QSize size = box == CentreBox::Frame ? w->frameGeometry().size() : w->size();
+  // move() places the frame, which lies this far outside the inside.
+  const QPoint frame = box == CentreBox::Inside ? w->geometry().topLeft() - w->frameGeometry().topLeft() : QPoint();
+  if (over == CentreOver::Owner) {
+    // Half the window's size, rounded down, back from the middle of the owner's frame.
+    if (const QWidget* owner = w->parentWidget())
+      w->move(owner->frameGeometry().center() - QPoint(size.width() / 2, size.height() / 2) - frame);
+    return;
   }
+  QScreen* s = w->screen();
+  if (!s) return;
+  const QRect area = over == CentreOver::WholeScreen ? s->geometry() : s->availableGeometry();
+  w->move(area.center() - QRect(QPoint(), size).center() - frame);
 }
 
 }  // namespace qz

@@ -27,7 +27,15 @@ QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, 
 // A drop-down list whose box takes no typed entries into the list (editable: the text may be typed).
 QComboBox* MakeCombo(QWidget* parent, const QString& name, int x, int y, int w, int h, bool editable = true);
 
-// Moves the window, frame included, to the middle of its screen's free area.
-void CentreOnScreen(QWidget* w);
+// What a window is centred over: its screen's free area (without panels), its whole screen, or
+// its owner's frame (a window without an owner then stays where it is).
+enum class CentreOver { FreeArea, WholeScreen, Owner };
+// What is centred: the window with its frame; its inside, the frame lying around it; or a box of
+// the inside's size whose corner the frame then takes (the same place as the first two as long as
+// the window system has not reported the frame).
+enum class CentreBox { Frame, Inside, InsideSizeAtFrame };
+
+// Moves the window, frame included, to the middle of its screen's free area, or as chosen.
+void CentreOnScreen(QWidget* w, CentreOver over = CentreOver::FreeArea, CentreBox box = CentreBox::Frame);
 
 }  // namespace qz

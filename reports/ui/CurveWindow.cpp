@@ -230,11 +230,19 @@ void frm温度曲线::Redraw() {
   QDateTime start(DTPicker1->date(), startTimeOfDay_);
 
   // 5. Draw.
-  quint8 sensors = static_cast<quint8>(fromName);
-  DrawCurvePic({CurMdbName, flags}, deviceName_, kLeftUnits, kTopY, days, Picture1->Surface(), true, hourWidth, start,
-               sensors, [this](const QString& s) { ShowResultText(Text1, s); });
-  dayCount_ = days;
-  sensorCount_ = sensors;
+  const CurveSheet sheet = DrawCurvePic({.source = {CurMdbName, flags},
+                                         .devNo = deviceName_,
+                                         .leftUnits = kLeftUnits,
+                                         .topY = kTopY,
+                                         .days = days,
+                                         .hourW = hourWidth,
+                                         .startDate = start,
+                                         .chCount = static_cast<quint8>(fromName),
+                                         .withLegend = true,
+                                         .status = [this](const QString& s) { ShowResultText(Text1, s); }},
+                                        Picture1->Surface());
+  dayCount_ = sheet.days;
+  sensorCount_ = sheet.chCount;
   Picture1->update();
 
   // 6. Back to the left end; the scroll range follows the day count, its value stays.

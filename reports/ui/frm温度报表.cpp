@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
+#include "platform/ui/Controls.h"
 #include "reports/ui/ReportWidgets.h"
 #include "reports/ui/TextReportPrint.h"
 #include "reports/TextReport.h"
@@ -132,7 +133,7 @@ frm温度报表::frm温度报表(QWidget* parent) : QDialog(parent) {
 
   FitDatasetPanel();
   setFixedSize(std::min(width(), std::max(ScreenArea(this).width(), ControlsRight())), height());
-  CentreOnScreen();
+  CentreOnScreen(this, CentreOver::FreeArea, CentreBox::Inside);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -187,15 +188,6 @@ int frm温度报表::ControlsRight() const {
   for (const QWidget* w : std::initializer_list<const QWidget*>{Frame1, Frame2, Cmd2Printer, cmdExit})
     right = std::max(right, w->x() + w->width());
   return right + Tw(kRightMarginTw);
-}
-
-void frm温度报表::CentreOnScreen() {
-  // The window's inside is centred; move() places the frame, which lies that far outside it.
-  const QRect area = ScreenArea(this);
-  QRect inside = geometry();
-  const QPoint frame = inside.topLeft() - frameGeometry().topLeft();
-  inside.moveCenter(area.center());
-  move(inside.topLeft() - frame);
 }
 
 void frm温度报表::GetMdbInfo() {
@@ -291,7 +283,7 @@ void frm温度报表::Refresh() {
   Txt_Dats->setGeometry(0, Txt_Dats->y(), width, Txt_Dats->height());
   SetColumnBars(channels);
   setFixedSize(width, height());
-  CentreOnScreen();
+  CentreOnScreen(this, CentreOver::FreeArea, CentreBox::Inside);
 
   Picture2->setGeometry(Txt_Dats->x(), Picture2->y(), Txt_Dats->width(), std::max(1, Tw(20)));
   PaintBackground(Picture2, kMarkerColor);

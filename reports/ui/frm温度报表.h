@@ -58,7 +58,6 @@ class frm温度报表 : public QDialog {
   int ControlsRight() const;
   // Moves the bars and the heading strip to the text's columns as it is scrolled now.
   void PlaceBarsAndHeading();
-  void CentreOnScreen();
 
   QWidget* headingStrip_;
   QVector<int> barX_;  // bar places from the text's left edge

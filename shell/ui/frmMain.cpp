@@ -40,7 +40,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -143,14 +142,33 @@ frmMain::~frmMain() {
 }
 
 void frmMain::BuildControls() {
+  QWidget* form = BuildForm();
+  BuildDeviceSummary(form);
+  BuildDatasetList(form);
+  BuildGsmPanel(form);
+  BuildGsmTimers();
+  BuildClockStrip(form);
+  BuildContactLines(form);
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+  BuildStatusBar();
+  Timer2_Timer();
+}
+
+// The white form between the menu bar and the status bar.
+QWidget* frmMain::BuildForm() {
   auto* form = new QWidget(this);
   form->setObjectName(QStringLiteral("Form"));
   form->setFixedSize(Tw(13020), Tw(7950));
   form->setAutoFillBackground(true);
   SetColor(form, QPalette::Window, 0xFFFFFF);
   setCentralWidget(form);
+  return form;
+}
 
-  // The fixed device summary.
+// The fixed device summary: one line each, the headings with a red bullet.
+void frmMain::BuildDeviceSummary(QWidget* form) {
   Picture2 = new QWidget(form);
   Picture2->setObjectName(QStringLiteral("Picture2"));
   Picture2->setGeometry(0, 0, Tw(3480), Tw(3840));
@@ -174,7 +192,10 @@ void frmMain::BuildControls() {
     }
     y += 380;
   }
+}
 
+// The list of the uploaded datasets, its caption and the red "new data" note under it.
+void frmMain::BuildDatasetList(QWidget* form) {
   Label1_0 = MakeLabel(form, QStringLiteral("Label1_0"), QStringLiteral("设备已经上传的数据："), 4080, 360, 4000, 330);
   QFont song;
   song.setFamilies({QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
@@ -206,31 +227,57 @@ void frmMain::BuildControls() {
   LabNews->setCursor(Qt::PointingHandCursor);
   LabNews->installEventFilter(this);
   LabNews->hide();
+}
 
-  // The GSM panel.
+// The GSM panel: its controls from their table, then the clickable ones and the signal box.
+void frmMain::BuildGsmPanel(QWidget* form) {
   Frame1 = new QGroupBox(QStringLiteral("特定功能关启状态："), form);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   Frame1->setGeometry(Tw(100), Tw(3960), Tw(3135), Tw(2175));
-  Lab_GsmUseing = MakeLabel(Frame1, QStringLiteral("Lab_GsmUseing"), QString(), 120, 420, 2400, 300);
+  const struct {
+    const char* name;
+    QString caption;
+    int x, y, w, h;
+    bool bar = false;  // the signal's bar, the one control that is no label
+  } controls[] = {
+      {"Lab_GsmUseing", {}, 120, 420, 2400, 300},
+      {"Image6", {}, 3135 - 480 - 60, 180, 480, 480},
+      {"Label5", QStringLiteral("信号强度"), 120, 1020, 900, 300},
+      {"Lbl_SignalQuality", {}, 1020, 1020, 900, 300},
+      {"ProgressBar1", {}, 2040, 1095, 855, 150, true},
+      {"Lab_Last", QStringLiteral("上次查询时间"), 120, 1560, 2900, 300},
+  };
+  for (const auto& c : controls) {
+    const QString name = QString::fromLatin1(c.name);
+    if (!c.bar) {
+      MakeLabel(Frame1, name, c.caption, c.x, c.y, c.w, c.h);
+      continue;
+    }
+    ProgressBar1 = new QProgressBar(Frame1);
+    ProgressBar1->setObjectName(name);
+    ProgressBar1->setGeometry(Tw(c.x), Tw(c.y), Tw(c.w), Tw(c.h));
+  }
+  Lab_GsmUseing = Frame1->findChild<QLabel*>(QStringLiteral("Lab_GsmUseing"));
+  Image6 = Frame1->findChild<QLabel*>(QStringLiteral("Image6"));
+  Label5 = Frame1->findChild<QLabel*>(QStringLiteral("Label5"));
+  Lbl_SignalQuality = Frame1->findChild<QLabel*>(QStringLiteral("Lbl_SignalQuality"));
+  Lab_Last = Frame1->findChild<QLabel*>(QStringLiteral("Lab_Last"));
+
   Lab_GsmUseing->setCursor(Qt::PointingHandCursor);
   Lab_GsmUseing->installEventFilter(this);
-  Image6 = MakeLabel(Frame1, QStringLiteral("Image6"), QString(), 3135 - 480 - 60, 180, 480, 480);
   Image6->setPixmap(receivingIcon_.pixmap(Tw(480), Tw(480)));
   Image6->installEventFilter(this);
   Image6->hide();
-  Label5 = MakeLabel(Frame1, QStringLiteral("Label5"), QStringLiteral("信号强度"), 120, 1020, 900, 300);
-  Lbl_SignalQuality = MakeLabel(Frame1, QStringLiteral("Lbl_SignalQuality"), QString(), 1020, 1020, 900, 300);
   Lbl_SignalQuality->setAlignment(Qt::AlignCenter);
   Lbl_SignalQuality->setFrameShape(QFrame::Box);
-  ProgressBar1 = new QProgressBar(Frame1);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setGeometry(Tw(2040), Tw(1095), Tw(855), Tw(150));
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
-  Lab_Last = MakeLabel(Frame1, QStringLiteral("Lab_Last"), QStringLiteral("上次查询时间"), 120, 1560, 2900, 300);
   Lab_Last->hide();
+}
 
+// The GSM panel's timers: the receive indicator's blinking, and the delayed start of reception.
+void frmMain::BuildGsmTimers() {
   TimerMov = new QTimer(Frame1);
   TimerMov->setObjectName(QStringLiteral("TimerMov"));
   TimerMov->setInterval(kTimerMovMs);
@@ -240,8 +287,10 @@ void frmMain::BuildControls() {
   GsmStratTimer->setObjectName(QStringLiteral("GsmStratTimer"));
   GsmStratTimer->setInterval(kGsmStartDelayMs);
   connect(GsmStratTimer, &QTimer::timeout, this, &frmMain::GsmStratTimer_Timer);
+}
 
-  // The clock strip: year 年 month 月 day 日,星期 weekday hour 时 minute 分 second 秒.
+// The clock strip: year 年 month 月 day 日,星期 weekday hour 时 minute 分 second 秒, and its timer.
+void frmMain::BuildClockStrip(QWidget* form) {
   Picture1 = new QWidget(form);
   Picture1->setObjectName(QStringLiteral("Picture1"));
   Picture1->setGeometry(Tw(4080), Tw(7440), Tw(4575), Tw(495));
@@ -268,8 +317,10 @@ void frmMain::BuildControls() {
   Timer2->setInterval(kClockMs);
   connect(Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
   Timer2->start();
+}
 
-  // The maker's contact lines.
+// The maker's contact lines, and the icon that stands for the program in the notification area.
+void frmMain::BuildContactLines(QWidget* form) {
   const char* contact[3] = {"技术支持电话：见产品说明书", "传真：见产品说明书", "E-mail：见产品说明书"};
   for (int i = 0; i < 3; ++i)
     Label2_[i] = MakeLabel(form, QStringLiteral("Label2_%1").arg(i), QString::fromUtf8(contact[i]), 8760,
@@ -278,12 +329,10 @@ void frmMain::BuildControls() {
   Image_icon = MakeLabel(form, QStringLiteral("Image_icon"), QString(), 3600, 120, 480, 480);
   Image_icon->setPixmap(normalIcon_.pixmap(Tw(480), Tw(480)));
   Image_icon->hide();
+}
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
-
-  // Status bar: the USB adapter state, an empty panel, the date and the time.
+// Status bar: the USB adapter state, an empty panel, the date and the time.
+void frmMain::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("StatusBar1"));
   bar->setSizeGripEnabled(false);
@@ -298,7 +347,6 @@ void frmMain::BuildControls() {
   bar->addWidget(StatusBar1_Panel[1]);
   bar->addPermanentWidget(StatusBar1_Panel[2]);
   bar->addPermanentWidget(StatusBar1_Panel[3]);
-  Timer2_Timer();
 }
 
 void frmMain::BuildMenus() {
@@ -707,12 +755,7 @@ void frmMain::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (centred_) return;
   centred_ = true;
-  if (QScreen* s = screen()) {
-    const QRect area = s->availableGeometry();
-    QRect g = frameGeometry();
-    g.moveCenter(area.center());
-    move(g.topLeft());
-  }
+  CentreOnScreen(this);
 }
 
 void frmMain::closeEvent(QCloseEvent* e) {

@@ -177,7 +177,16 @@ class frmMain : public QMainWindow, public MainWindowPort {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // The form's parts in the order they are made (the focus order), then the status bar.
   void BuildControls();
+  QWidget* BuildForm();
+  void BuildDeviceSummary(QWidget* form);
+  void BuildDatasetList(QWidget* form);
+  void BuildGsmPanel(QWidget* form);
+  void BuildGsmTimers();
+  void BuildClockStrip(QWidget* form);
+  void BuildContactLines(QWidget* form);
+  void BuildStatusBar();
   void BuildMenus();
   void ConnectEntries();
   void FillList();

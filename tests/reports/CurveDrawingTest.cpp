@@ -39,9 +39,19 @@ std::unique_ptr<Drawing> Draw(qint16 days, qint16 hourW, QDateTime start, quint8
                               bool legend = true) {
   auto d = std::make_unique<Drawing>();
   d->pic = RecordingSurface(pictureBox);
-  d->days = days, d->hourW = hourW, d->chCount = chCount, d->start = std::move(start);
-  d->result = DrawCurvePic({CurMdbName, CurveSensorFlags}, QStringLiteral("SN_12345678"), 20, 0, d->days, d->pic,
-                           legend, d->hourW, d->start, d->chCount, [&s = d->statuses](const QString& t) { s << t; });
+  const CurveSheet sheet = DrawCurvePic({.source = {CurMdbName, CurveSensorFlags},
+                                         .devNo = QStringLiteral("SN_12345678"),
+                                         .leftUnits = 20,
+                                         .topY = 0,
+                                         .days = days,
+                                         .hourW = hourW,
+                                         .startDate = std::move(start),
+                                         .chCount = chCount,
+                                         .withLegend = legend,
+                                         .status = [&s = d->statuses](const QString& t) { s << t; }},
+                                        d->pic);
+  d->result = sheet.width, d->days = sheet.days, d->hourW = sheet.hourW, d->chCount = sheet.chCount;
+  d->start = sheet.startDate;
   return d;
 }
 

@@ -49,11 +49,15 @@ TEST(CurveLegend, RowsStayApartAndInsideThePanelForEverySensorCount) {
     CurveDataset ds(QStringLiteral("SN_12345678_SD2025011008%1.mdb").arg(c.sensors, 2, 10, QChar('0')),
                     {{"20250110080000", "", {"1"}}, {"20250110090000", "", {"2"}}});
     MeasuredPicture pic;
-    qint16 days = 2, hourW = 200;
-    QDateTime start(QDate(2025, 1, 1), QTime());
-    quint8 count = static_cast<quint8>(c.sensors);
-    DrawCurvePic({CurMdbName, CurveSensorFlags}, QStringLiteral("SN_12345678"), 20, 0, days, pic, true, hourW, start,
-                 count);
+    DrawCurvePic({.source = {CurMdbName, CurveSensorFlags},
+                  .devNo = QStringLiteral("SN_12345678"),
+                  .leftUnits = 20,
+                  .topY = 0,
+                  .days = 2,
+                  .hourW = 200,
+                  .startDate = QDateTime(QDate(2025, 1, 1), QTime()),
+                  .chCount = static_cast<quint8>(c.sensors)},
+                 pic);
 
     std::vector<QRectF> rows;
     QRectF title;

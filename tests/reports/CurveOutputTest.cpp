@@ -146,10 +146,15 @@ TEST(CurveOutput, BmpHoldsThePictureAt15TwipsPerPixel) {
   CurveDataset ds(QStringLiteral("SN_12345678_SD202501100808.mdb"),
                   {{"20250110080000", "", {"5"}}, {"20250110083000", "", {"14"}}, {"20250110100000", "", {"20"}}});
   PictureSurface pic(13575, 6135);
-  qint16 days = 2, hourW = 200;
-  quint8 ch = 8;
-  QDateTime start(QDate(2025, 1, 1), QTime(0, 0));
-  DrawCurvePic({CurMdbName, CurveSensorFlags}, "SN_12345678", 20, 0, days, pic, true, hourW, start, ch);
+  DrawCurvePic({.source = {CurMdbName, CurveSensorFlags},
+                .devNo = "SN_12345678",
+                .leftUnits = 20,
+                .topY = 0,
+                .days = 2,
+                .hourW = 200,
+                .startDate = QDateTime(QDate(2025, 1, 1), QTime(0, 0)),
+                .chCount = 8},
+               pic);
   const QByteArray bmp = CurveBmpBytes(pic.Image());
 
   // 13800 x 6135 twips: 920 x 409 pixels, 24 bits, rows padded to 2760 bytes.

@@ -115,11 +115,17 @@ class UnreadableDatasetTest : public ::testing::Test {
 
     RecordingSurface pic;
     QStringList statuses;
-    qint16 days = 31, hourW = 200;
-    quint8 channels = 3;
-    QDateTime start(QDate(2000, 1, 1), QTime());
-    DrawCurvePic({CurMdbName, CurveSensorFlags}, "SN_00012345", 20, 0, days, pic, true, hourW, start, channels,
-                 [&](const QString& s) { statuses << s; });
+    DrawCurvePic({.source = {CurMdbName, CurveSensorFlags},
+                  .devNo = "SN_00012345",
+                  .leftUnits = 20,
+                  .topY = 0,
+                  .days = 31,
+                  .hourW = 200,
+                  .startDate = QDateTime(QDate(2000, 1, 1), QTime()),
+                  .chCount = 3,
+                  .withLegend = true,
+                  .status = [&](const QString& s) { statuses << s; }},
+                 pic);
     EXPECT_EQ(statuses, QStringList({expected}));
   }
 
