@@ -105,6 +105,9 @@ QString HtmlViewMarkup(const QString& body) {
   QString view = body;
   view.replace(QStringLiteral("<font size='2'><tr "), QStringLiteral("<tr "));
   view.replace(QStringLiteral("</tr></div></font>"), QStringLiteral("</tr>"));
+  // A row without channel cells (an SMS dataset's) closes its serial cell twice; the second close
+  // would end the table in the viewer and leave every further record outside it.
+  view.replace(QStringLiteral("</div></td></font></div></td>  </tr>"), QStringLiteral("</div></td>  </tr>"));
   view.replace(QStringLiteral("<table id='table0'"), QStringLiteral("<table style='white-space: nowrap' id='table0'"));
   const qsizetype pageLine = view.lastIndexOf(QStringLiteral("<p align='center'>第"));
   if (pageLine >= 0)

@@ -87,19 +87,44 @@ TEST(HtmlReportMarkup, HeadAndRowsAsStored) {
                                         "020.90", " -----", "-099.90", "153.00"})));
 }
 
+// The first table of the viewer's document.
+QTextTable* FirstTable(const QTextDocument& doc) {
+  QTextTable* table = nullptr;
+  for (QTextBlock b = doc.begin(); b.isValid() && !table; b = b.next()) table = QTextCursor(b).currentTable();
+  return table;
+}
+
 TEST(HtmlReportMarkup, TheViewerShowsEveryRowInTheTable) {
   testing::TempAppFolder app;
   testing::MakeThreeChannelDataset();
   const HtmlPage page = BuildHtmlPage(BeginReportDataset(testing::kThreeChannelName), 1, 20, {});
   QTextDocument doc;
   doc.setHtml(HtmlViewMarkup(page.body));
-  QTextTable* table = nullptr;
-  for (QTextBlock b = doc.begin(); b.isValid() && !table; b = b.next()) table = QTextCursor(b).currentTable();
+  QTextTable* table = FirstTable(doc);
   ASSERT_TRUE(table);
   EXPECT_EQ(table->rows(), 2 + 3);
   EXPECT_EQ(table->cellAt(2, 4).firstCursorPosition().block().text(), "-005.30");
   EXPECT_TRUE(doc.toPlainText().endsWith("第1页,共1页"));
   EXPECT_TRUE(HtmlViewMarkup(kHeadThree).endsWith("</tr></table></div>"));
+}
+
+// An SMS dataset's name gives no channel count: its rows have no value cells, and the row's closing
+// tags then close one cell more than it opened. The viewer still shows every record in the table;
+// the saved page keeps the markup as written.
+TEST(HtmlReportMarkup, TheViewerShowsTheRowsOfADatasetWithoutChannelColumns) {
+  testing::TempAppFolder app;
+  testing::MakeDataset("SN_00000003_SM000000000000.mdb", {{"20230101140500", "3", {"21.5"}},
+                                                          {"20230101143000", "3", {"21.7"}},
+                                                          {"20230101150000", "3", {"21.9"}}});
+  const HtmlPage page = BuildHtmlPage(BeginReportDataset("SN_00000003_SM000000000000.mdb"), 1, 20, {});
+  EXPECT_TRUE(page.body.contains("</div></td></font></div></td>  </tr>"));
+  QTextDocument doc;
+  doc.setHtml(HtmlViewMarkup(page.body));
+  QTextTable* table = FirstTable(doc);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->rows(), 2 + 3);
+  EXPECT_EQ(table->cellAt(4, 1).firstCursorPosition().block().text(), "2023-01-0115:00:00");
+  EXPECT_TRUE(doc.toPlainText().endsWith("第1页,共1页"));
 }
 
 TEST(HtmlReportMarkup, SmsAndEmptyDatasetsAndEscapedKeys) {
