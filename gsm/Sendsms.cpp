@@ -7,6 +7,7 @@
 #include "core/Waits.h"
 #include "gsm/GsmModemPort.h"
 #include "gsm/SmsMessages.h"
+#include "platform/LeadingNumber.h"
 #include "platform/Clock.h"
 #include "platform/GbkText.h"
 

@@ -289,10 +289,4 @@ QString ForwardText(const ForwardRow& row) {
   return text + QStringLiteral(",(Fw By PC).");
 }
 
-int SettingPortNumber(const QString& text, int low, int high) {
-  const double v = std::nearbyint(LeadingNumber(text));
-  if (!std::isfinite(v) || v < low || v > high) return 0;
-  return static_cast<int>(v);
-}
-
 }  // namespace qz

@@ -117,8 +117,4 @@ struct ForwardRow {
 // "date,time,SNstation:t1,t2,...,t15,(Fw By PC)." with every value above 200 sent as "E1".
 QString ForwardText(const ForwardRow& row);
 
-// A port number read from a settings text: the numeric value of its leading number, rounded to a
-// whole number (halves to even); 0 when it lies outside `low` to `high`.
-int SettingPortNumber(const QString& text, int low, int high);
-
 }  // namespace qz

@@ -47,4 +47,10 @@ double LeadingNumber(const QString& text) {
   return ok && std::isfinite(v) ? v : 0;
 }
 
+int SettingPortNumber(const QString& text, int low, int high) {
+  const double v = std::nearbyint(LeadingNumber(text));
+  if (!std::isfinite(v) || v < low || v > high) return 0;
+  return static_cast<int>(v);
+}
+
 }  // namespace qz

@@ -14,4 +14,8 @@ double LeadingNumber(const QString& text);
 // decoded device byte).
 inline int LeadingInt(const QString& text) { return static_cast<int>(LeadingNumber(text)); }
 
+// A port number read from a settings text: the numeric value of its leading number, rounded to a
+// whole number (halves to even); 0 when it lies outside `low` to `high`.
+[[nodiscard]] int SettingPortNumber(const QString& text, int low, int high);
+
 }  // namespace qz

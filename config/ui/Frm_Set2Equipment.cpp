@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -410,12 +409,9 @@ void Frm_Set2Equipment::Refresh() {
 }
 
 void Frm_Set2Equipment::Centre(bool horizontallyOnly) {
-  QScreen* s = screen();
-  if (!s) return;
-  const QRect g = s->availableGeometry();
-  const int left = g.x() + (g.width() - frameGeometry().width()) / 2;
-  const int top = horizontallyOnly ? y() : g.y() + (g.height() - frameGeometry().height()) / 2;
-  move(left, top);
+  const int top = y();
+  CentreOnScreen(this);
+  if (horizontallyOnly) move(x(), top);
 }
 
 void Frm_Set2Equipment::showEvent(QShowEvent* e) {

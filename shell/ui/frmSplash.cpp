@@ -4,10 +4,8 @@
 #include "platform/Twips.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QVersionNumber>
 
 #include <cmath>
@@ -54,10 +52,7 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
   }
   WhiteLabel(this, QStringLiteral("lblEdition"), QStringLiteral("(USB免驱动版)"), 7200, 5280, 2700, 360, 12);
 
-  if (auto* s = QGuiApplication::primaryScreen()) {
-    const QRect a = s->availableGeometry();
-    move(a.x() + (a.width() - width()) / 2, a.y() + (a.height() - height()) / 2);
-  }
+  CentreOnScreen(this);
 }
 
 void frmSplash::paintEvent(QPaintEvent*) {

@@ -6,6 +6,7 @@
 // is unusable; only a whole entry can match a read-back, and a read-back matches only an entry
 // with its own sender, time stamp and text. Built with UndefinedBehaviorSanitizer too.
 #include "gsm/SmsMessages.h"
+#include "platform/LeadingNumber.h"
 #include "platform/GbkText.h"
 
 #include <cstddef>

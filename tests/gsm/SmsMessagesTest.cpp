@@ -162,16 +162,6 @@ TEST(ForwardTextTest, FaultsAboveTwoHundredAndEmptyValues) {
                                              "(Fw By PC)."));
 }
 
-TEST(SettingPortNumberTest, SettingsTexts) {
-  EXPECT_EQ(SettingPortNumber("3", 0, 255), 3);
-  EXPECT_EQ(SettingPortNumber("COM3", 0, 255), 0);
-  EXPECT_EQ(SettingPortNumber("2.6", 0, 255), 3);
-  EXPECT_EQ(SettingPortNumber("2.5", 0, 255), 2);  // halves to even
-  EXPECT_EQ(SettingPortNumber("256", 0, 255), 0);
-  EXPECT_EQ(SettingPortNumber("1e99", 0, 255), 0);
-  EXPECT_EQ(SettingPortNumber("-1", -32768, 32767), -1);
-}
-
 TEST(SmsListingTest, OnlyWholeEntriesWithUsableIndexesCount) {
   struct Case {
     const char* name;

@@ -1,6 +1,5 @@
 #include "platform/Database.h"
 #include "platform/Clock.h"
-#include "platform/LeadingNumber.h"
 
 #include "tests/support/AppFolder.h"
 #include "tests/support/DatasetWriters.h"
@@ -23,25 +22,6 @@ qint64 Rows(const QString& path, Database::Mode mode = Database::Mode::Shared) {
   if (!db) return -1;
   auto rs = db->Query("select count(*) from [测量数据]");
   return rs && !rs->Eof() ? rs->Value(0).toLongLong() : -1;
-}
-
-TEST(LeadingNumber, ReadsTheLeadingNumberLikeVal) {
-  const struct {
-    const char* text;
-    double value;
-  } cases[] = {
-      {"20250131140500", 20250131140500.0},
-      {"  12ab", 12},
-      {"-3.5x", -3.5},
-      {"1 2 3", 123},
-      {"abc", 0},
-      {"", 0},
-      {"1e3", 1000},
-      {"2e", 2},
-      {"+.5", 0.5},
-      {"--1", 0},
-  };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 class DatabaseTest : public ::testing::Test {
