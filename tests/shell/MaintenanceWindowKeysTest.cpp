@@ -26,6 +26,14 @@ namespace {
 
 using MaintenanceWindowKeysTest = MainWindowTest;
 
+// Shows the restore window with its first backup folder chosen.
+void ShowFirstBackupFolder(Frm_dataBak& w) {
+  w.show();
+  QApplication::processEvents();
+  w.Combo1->setCurrentIndex(0);
+  w.Combo1_Click();
+}
+
 // A left click (move, press, release) at `at` in the list's viewport.
 void Click(QListWidget* list, QPoint at) {
   for (const QEvent::Type t : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -64,10 +72,7 @@ TEST_F(MaintenanceWindowKeysTest, TickingALineMakesItTheOneDescribed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "clicked " << c.clicked << ", ticked " << c.ticked);
     Frm_dataBak w;
-    w.show();
-    QApplication::processEvents();
-    w.Combo1->setCurrentIndex(0);
-    w.Combo1_Click();
+    ShowFirstBackupFolder(w);
     QListWidget* list = w.List1;
     ASSERT_EQ(list->count(), 4);
     if (c.clicked >= 0) {
@@ -95,10 +100,7 @@ TEST_F(MaintenanceWindowKeysTest, ThePointerFollowsTheCurrentLineChosenByKeys) {
   const QString folder = app.DataFolder() + "bak_090315142507/";
   for (int i = 1; i <= 4; ++i) WriteBytes(folder + QStringLiteral("SN_0000000%1_SD200903151408.mdb").arg(i), "x");
   Frm_dataBak w;
-  w.show();
-  QApplication::processEvents();
-  w.Combo1->setCurrentIndex(0);
-  w.Combo1_Click();
+  ShowFirstBackupFolder(w);
   QListWidget* list = w.List1;
   Click(list, LineText(list, 3));
   list->setFocus();
