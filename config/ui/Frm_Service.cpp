@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <QEvent>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -267,12 +266,7 @@ void Frm_Service::RefreshListView() {
     new QTreeWidgetItem(ListView1, QStringList{r[0], r[1], r[2]});
   }
   shownRows_ = model_.rows;
-  // Each column is at least as wide as its values and heading need; the user may still resize it.
-  for (int k = 0; k < ListView1->columnCount(); ++k) {
-    ListView1->setColumnWidth(k, std::max({ListView1->columnWidth(k),
-                                           static_cast<const QAbstractItemView*>(ListView1)->sizeHintForColumn(k),
-                                           ListView1->header()->sectionSizeHint(k)}));
-  }
+  WidenColumnsToContents(ListView1);
 }
 
 void Frm_Service::done(int r) {

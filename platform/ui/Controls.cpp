@@ -4,9 +4,13 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 namespace qz {
 
@@ -68,6 +72,14 @@ QComboBox* MakeCombo(QWidget* parent, const QString& name, int x, int y, int w, 
   c->setInsertPolicy(QComboBox::NoInsert);
   c->setGeometry(Tw(x), Tw(y), Tw(w), Tw(h));
   return c;
+}
+
+void WidenColumnsToContents(QTreeWidget* list) {
+  for (int i = 0; i < list->columnCount(); ++i) {
+    list->setColumnWidth(i, std::max({list->columnWidth(i),
+                                      static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(i),
+                                      list->header()->sectionSizeHint(i)}));
+  }
 }
 
 void CentreOnScreen(QWidget* w, CentreOver over, CentreBox box) {

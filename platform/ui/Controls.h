@@ -7,6 +7,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTreeWidget;
 class QWidget;
 
 namespace qz {
@@ -26,6 +27,10 @@ QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& text, 
                      unsigned bgr);
 // A drop-down list whose box takes no typed entries into the list (editable: the text may be typed).
 QComboBox* MakeCombo(QWidget* parent, const QString& name, int x, int y, int w, int h, bool editable = true);
+
+// Widens each column of the list to at least what its heading and its values need; the user may
+// still resize it.
+void WidenColumnsToContents(QTreeWidget* list);
 
 // What a window is centred over: its screen's free area (without panels), its whole screen, or
 // its owner's frame (a window without an owner then stays where it is).

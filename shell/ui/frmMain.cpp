@@ -44,7 +44,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <exception>
 
 namespace qz {
@@ -554,11 +553,7 @@ void frmMain::FillList() {
   }
   ListView1->addTopLevelItems(items);
   // A column is at least as wide as its heading and its values need ("GSM短信" in "来源").
-  for (int i = 0; i < kListColumns; ++i) {
-    ListView1->setColumnWidth(i, std::max({ListView1->columnWidth(i),
-                                           static_cast<const QAbstractItemView*>(ListView1)->sizeHintForColumn(i),
-                                           ListView1->header()->sectionSizeHint(i)}));
-  }
+  WidenColumnsToContents(ListView1);
 }
 
 void frmMain::ShowNewDataLabel() { LabNews->show(); }
