@@ -189,8 +189,7 @@ void frm温度曲线::BuildControls() {
 
   // The result box holds a quoted file name and each whole result on a line; the buttons right of
   // it and the frame move along as far as it grows.
-  const int grown = ResultBoxShortfall(Text1, {kNoDataText, kHasDataText});
-  Text1->resize(Text1->width() + grown, Text1->height());
+  const int grown = WidenResultBox(Text1, {kNoDataText, kHasDataText});
   for (QWidget* w : std::initializer_list<QWidget*>{Cmd_刷新, cmdExit, Frame2}) w->move(w->x() + grown, w->y());
   FrameBoot->resize(FrameBoot->width() + grown, FrameBoot->height());
 

@@ -65,7 +65,8 @@ FormTable::FormTable(QWidget* parent) : QDialog(parent) {
   Cmd_刷新 = MakeButton(Frame1, QStringLiteral("Cmd_刷新"), QStringLiteral("刷 新"), 3360, 1680, 2055, 495);
   Text1 = MakeResultBox(Frame1, 5880, 480, 2415, 1695, 240, &Label2[3]);
   MakeDatasetLabels(Frame1, Label2, &Lbl_Sn, Label1);
-  WidenForSamples({Lbl_Sn, Label1[0], Label1[1]}, {QStringLiteral("设备序列号显示"), QStringLiteral("yyyy年mm月dd日")});
+  for (QLabel* l : {Lbl_Sn, Label1[0], Label1[1]})
+    WidenFor(l, {QStringLiteral("设备序列号显示"), QStringLiteral("yyyy年mm月dd日")});
   Label2[4] = MakeLabel(Frame1, QStringLiteral("Label2_4"), QStringLiteral("传感器个数："), 360, 1440);
   Lab_Sensor[0] = MakeLabel(Frame1, QStringLiteral("Lab_Sensor_0"), QString(), 1560, 1440, 720, 240, true);
   Label2[5] = MakeLabel(Frame1, QStringLiteral("Label2_5"), QStringLiteral("使用的分辨率："), 120, 1800);
@@ -89,8 +90,7 @@ FormTable::FormTable(QWidget* parent) : QDialog(parent) {
 
   // The result box holds a quoted file name and each whole result on a line; its frame, the output
   // frame and the exit button move along as far as it grows.
-  const int grown = ResultBoxShortfall(Text1, {kNoDataText, kHasDataText});
-  Text1->resize(Text1->width() + grown, Text1->height());
+  WidenResultBox(Text1, {kNoDataText, kHasDataText});
   const int frameGrown = std::max(0, Text1->x() + Text1->width() + Tw(240) - Frame1->width());
   Frame1->resize(Frame1->width() + frameGrown, Frame1->height());
   for (QWidget* w : std::initializer_list<QWidget*>{Frame2, cmdExit}) w->move(w->x() + frameGrown, w->y());

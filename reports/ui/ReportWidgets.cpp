@@ -89,6 +89,23 @@ int LineRoom(const QPlainTextEdit* box) {
   const int margin = static_cast<int>(std::ceil(box->document()->documentMargin()));
   return box->width() - 2 * box->frameWidth() - 2 * margin - box->verticalScrollBar()->sizeHint().width();
 }
+
+// `text` with line breaks between phrases wherever a line would be wider than `width` pixels.
+QString BreakBetweenPhrases(const QString& text, const QFontMetrics& fm, int width) {
+  QStringList lines;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QString line;
+    for (const QString& phrase : Phrases(paragraph)) {
+      if (!line.isEmpty() && fm.horizontalAdvance(line + phrase) > width) {
+        lines << line;
+        line.clear();
+      }
+      line += phrase;
+    }
+    lines << line;
+  }
+  return lines.join(QLatin1Char('\n'));
+}
 }  // namespace
 
 void MakeDatasetLabels(QWidget* frame, QLabel* label2[], QLabel** lblSn, QLabel* label1[]) {
@@ -121,17 +138,17 @@ void FitGap(QLabel* caption, const QWidget* box) {
   caption->resize(caption->sizeHint());
 }
 
-void WidenForSamples(const std::initializer_list<QLabel*>& labels, const QStringList& samples) {
-  for (QLabel* l : labels) {
-    const QString shown = l->text();
-    int need = l->width();
-    for (const QString& t : samples) {
-      l->setText(t);
-      need = std::max(need, l->sizeHint().width());
-    }
-    l->setText(shown);
-    l->resize(need, l->height());
+int WidenFor(QLabel* label, const QStringList& samples) {
+  const QString before = label->text();
+  int need = label->width();
+  for (const QString& t : samples) {
+    label->setText(t);
+    need = std::max(need, label->sizeHint().width());
   }
+  label->setText(before);
+  const int grown = need - label->width();
+  label->resize(need, label->height());
+  return grown;
 }
 
 QPlainTextEdit* MakeResultBox(QWidget* parent, int x, int y, int w, int h, int captionY, QLabel** caption) {
@@ -154,33 +171,19 @@ QPlainTextEdit* MakeResultBox(QWidget* parent, int x, int y, int w, int h, int c
 
 void ShowResult(QPlainTextEdit* box, const QString& text) { ShowResultText(box, kResultCaption + text); }
 
-QString BreakBetweenPhrases(const QString& text, const QFontMetrics& fm, int width) {
-  QStringList lines;
-  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-    QString line;
-    for (const QString& phrase : Phrases(paragraph)) {
-      if (!line.isEmpty() && fm.horizontalAdvance(line + phrase) > width) {
-        lines << line;
-        line.clear();
-      }
-      line += phrase;
-    }
-    lines << line;
-  }
-  return lines.join(QLatin1Char('\n'));
-}
-
 void ShowResultText(QPlainTextEdit* box, const QString& text) {
   box->setPlainText(BreakBetweenPhrases(text, QFontMetrics(box->font()), LineRoom(box)));
 }
 
-int ResultBoxShortfall(const QPlainTextEdit* box, const QStringList& texts) {
+int WidenResultBox(QPlainTextEdit* box, const QStringList& texts) {
   const QFontMetrics fm(box->font());
   int widest = fm.horizontalAdvance(WidestQuotedFileName(fm));
   for (const QString& t : texts)
     for (const QString& line : t.split(QLatin1Char('\n')))
       for (const QString& phrase : Phrases(line)) widest = std::max(widest, fm.horizontalAdvance(phrase));
-  return std::max(0, widest - LineRoom(box));
+  const int grown = std::max(0, widest - LineRoom(box));
+  box->resize(box->width() + grown, box->height());
+  return grown;
 }
 
 }  // namespace qz

@@ -5,10 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <initializer_list>
-
-class QFontMetrics;
-
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -28,17 +24,15 @@ QLabel* MakeGapCaption(QWidget* parent, const QString& name, const QString& text
 // Draws the text after the blanks of such a caption a blank's width right of `box`, which stands
 // in the run, so that the box covers none of the caption's characters.
 void FitGap(QLabel* caption, const QWidget* box);
-// Widens each label to the width its longest sample needs.
-void WidenForSamples(const std::initializer_list<QLabel*>& labels, const QStringList& samples);
+// Widens `label` until it shows each of `samples` whole; returns how much wider it got.
+int WidenFor(QLabel* label, const QStringList& samples);
 // Shows a result in that box under its caption line.
 void ShowResult(QPlainTextEdit* box, const QString& text);
 // Shows `text` in a result box. The box never breaks a line itself: a line too wide for it is
 // broken between phrases (after "：，。！；”、" and before "“"), so a quoted file name stays whole.
 void ShowResultText(QPlainTextEdit* box, const QString& text);
-// `text` with line breaks between phrases wherever a line would be wider than `width` pixels.
-QString BreakBetweenPhrases(const QString& text, const QFontMetrics& fm, int width);
-// How many pixels the box lacks to hold the widest phrase of `texts` (and any quoted dataset file
-// name) on one line; 0 when it is wide enough.
-int ResultBoxShortfall(const QPlainTextEdit* box, const QStringList& texts);
+// Widens the box by as many pixels as it lacks to hold the widest phrase of `texts` (and any quoted
+// dataset file name) on one line; returns how much wider it got (0 when it was wide enough).
+int WidenResultBox(QPlainTextEdit* box, const QStringList& texts);
 
 }  // namespace qz

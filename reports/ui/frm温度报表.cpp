@@ -26,7 +26,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace qz {
 namespace {
@@ -40,20 +39,6 @@ constexpr int kRightMarginTw = 120;
 // The texts each box of the dataset panel has to show whole.
 const QStringList kTimeSamples = {QStringLiteral("yyyy年mm月dd日"), QStringLiteral("0000-00-00 00:00:00  ")};
 const QStringList kSerialSamples = {QStringLiteral("设备序列号显示"), QStringLiteral("SN_00000000")};
-
-// Widens `label` until it shows each of `samples` whole; returns how much wider it got.
-int WidenFor(QLabel* label, const QStringList& samples) {
-  const QString before = label->text();
-  int need = label->width();
-  for (const QString& t : samples) {
-    label->setText(t);
-    need = std::max(need, label->sizeHint().width());
-  }
-  label->setText(before);
-  const int grown = need - label->width();
-  label->resize(need, label->height());
-  return grown;
-}
 
 void Shift(QWidget* w, int dx) { w->move(w->x() + dx, w->y()); }
 
@@ -113,6 +98,9 @@ frm温度报表::frm温度报表(QWidget* parent) : QDialog(parent) {
   }
   Image4->setText(TextReportHeadingStripLeft());
   Image3->setText(TextReportHeadingStripRight());
+  // Their texts and font stay as they are: each takes its text's size once.
+  Image4->adjustSize();
+  Image3->adjustSize();
 
   Cmd2Printer = MakeButton(this, QStringLiteral("Cmd2Printer"), QStringLiteral("打  印"), 9840, 8040, 2535, 495);
   cmdExit = MakeButton(this, QStringLiteral("cmdExit"), QStringLiteral("退 出"), 11160, 6840, 1335, 855);
@@ -174,8 +162,7 @@ void frm温度报表::FitDatasetPanel() {
   // broken over three lines shows whole under the caption line.
   if (Text1->x() >= Lab_Sensor[1]->x() + Lab_Sensor[1]->width())
     Text1->resize(Text1->width(), Frame1->height() - Tw(60) - Text1->y());
-  const int resultGrown = ResultBoxShortfall(Text1, {QStringLiteral("操作结果："), kNoDataText, kHasDataText});
-  Text1->resize(Text1->width() + resultGrown, Text1->height());
+  const int resultGrown = WidenResultBox(Text1, {QStringLiteral("操作结果："), kNoDataText, kHasDataText});
 
   // The frame grows by as much; the output frame and the buttons move along.
   const int frameGrown = grown + resultGrown;
@@ -253,8 +240,6 @@ void frm温度报表::PlaceBarsAndHeading() {
   const QPoint viewportAt = viewport->mapTo(this, QPoint(0, 0));
   headingStrip_->setGeometry(viewportAt.x(), Txt_Dats->y() + Txt_Dats->height(), viewport->width(),
                              Image4->sizeHint().height());
-  Image4->adjustSize();
-  Image3->adjustSize();
   Image4->move(textLeft, 0);
   Image3->move(Image4->x() + Image4->width(), 0);
 }
