@@ -129,6 +129,18 @@ class WindowsReadWholeTest : public MainWindowTest {
     MakeDataset(QStringLiteral("SN_12345678_20090315142508.mdb"), QDateTime(QDate(2009, 3, 15), QTime(14, 25, 8)));
   }
 
+  // A report window over `mdb`, which is first made unreadable when asked, shown and past its
+  // first tick.
+  template <class W>
+  OpenWindow ReportWindow(const QString& mdb, bool unreadable = false) {
+    CurMdbName = mdb;
+    if (unreadable) WriteBytes(app.DataFolder() + CurMdbName, "not a database");
+    auto w = std::make_unique<W>();
+    w->show();
+    FireSoon(w->Timer1);
+    return Owned(std::move(w));
+  }
+
   QFont savedFont_;
 };
 
@@ -146,6 +158,9 @@ TEST_F(WindowsReadWholeTest, EveryWindowShowsItsTextsWholeAndNoControlOverAnothe
   WriteBytes(app.DataFolder() + "bak_250131140500/SN_12345678_SD202403010000.mdb", "x");
   WriteBytes(app.DataFolder() + "bak_250131140500/SN_87654321_SM000000000000.mdb", "x");
   WriteBytes(app.DataFolder() + "bak_250131140500/SN_12345678_SD202403010000 - 第二次转存的副本.mdb", "x");
+  // The report windows' datasets: one with records, one that is no database.
+  const QString withRecords = QStringLiteral("SN_12345678_SD202403010000.mdb");
+  const QString notADatabase = QStringLiteral("SN_00000009_SD201105231016.mdb");
   const WindowCase cases[] = {
       {"main window",
        [&]() {
@@ -181,63 +196,12 @@ TEST_F(WindowsReadWholeTest, EveryWindowShowsItsTextsWholeAndNoControlOverAnothe
          QWidget* raw = w.release();
          return OpenWindow{raw, [raw, holder] { delete raw; }};
        }},
-      {"curve",
-       [&]() {
-         CurMdbName = QStringLiteral("SN_12345678_SD202403010000.mdb");
-         auto w = std::make_unique<frm温度曲线>();
-         w->show();
-         FireSoon(w->Timer1);
-         return Owned(std::move(w));
-       },
-       "Text1"},
-      {"curve, unreadable dataset",
-       [&]() {
-         CurMdbName = QStringLiteral("SN_00000009_SD201105231016.mdb");
-         WriteBytes(app.DataFolder() + CurMdbName, "not a database");
-         auto w = std::make_unique<frm温度曲线>();
-         w->show();
-         FireSoon(w->Timer1);
-         return Owned(std::move(w));
-       },
-       "Text1"},
-      {"text report",
-       [&]() {
-         CurMdbName = QStringLiteral("SN_12345678_SD202403010000.mdb");
-         auto w = std::make_unique<frm温度报表>();
-         w->show();
-         FireSoon(w->Timer1);
-         return Owned(std::move(w));
-       },
-       "Text1"},
-      {"HTML report",
-       [&]() {
-         CurMdbName = QStringLiteral("SN_12345678_SD202403010000.mdb");
-         auto w = std::make_unique<FormTable>();
-         w->show();
-         FireSoon(w->Timer1);
-         return Owned(std::move(w));
-       },
-       "Text1"},
-      {"text report, unreadable dataset",
-       [&]() {
-         CurMdbName = QStringLiteral("SN_00000009_SD201105231016.mdb");
-         WriteBytes(app.DataFolder() + CurMdbName, "not a database");
-         auto w = std::make_unique<frm温度报表>();
-         w->show();
-         FireSoon(w->Timer1);
-         return Owned(std::move(w));
-       },
-       "Text1"},
-      {"HTML report, unreadable dataset",
-       [&]() {
-         CurMdbName = QStringLiteral("SN_00000009_SD201105231016.mdb");
-         WriteBytes(app.DataFolder() + CurMdbName, "not a database");
-         auto w = std::make_unique<FormTable>();
-         w->show();
-         FireSoon(w->Timer1);
-         return Owned(std::move(w));
-       },
-       "Text1"},
+      {"curve", [&]() { return ReportWindow<frm温度曲线>(withRecords); }, "Text1"},
+      {"curve, unreadable dataset", [&]() { return ReportWindow<frm温度曲线>(notADatabase, true); }, "Text1"},
+      {"text report", [&]() { return ReportWindow<frm温度报表>(withRecords); }, "Text1"},
+      {"HTML report", [&]() { return ReportWindow<FormTable>(withRecords); }, "Text1"},
+      {"text report, unreadable dataset", [&]() { return ReportWindow<frm温度报表>(notADatabase, true); }, "Text1"},
+      {"HTML report, unreadable dataset", [&]() { return ReportWindow<FormTable>(notADatabase, true); }, "Text1"},
       {"configuration dialog",
        [&]() {
          auto w = std::make_unique<Frm_Set2Equipment>(nullptr, false);
