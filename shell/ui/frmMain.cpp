@@ -234,33 +234,28 @@ void frmMain::BuildGsmPanel(QWidget* form) {
   Frame1->setObjectName(QStringLiteral("Frame1"));
   Frame1->setGeometry(Tw(100), Tw(3960), Tw(3135), Tw(2175));
   const struct {
+    QLabel** label;  // null for the signal's bar, the one control that is no label
     const char* name;
     QString caption;
     int x, y, w, h;
-    bool bar = false;  // the signal's bar, the one control that is no label
   } controls[] = {
-      {"Lab_GsmUseing", {}, 120, 420, 2400, 300},
-      {"Image6", {}, 3135 - 480 - 60, 180, 480, 480},
-      {"Label5", QStringLiteral("信号强度"), 120, 1020, 900, 300},
-      {"Lbl_SignalQuality", {}, 1020, 1020, 900, 300},
-      {"ProgressBar1", {}, 2040, 1095, 855, 150, true},
-      {"Lab_Last", QStringLiteral("上次查询时间"), 120, 1560, 2900, 300},
+      {&Lab_GsmUseing, "Lab_GsmUseing", {}, 120, 420, 2400, 300},
+      {&Image6, "Image6", {}, 3135 - 480 - 60, 180, 480, 480},
+      {&Label5, "Label5", QStringLiteral("信号强度"), 120, 1020, 900, 300},
+      {&Lbl_SignalQuality, "Lbl_SignalQuality", {}, 1020, 1020, 900, 300},
+      {nullptr, "ProgressBar1", {}, 2040, 1095, 855, 150},
+      {&Lab_Last, "Lab_Last", QStringLiteral("上次查询时间"), 120, 1560, 2900, 300},
   };
   for (const auto& c : controls) {
     const QString name = QString::fromLatin1(c.name);
-    if (!c.bar) {
-      MakeLabel(Frame1, name, c.caption, c.x, c.y, c.w, c.h);
+    if (c.label) {
+      *c.label = MakeLabel(Frame1, name, c.caption, c.x, c.y, c.w, c.h);
       continue;
     }
     ProgressBar1 = new QProgressBar(Frame1);
     ProgressBar1->setObjectName(name);
     ProgressBar1->setGeometry(Tw(c.x), Tw(c.y), Tw(c.w), Tw(c.h));
   }
-  Lab_GsmUseing = Frame1->findChild<QLabel*>(QStringLiteral("Lab_GsmUseing"));
-  Image6 = Frame1->findChild<QLabel*>(QStringLiteral("Image6"));
-  Label5 = Frame1->findChild<QLabel*>(QStringLiteral("Label5"));
-  Lbl_SignalQuality = Frame1->findChild<QLabel*>(QStringLiteral("Lbl_SignalQuality"));
-  Lab_Last = Frame1->findChild<QLabel*>(QStringLiteral("Lab_Last"));
 
   Lab_GsmUseing->setCursor(Qt::PointingHandCursor);
   Lab_GsmUseing->installEventFilter(this);
