@@ -137,8 +137,7 @@ void ServiceModel::Changed() {
 }
 
 bool ServiceModel::Start() {
-  if (busy_) return false;
-  busy_ = true;
+  if (Busy()) return false;
   usb_.emplace(SharedDevice::UsbLink);
   Changed();
   return true;
@@ -146,7 +145,6 @@ bool ServiceModel::Start() {
 
 void ServiceModel::Finish() {
   usb_.reset();
-  busy_ = false;
   Changed();
 }
 
@@ -200,7 +198,7 @@ void ServiceModel::Cmd_ClsEeprom0to255_Click() { Fill(0); }
 void ServiceModel::Cmd_ClsEeprom256to512_Click() { Fill(1); }
 
 void ServiceModel::Fill(int hi) {
-  if (busy_) return;
+  if (Busy()) return;
   const auto value = WholeNumber(TXT_SetVal, 3, 0, kMaxByte);
   if (!value) {
     status_.Message(kServiceBadFillText);
@@ -271,7 +269,7 @@ void ServiceModel::CMD_GetSN_Click() {
 }
 
 void ServiceModel::CmdSendNewSN2Dev_Click() {
-  if (busy_) return;
+  if (Busy()) return;
   if (NewSn.size() >= kSerialDigits) {
     for (int k = 0; k < kSerialDigits; ++k) {
       const QChar c = NewSn.at(k);
@@ -292,7 +290,7 @@ void ServiceModel::CmdSendNewSN2Dev_Click() {
 }
 
 void ServiceModel::Cmd_qzXx_At24c512Num_Click() {
-  if (busy_) return;
+  if (Busy()) return;
   const auto channels = WholeNumber(Combo1[0].text, 2, 1, kMaxChannels);
   if (!channels) {
     status_.Message(kServiceBadChannelsText);
