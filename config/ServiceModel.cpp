@@ -1,5 +1,6 @@
 #include "config/ServiceModel.h"
 
+#include "config/ConfigRules.h"
 #include "core/Waits.h"
 #include "device/Frm_usb.h"
 #include "device/QzCommands.h"
@@ -8,8 +9,6 @@
 #include "device/UsbTiming.h"
 #include "platform/Clock.h"
 #include "platform/LeadingNumber.h"
-
-#include <QRegularExpression>
 
 namespace qz {
 namespace {
@@ -27,16 +26,6 @@ QString TwoDigits(const QString& value) {
   bool ok = false;
   const int n = value.toInt(&ok);
   return ok ? QString::number(n).rightJustified(2, QLatin1Char('0')) : value;
-}
-
-// A whole number of at most `digits` digits (blanks around it allowed) from `low` to `high`.
-[[nodiscard]] std::optional<int> WholeNumber(const QString& text, int digits, int low, int high) {
-  const QString t = text.trimmed();
-  static const QRegularExpression re(QStringLiteral("^[0-9]+$"));
-  if (t.isEmpty() || t.size() > digits || !re.match(t).hasMatch()) return std::nullopt;
-  const int v = t.toInt();
-  if (v < low || v > high) return std::nullopt;
-  return v;
 }
 
 // The eight values of one ReadQzMem answer in their places (missing ones empty).
