@@ -24,21 +24,15 @@ void Pause(int steps) {
   }
 }
 
-// One try of a command: while another exchange holds the serial link (a reception pass on the
-// modem's port) the try fails without sending.
-bool Try(const std::function<bool()>& command) {
-  const DeviceLease link(SharedDevice::SerialLink);
-  return link && command();
-}
-
 // Up to `tries` tries with a pause of `pauseSteps` before each repeat; `before` runs before every
-// try.
+// try. While another exchange holds the serial link (a reception pass on the modem's port) a try
+// fails without sending: each command asks for the link's lease itself (RsSendCmd).
 bool Tries(int tries, int pauseSteps, const std::function<bool()>& command,
            const std::function<void()>& before = nullptr) {
   for (int k = 0; k < tries; ++k) {
     if (k > 0) Pause(pauseSteps);
     if (before) before();
-    if (Try(command)) return true;
+    if (command()) return true;
   }
   return false;
 }

@@ -78,14 +78,17 @@ QString SmsNumberFromSetting(const QString& value) {
   return out;
 }
 
-long long WholeHour(const QString& text) {
+std::optional<int> WholeNumber(const QString& text, int digits, int low, int high) {
   const QString t = text.trimmed();
-  if (t.isEmpty() || t.size() > 2) return -1;
+  if (t.isEmpty() || t.size() > digits) return std::nullopt;
   for (const QChar c : t)
-    if (c < u'0' || c > u'9') return -1;
-  const int hour = t.toInt();
-  return hour <= 23 ? hour : -1;
+    if (c < u'0' || c > u'9') return std::nullopt;
+  const int v = t.toInt();
+  if (v < low || v > high) return std::nullopt;
+  return v;
 }
+
+long long WholeHour(const QString& text) { return WholeNumber(text, 2, 0, 23).value_or(-1); }
 
 std::optional<ParamBlock> BuildParamBlock(const ParamInputs& in, QString* refusal) {
   const long long year = EntryValue(in.year), month = EntryValue(in.month), day = EntryValue(in.day),

@@ -56,6 +56,9 @@ struct ParamInputs {
   QString centre, target;  // TextCSCA, TextTargetCode
   int fatPointer = 0;      // 0, 10, ... 230
 };
+// A whole number of at most `digits` ASCII digits (blanks around it allowed) from `low` to `high`;
+// nothing for any other text.
+[[nodiscard]] std::optional<int> WholeNumber(const QString& text, int digits, int low, int high);
 // The start hour as typed: a whole number 0 to 23 (blanks around it allowed), else -1. Nothing else
 // reads as an hour, so "", "abc", "-0.4", "1 5" and "1e1" are refused rather than sent as 0, 15 or 10.
 long long WholeHour(const QString& text);

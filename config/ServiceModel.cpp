@@ -1,5 +1,6 @@
 #include "config/ServiceModel.h"
 
+#include "config/ConfigRules.h"
 #include "core/Waits.h"
 #include "device/Frm_usb.h"
 #include "device/QzCommands.h"
@@ -8,8 +9,6 @@
 #include "device/UsbTiming.h"
 #include "platform/Clock.h"
 #include "platform/LeadingNumber.h"
-
-#include <QRegularExpression>
 
 namespace qz {
 namespace {
@@ -27,16 +26,6 @@ QString TwoDigits(const QString& value) {
   bool ok = false;
   const int n = value.toInt(&ok);
   return ok ? QString::number(n).rightJustified(2, QLatin1Char('0')) : value;
-}
-
-// A whole number of at most `digits` digits (blanks around it allowed) from `low` to `high`.
-[[nodiscard]] std::optional<int> WholeNumber(const QString& text, int digits, int low, int high) {
-  const QString t = text.trimmed();
-  static const QRegularExpression re(QStringLiteral("^[0-9]+$"));
-  if (t.isEmpty() || t.size() > digits || !re.match(t).hasMatch()) return std::nullopt;
-  const int v = t.toInt();
-  if (v < low || v > high) return std::nullopt;
-  return v;
 }
 
 // The eight values of one ReadQzMem answer in their places (missing ones empty).
@@ -137,8 +126,7 @@ void ServiceModel::Changed() {
 }
 
 bool ServiceModel::Start() {
-  if (busy_) return false;
-  busy_ = true;
+  if (Busy()) return false;
   usb_.emplace(SharedDevice::UsbLink);
   Changed();
   return true;
@@ -146,7 +134,6 @@ bool ServiceModel::Start() {
 
 void ServiceModel::Finish() {
   usb_.reset();
-  busy_ = false;
   Changed();
 }
 
@@ -200,7 +187,7 @@ void ServiceModel::Cmd_ClsEeprom0to255_Click() { Fill(0); }
 void ServiceModel::Cmd_ClsEeprom256to512_Click() { Fill(1); }
 
 void ServiceModel::Fill(int hi) {
-  if (busy_) return;
+  if (Busy()) return;
   const auto value = WholeNumber(TXT_SetVal, 3, 0, kMaxByte);
   if (!value) {
     status_.Message(kServiceBadFillText);
@@ -271,7 +258,7 @@ void ServiceModel::CMD_GetSN_Click() {
 }
 
 void ServiceModel::CmdSendNewSN2Dev_Click() {
-  if (busy_) return;
+  if (Busy()) return;
   if (NewSn.size() >= kSerialDigits) {
     for (int k = 0; k < kSerialDigits; ++k) {
       const QChar c = NewSn.at(k);
@@ -292,7 +279,7 @@ void ServiceModel::CmdSendNewSN2Dev_Click() {
 }
 
 void ServiceModel::Cmd_qzXx_At24c512Num_Click() {
-  if (busy_) return;
+  if (Busy()) return;
   const auto channels = WholeNumber(Combo1[0].text, 2, 1, kMaxChannels);
   if (!channels) {
     status_.Message(kServiceBadChannelsText);

@@ -68,7 +68,7 @@ class ServiceModel {
   std::function<void()> changed;
 
   // A handler is talking to the logger.
-  bool Busy() const { return busy_; }
+  bool Busy() const { return usb_.has_value(); }
 
   // The load: caption from the adapter state (this loads the USB link), the list view, the combos.
   void Load();
@@ -98,8 +98,8 @@ class ServiceModel {
   void SendFailed();
 
   OperationStatus& status_;
-  bool busy_ = false;
-  // The USB link, held from Start to Finish (core/DeviceOwner.h).
+  // The USB link, held from Start to Finish (core/DeviceOwner.h): while it is there the model is
+  // busy.
   std::optional<DeviceLease> usb_;
 };
 

@@ -59,12 +59,14 @@ void InstallFilter() {
   g_filterOn = true;
 }
 
+// Whether a wait asked with `input` drops the user's input (a surrounding UserInputDuringWaits
+// scope lets it through).
+bool HoldsUserInput(UserInput input) { return input == UserInput::Held && g_inputLet == 0; }
+
 }  // namespace
 
 UserInputDuringWaits::UserInputDuringWaits() { ++g_inputLet; }
 UserInputDuringWaits::~UserInputDuringWaits() { --g_inputLet; }
-
-bool HoldsUserInput(UserInput input) { return input == UserInput::Held && g_inputLet == 0; }
 
 HeldInputScope::HeldInputScope(UserInput input, int deeper) : saved_(g_dropLevel) {
   if (!QCoreApplication::instance()) return;

@@ -16,10 +16,6 @@ namespace qz {
 
 enum class UserInput { Held, Let };
 
-// Whether a wait asked with `input` drops the user's input (a surrounding UserInputDuringWaits
-// scope lets it through).
-bool HoldsUserInput(UserInput input);
-
 // While alive, the user's input reaching the event loop `deeper` levels below the current one is
 // dropped as `input` says: for a wait that runs its own QEventLoop (deeper = 1) instead of WaitMs.
 class HeldInputScope {

@@ -144,7 +144,8 @@ SdImportResult Import::Run() {
       return r_;
     }
     RemoveDatasetWorkFile(writePath_);
-    const QString source = QFileInfo::exists(TemplatePath()) ? TemplatePath() : target;
+    const QString templatePath = TemplatePath();
+    const QString source = QFileInfo::exists(templatePath) ? templatePath : target;
     if (!Database::CopyFile(source, writePath_)) return Fail(0, QStringLiteral("不能在数据文件夹中建立工作文件"));
   } else {
     RemoveDatasetWorkFile(writePath_);

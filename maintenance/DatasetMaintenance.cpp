@@ -141,7 +141,7 @@ bool CompactOne(const QString& file, const QString& work, QString* why) {
   // skipped; while it is held no other writer can begin, so nothing is lost by the replacement and
   // no journal but a dead writer's (played back by this open) can lie beside the dataset.
   auto lock = Database::Open(file, Database::Mode::Shared, why);
-  if (!lock || !lock->Execute(QStringLiteral("BEGIN IMMEDIATE"), {}, why)) return false;
+  if (!lock || !lock->HoldWriteLock(why)) return false;
   bool ok = Database::Compact(file, work, why);
   if (ok && !(CopyModificationTime(file, work) && SyncFile(work))) {
     *why = QStringLiteral("不能写入工作文件") + kCompactWorkFile;

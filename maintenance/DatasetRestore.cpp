@@ -119,15 +119,16 @@ RestoreResult RestoreFiles(const QString& backupFolder, const QStringList& names
     // The dataset to be replaced is held against writers until the restore is over: one that
     // another connection is writing is left alone with its journal. A file that does not open as a
     // database has no writer to wait for and is replaced.
+    const bool replaces = QFileInfo::exists(to) && !SameFile(from, to);
     std::unique_ptr<Database> lock;
-    if (QFileInfo::exists(to) && !SameFile(from, to)) {
+    if (replaces) {
       lock = Database::Open(to, Database::Mode::Shared);
-      if (lock && !lock->Execute(QStringLiteral("BEGIN IMMEDIATE"), {}, &why)) {
+      if (lock && !lock->HoldWriteLock(&why)) {
         fail(name, why);
         continue;
       }
     }
-    if (QFileInfo::exists(to) && !SameFile(from, to) && !SameContent(from, to)) {
+    if (replaces && !SameContent(from, to)) {
       if (r.keptFolder.isEmpty()) {
         const QString folder = NewBackupFolder(dataFolder, moment);
         if (FileOps().MakeFolder(folder)) r.keptFolder = folder;

@@ -347,6 +347,7 @@ void Database::Rollback() {
   // A rollback that fails here is finished when the connection closes.
   if (!sqlite3_get_autocommit(db_)) static_cast<void>(ExecSimple(db_, "ROLLBACK", nullptr));
 }
+bool Database::HoldWriteLock(QString* error) { return Execute(QStringLiteral("BEGIN IMMEDIATE"), {}, error); }
 QString Database::LastError() const { return Err(db_); }
 
 Statement::~Statement() { sqlite3_finalize(st_); }

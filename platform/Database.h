@@ -76,6 +76,10 @@ class Database {
   [[nodiscard]] bool Begin();
   [[nodiscard]] bool Commit();
   void Rollback();
+  // Takes the file's write lock on this connection (BEGIN IMMEDIATE, waiting as every statement
+  // does) and holds it until Rollback, Commit or the close: meanwhile no other connection can begin
+  // writing. False (with *error) when another connection, in the middle of a transaction, keeps it.
+  [[nodiscard]] bool HoldWriteLock(QString* error = nullptr);
   QString LastError() const;
   QString Path() const { return path_; }
 

@@ -49,13 +49,7 @@ class SpecialFunctionTest : public ::testing::Test {
     const auto& log = logger.Model().SerialLog();
     return log.at(k).elapsedMs - log.at(k - 1).elapsedMs;
   }
-  QStringList Messages() const {
-    QStringList out;
-    for (const UiCall& c : ui.calls) {
-      if (c.kind == UiCall::Message) out << c.title + "|" + c.text;
-    }
-    return out;
-  }
+  QStringList Messages() const { return ui.TitledMessages(); }
 
   TempAppFolder app{false};
   ManualClock clock{QDateTime(QDate(2025, 1, 31), QTime(14, 5, 0))};

@@ -145,13 +145,7 @@ class DeviceExchangeTest : public ServiceFixture, public ::testing::WithParamInt
   // A fetch from the web site; the server holds its answer until released.
   void Fetch() { fetched = FetchBytes(web.Url(), FetchLimits{}); }
 
-  QStringList Messages() const {
-    QStringList out;
-    for (const UiCall& c : ui.calls) {
-      if (c.kind == UiCall::Message) out << c.title + "|" + c.text;
-    }
-    return out;
-  }
+  QStringList Messages() const { return ui.TitledMessages(); }
   bool PageRequested() const {
     for (const QString& r : Received()) {
       if (r.startsWith("240,241,24,")) return true;

@@ -1,6 +1,7 @@
 #pragma once
 // A writer in the middle of a transaction on a dataset while the maintenance runs.
 #include "platform/Database.h"
+#include "tests/support/DatasetWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,11 @@
 
 #include <memory>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace qz::testing {
 
 // A writer in the middle of a transaction that adds one row: a second connection of this program
-// or another program (a forked child). Commit() tells whether its commit went through.
+// or another program (a forked child, testing::WriterInAnotherProcess). Commit() tells whether its
+// commit went through.
 class OpenTransaction {
  public:
   virtual ~OpenTransaction() = default;
@@ -34,45 +33,11 @@ class SecondConnection : public OpenTransaction {
 
 class OtherProgram : public OpenTransaction {
  public:
-  explicit OtherProgram(const QString& path) {
-    int toChild[2], toParent[2];
-    EXPECT_EQ(::pipe(toChild), 0);
-    EXPECT_EQ(::pipe(toParent), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(toChild[1]);
-      ::close(toParent[0]);
-      auto db = Database::Open(path, Database::Mode::Shared);
-      const bool open = db && db->Begin() && db->Execute("INSERT INTO [测量数据] ([MyId]) VALUES ('20110523101600')");
-      char c = open ? 'w' : 'x';
-      if (::write(toParent[1], &c, 1) != 1 || !open) ::_exit(3);
-      if (::read(toChild[0], &c, 1) != 1) ::_exit(4);  // the parent's word to commit
-      ::_exit(db->Commit() ? 0 : 2);
-    }
-    ::close(toChild[0]);
-    ::close(toParent[1]);
-    go_ = toChild[1];
-    char c = 0;
-    EXPECT_EQ(::read(toParent[0], &c, 1), 1);
-    EXPECT_EQ(c, 'w');
-    ::close(toParent[0]);
-  }
-  ~OtherProgram() override {
-    if (go_ >= 0) ::close(go_);
-    if (pid_ > 0 && !waited_) ::waitpid(pid_, nullptr, 0);
-  }
-  bool Commit() override {
-    const char c = 'c';
-    if (::write(go_, &c, 1) != 1) return false;
-    int status = 0;
-    waited_ = ::waitpid(pid_, &status, 0) == pid_;
-    return waited_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
+  explicit OtherProgram(const QString& path) : writer_(path, 1) {}
+  bool Commit() override { return writer_.Commit(); }
 
  private:
-  pid_t pid_ = -1;
-  int go_ = -1;
-  bool waited_ = false;
+  WriterInAnotherProcess writer_;
 };
 
 // Begins the transaction in another program or in a second connection of this one.

@@ -11,6 +11,13 @@ QStringList ScriptedUi::Messages() const {
   return out;
 }
 
+QStringList ScriptedUi::TitledMessages() const {
+  QStringList out;
+  for (const auto& c : calls)
+    if (c.kind == UiCall::Message) out << c.title + "|" + c.text;
+  return out;
+}
+
 const UiCall& ScriptedUi::Last(UiCall::Kind k) const {
   for (auto it = calls.rbegin(); it != calls.rend(); ++it)
     if (it->kind == k) return *it;

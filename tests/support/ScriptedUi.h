@@ -42,6 +42,8 @@ class ScriptedUi : public UiServices {
 
   // Messages shown so far, in order.
   QStringList Messages() const;
+  // The same, each as "title|text".
+  QStringList TitledMessages() const;
   // The last call of a kind; fails the test when there is none.
   const UiCall& Last(UiCall::Kind k) const;
   int Count(UiCall::Kind k) const;
