@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace qz {
@@ -110,10 +111,15 @@ std::vector<SmsStoreOutcome> StoreRows(const std::vector<SmsDataRow>& rows) {
   std::vector<SmsStoreOutcome> out(rows.size());
   if (rows.empty()) return out;
   EnsureDataFolder();
+  // The folder is looked at once per serial, not once per message.
+  const QString folder = DataFolder();
+  std::map<QString, SmsDatasetChoice> chosen;
   // Datasets in the order their first row comes, with their rows in order.
   std::vector<std::pair<SmsDatasetChoice, std::vector<size_t>>> groups;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const SmsDatasetChoice choice = ChooseSmsDataset(DataFolder(), rows[i].serial);
+    auto known = chosen.find(rows[i].serial);
+    if (known == chosen.end()) known = chosen.emplace(rows[i].serial, ChooseSmsDataset(folder, rows[i].serial)).first;
+    const SmsDatasetChoice& choice = known->second;
     if (choice.path.isEmpty()) {
       out[i].result = SmsStoreResult::LogOnly;
       continue;
