@@ -205,6 +205,7 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
   std::vector<std::pair<QString, std::pair<int, QString>>> refused;
   for (size_t k = 0; k < entries.size(); ++k) {
     bool deletable = logWritten;
+    bool failed = false;
     if (rowOf[k] >= 0) {
       const SmsStoreOutcome& o = stored[static_cast<size_t>(rowOf[k])];
       switch (o.result) {
@@ -217,6 +218,7 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
         case SmsStoreResult::Failed: {
           ++h.kept;
           deletable = false;
+          failed = true;
           auto it = std::find_if(refused.begin(), refused.end(), [&](const auto& f) { return f.first == o.dataset; });
           if (it == refused.end())
             refused.push_back({o.dataset, {1, o.error}});
@@ -230,8 +232,7 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
     const bool listedTwice = std::find(keepIndexes.begin(), keepIndexes.end(), entries[k]->index) != keepIndexes.end();
     if (deletable && !listedTwice)
       h.deletable.push_back(entries[k]->index);
-    else if (!deletable && !logWritten &&
-             (rowOf[k] < 0 || stored[static_cast<size_t>(rowOf[k])].result != SmsStoreResult::Failed))
+    else if (!deletable && !logWritten && !failed)
       ++h.unlogged;
   }
   for (const auto& [dataset, what] : refused)
