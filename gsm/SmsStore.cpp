@@ -202,7 +202,12 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
   const std::vector<SmsStoreOutcome> stored = StoreRows(rows);
 
   // Per dataset that refused: how many messages stay, and the database layer's words.
-  std::vector<std::pair<QString, std::pair<int, QString>>> refused;
+  struct Refusal {
+    QString dataset;
+    int messages = 0;
+    QString error;
+  };
+  std::vector<Refusal> refused;
   for (size_t k = 0; k < entries.size(); ++k) {
     bool deletable = logWritten;
     bool failed = false;
@@ -219,11 +224,12 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
           ++h.kept;
           deletable = false;
           failed = true;
-          auto it = std::find_if(refused.begin(), refused.end(), [&](const auto& f) { return f.first == o.dataset; });
+          auto it =
+              std::find_if(refused.begin(), refused.end(), [&](const Refusal& f) { return f.dataset == o.dataset; });
           if (it == refused.end())
-            refused.push_back({o.dataset, {1, o.error}});
+            refused.push_back({o.dataset, 1, o.error});
           else
-            ++it->second.first;
+            ++it->messages;
           break;
         }
         case SmsStoreResult::NotStored: break;
@@ -235,10 +241,10 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
     else if (!deletable && !logWritten && !failed)
       ++h.unlogged;
   }
-  for (const auto& [dataset, what] : refused)
+  for (const Refusal& f : refused)
     h.failures << QStringLiteral("%1条短信未能存入数据文件“%2”（%3），仍保留在Gsm-Modem中。")
-                      .arg(what.first)
-                      .arg(dataset, what.second);
+                      .arg(f.messages)
+                      .arg(f.dataset, f.error);
   return h;
 }
 
