@@ -36,26 +36,39 @@ QString ReadingKey(const SmsDataRow& row) {
 }
 
 // The readings among `rows` that 测量数据 of the database at `path` holds already. False (with the
-// database layer's words) when the file exists but cannot be read.
+// database layer's words) when the file exists but cannot be read. The table has no index on
+// MyId, so the rows are looked up by one query per batch of their MyIds, not one per row.
 bool StoredReadings(const QString& path, const std::vector<const SmsDataRow*>& rows, std::set<QString>* found,
                     QString* error) {
   if (!QFileInfo::exists(path)) return true;
   std::unique_ptr<Database> db = Database::Open(path, Database::Mode::Shared, error);
   if (!db) return false;
-  QString columns = QStringLiteral("[站点编号]");
+  QString columns = QStringLiteral("[MyId], [主地址], [站点编号]");
   for (int k = 1; k <= kSmsChannelColumns; ++k) columns += QStringLiteral(", [t%1]").arg(k);
-  for (const SmsDataRow* row : rows) {
+  constexpr int kFirstChannel = 3;  // the column of t1
+  std::map<QString, std::vector<const SmsDataRow*>> byId;
+  for (const SmsDataRow* row : rows) byId[row->myId].push_back(row);
+  constexpr qsizetype kIdsPerQuery = 500;  // well below the engine's limit of parameters
+  for (auto next = byId.begin(); next != byId.end();) {
+    QVariantList ids;
+    QStringList marks;
+    for (; next != byId.end() && ids.size() < kIdsPerQuery; ++next) {
+      ids << next->first;
+      marks << QStringLiteral("?");
+    }
     std::unique_ptr<RowSet> rs =
-        db->Query(QStringLiteral("SELECT %1 FROM [测量数据] WHERE [MyId] = ? AND [主地址] = ?").arg(columns),
-                  {row->myId, row->serial}, error);
+        db->Query(QStringLiteral("SELECT %1 FROM [测量数据] WHERE [MyId] IN (%2)").arg(columns, marks.join(u',')), ids,
+                  error);
     if (!rs) return false;
     for (; !rs->Eof(); rs->MoveNext()) {
-      SmsDataRow there = *row;
-      if (rs->Text(0) != row->serial) continue;
-      for (int k = 0; k < kSmsChannelColumns; ++k) there.t[static_cast<size_t>(k)] = rs->Text(k + 1);
-      if (there.t == row->t) {
-        found->insert(ReadingKey(*row));
-        break;
+      const auto same = byId.find(rs->Text(0));
+      if (same == byId.end()) continue;
+      for (const SmsDataRow* row : same->second) {
+        if (rs->Text(1) != row->serial || rs->Text(2) != row->serial) continue;
+        bool values = true;
+        for (int k = 0; k < kSmsChannelColumns && values; ++k)
+          values = rs->Text(k + kFirstChannel) == row->t[static_cast<size_t>(k)];
+        if (values) found->insert(ReadingKey(*row));
       }
     }
   }
