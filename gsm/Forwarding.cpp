@@ -6,10 +6,8 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/LeadingNumber.h"
-#include "platform/Paths.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>

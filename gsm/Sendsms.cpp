@@ -6,7 +6,6 @@
 #include "core/SerialPorts.h"
 #include "core/Waits.h"
 #include "gsm/GsmModemPort.h"
-#include "gsm/SmsMessages.h"
 #include "platform/LeadingNumber.h"
 #include "platform/Clock.h"
 #include "platform/GbkText.h"

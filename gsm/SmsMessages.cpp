@@ -20,6 +20,13 @@ QStringList Lines(QStringView text) {
   return s.split(u'\n');
 }
 
+// The text up to its first CR or LF: the first of its Lines().
+QString FirstLine(QStringView text) {
+  qsizetype eol = 0;
+  while (eol < text.size() && text[eol] != u'\r' && text[eol] != u'\n') ++eol;
+  return text.left(eol).toString();
+}
+
 // Positions where "+CMGL:" begins a line.
 std::vector<qsizetype> EntryStarts(QStringView listing) {
   std::vector<qsizetype> starts;
@@ -56,7 +63,7 @@ qsizetype FinalLineStart(QStringView text) {
 // next header or the final result line.
 struct MessageText {
   QString header;
-  qsizetype textAt = 0;  // where the text begins in the part
+  qsizetype textAt = 0;  // where the text begins in the part (0: no line end closes the header)
   QString text;          // every line of the text, without the line ends that close it
   bool whole = false;    // the header line ended, and so did the text
 };
@@ -146,8 +153,9 @@ SmsListing ParseSmsListing(QStringView listing, bool complete) {
     const qsizetype begin = starts[k] + kCmglTag.size();
     const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : std::max(finalAt, begin);
     const QStringView part = listing.mid(begin, end - begin);
-    const QStringList lines = Lines(part);
-    const QString& header = lines[0];
+    // The header line and the text after it, split once for the fields of both kinds below.
+    const MessageText t = SplitMessage(part);
+    const QString& header = t.header;
     if (!header.contains(u',')) continue;
     if (!complete && k + 1 == starts.size()) {
       ++out.incomplete;
@@ -164,11 +172,11 @@ SmsListing ParseSmsListing(QStringView listing, bool complete) {
       for (int c = 0; c < 4; ++c) at = header.indexOf(u',', at + 1);
       e.time = WithoutQuotes(header.mid(at + 2));
     }
-    if (lines.size() > 1) e.body = QString(lines[1]).replace(u'=', u'#');
+    // The second line, when a line end closes the header.
+    if (t.textAt > 0) e.body = FirstLine(t.text).replace(u'=', u'#');
 
     // <index>,<stat>,<oa>,[<alpha>],[<scts>] with every quote closed, on a line of its own, and a
     // text closed by a line end.
-    const MessageText t = SplitMessage(part);
     std::vector<QString> tokens;
     const bool tokensOk = Tokens(header, &tokens) && tokens.size() >= 3;
     e.origin = tokensOk ? Unquoted(tokens[2]) : QString();
@@ -224,7 +232,7 @@ bool SpansEntries(QStringView listing, const SmsEntry& listed, const SmsReadBack
 SmsEntry AsReadBack(const SmsEntry& listed, const SmsReadBack& read) {
   SmsEntry e = listed;
   e.text = read.text;
-  e.body = Lines(read.text).value(0).replace(u'=', u'#');
+  e.body = FirstLine(read.text).replace(u'=', u'#');
   return e;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace qz {
@@ -35,26 +36,39 @@ QString ReadingKey(const SmsDataRow& row) {
 }
 
 // The readings among `rows` that 测量数据 of the database at `path` holds already. False (with the
-// database layer's words) when the file exists but cannot be read.
+// database layer's words) when the file exists but cannot be read. The table has no index on
+// MyId, so the rows are looked up by one query per batch of their MyIds, not one per row.
 bool StoredReadings(const QString& path, const std::vector<const SmsDataRow*>& rows, std::set<QString>* found,
                     QString* error) {
   if (!QFileInfo::exists(path)) return true;
   std::unique_ptr<Database> db = Database::Open(path, Database::Mode::Shared, error);
   if (!db) return false;
-  QString columns = QStringLiteral("[站点编号]");
+  QString columns = QStringLiteral("[MyId], [主地址], [站点编号]");
   for (int k = 1; k <= kSmsChannelColumns; ++k) columns += QStringLiteral(", [t%1]").arg(k);
-  for (const SmsDataRow* row : rows) {
+  constexpr int kFirstChannel = 3;  // the column of t1
+  std::map<QString, std::vector<const SmsDataRow*>> byId;
+  for (const SmsDataRow* row : rows) byId[row->myId].push_back(row);
+  constexpr qsizetype kIdsPerQuery = 500;  // well below the engine's limit of parameters
+  for (auto next = byId.begin(); next != byId.end();) {
+    QVariantList ids;
+    QStringList marks;
+    for (; next != byId.end() && ids.size() < kIdsPerQuery; ++next) {
+      ids << next->first;
+      marks << QStringLiteral("?");
+    }
     std::unique_ptr<RowSet> rs =
-        db->Query(QStringLiteral("SELECT %1 FROM [测量数据] WHERE [MyId] = ? AND [主地址] = ?").arg(columns),
-                  {row->myId, row->serial}, error);
+        db->Query(QStringLiteral("SELECT %1 FROM [测量数据] WHERE [MyId] IN (%2)").arg(columns, marks.join(u',')), ids,
+                  error);
     if (!rs) return false;
     for (; !rs->Eof(); rs->MoveNext()) {
-      SmsDataRow there = *row;
-      if (rs->Text(0) != row->serial) continue;
-      for (int k = 0; k < kSmsChannelColumns; ++k) there.t[static_cast<size_t>(k)] = rs->Text(k + 1);
-      if (there.t == row->t) {
-        found->insert(ReadingKey(*row));
-        break;
+      const auto same = byId.find(rs->Text(0));
+      if (same == byId.end()) continue;
+      for (const SmsDataRow* row : same->second) {
+        if (rs->Text(1) != row->serial || rs->Text(2) != row->serial) continue;
+        bool values = true;
+        for (int k = 0; k < kSmsChannelColumns && values; ++k)
+          values = rs->Text(k + kFirstChannel) == row->t[static_cast<size_t>(k)];
+        if (values) found->insert(ReadingKey(*row));
       }
     }
   }
@@ -110,10 +124,15 @@ std::vector<SmsStoreOutcome> StoreRows(const std::vector<SmsDataRow>& rows) {
   std::vector<SmsStoreOutcome> out(rows.size());
   if (rows.empty()) return out;
   EnsureDataFolder();
+  // The folder is looked at once per serial, not once per message.
+  const QString folder = DataFolder();
+  std::map<QString, SmsDatasetChoice> chosen;
   // Datasets in the order their first row comes, with their rows in order.
   std::vector<std::pair<SmsDatasetChoice, std::vector<size_t>>> groups;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const SmsDatasetChoice choice = ChooseSmsDataset(DataFolder(), rows[i].serial);
+    auto known = chosen.find(rows[i].serial);
+    if (known == chosen.end()) known = chosen.emplace(rows[i].serial, ChooseSmsDataset(folder, rows[i].serial)).first;
+    const SmsDatasetChoice& choice = known->second;
     if (choice.path.isEmpty()) {
       out[i].result = SmsStoreResult::LogOnly;
       continue;
@@ -196,9 +215,15 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
   const std::vector<SmsStoreOutcome> stored = StoreRows(rows);
 
   // Per dataset that refused: how many messages stay, and the database layer's words.
-  std::vector<std::pair<QString, std::pair<int, QString>>> refused;
+  struct Refusal {
+    QString dataset;
+    int messages = 0;
+    QString error;
+  };
+  std::vector<Refusal> refused;
   for (size_t k = 0; k < entries.size(); ++k) {
     bool deletable = logWritten;
+    bool failed = false;
     if (rowOf[k] >= 0) {
       const SmsStoreOutcome& o = stored[static_cast<size_t>(rowOf[k])];
       switch (o.result) {
@@ -211,11 +236,13 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
         case SmsStoreResult::Failed: {
           ++h.kept;
           deletable = false;
-          auto it = std::find_if(refused.begin(), refused.end(), [&](const auto& f) { return f.first == o.dataset; });
+          failed = true;
+          auto it =
+              std::find_if(refused.begin(), refused.end(), [&](const Refusal& f) { return f.dataset == o.dataset; });
           if (it == refused.end())
-            refused.push_back({o.dataset, {1, o.error}});
+            refused.push_back({o.dataset, 1, o.error});
           else
-            ++it->second.first;
+            ++it->messages;
           break;
         }
         case SmsStoreResult::NotStored: break;
@@ -224,14 +251,13 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
     const bool listedTwice = std::find(keepIndexes.begin(), keepIndexes.end(), entries[k]->index) != keepIndexes.end();
     if (deletable && !listedTwice)
       h.deletable.push_back(entries[k]->index);
-    else if (!deletable && !logWritten &&
-             (rowOf[k] < 0 || stored[static_cast<size_t>(rowOf[k])].result != SmsStoreResult::Failed))
+    else if (!deletable && !logWritten && !failed)
       ++h.unlogged;
   }
-  for (const auto& [dataset, what] : refused)
+  for (const Refusal& f : refused)
     h.failures << QStringLiteral("%1条短信未能存入数据文件“%2”（%3），仍保留在Gsm-Modem中。")
-                      .arg(what.first)
-                      .arg(dataset, what.second);
+                      .arg(f.messages)
+                      .arg(f.dataset, f.error);
   return h;
 }
 

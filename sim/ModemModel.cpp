@@ -25,6 +25,19 @@ QString Unquote(const QString& s) {
   return t;
 }
 
+// The questions with one fixed answer line (the command without "AT", in capitals), and that line;
+// nullptr for any other command.
+const char* FixedAnswer(const QString& cmd) {
+  static const std::pair<const char*, const char*> kAnswers[] = {
+      {"I", "QZ-SIM GSM MODEM"}, {"+CGMM", "QZ-SIM GSM MODEM"}, {"+GMM", "QZ-SIM GSM MODEM"},
+      {"+CGMI", "QZ-SIM"},       {"+CGSN", "351234567890123"},  {"+CPIN?", "+CPIN: READY"},
+      {"+CREG?", "+CREG: 0,1"},  {"+CMGF=?", "+CMGF: (0,1)"},
+  };
+  for (const auto& [name, info] : kAnswers)
+    if (cmd == QLatin1String(name)) return info;
+  return nullptr;
+}
+
 }  // namespace
 
 int ModemModel::AddMessage(const QString& sender, const QString& text, const QString& timestamp, const QString& status,
@@ -228,18 +241,10 @@ ModemModel::Handler ModemModel::HandlerOf(const QString& cmd) {
       {"V1", false, &ModemModel::AtVerbose},
       {"Z", false, &ModemModel::AtReset},
       {"&F", false, &ModemModel::AtReset},
-      {"I", false, &ModemModel::AtFixed},
-      {"+CGMM", false, &ModemModel::AtFixed},
-      {"+GMM", false, &ModemModel::AtFixed},
-      {"+CGMI", false, &ModemModel::AtFixed},
-      {"+CGSN", false, &ModemModel::AtFixed},
-      {"+CPIN?", false, &ModemModel::AtFixed},
-      {"+CREG?", false, &ModemModel::AtFixed},
       {"+CSQ", false, &ModemModel::AtSignal},
       {"+CMGF=1", false, &ModemModel::AtTextMode},
       {"+CMGF=0", false, &ModemModel::AtTextMode},
       {"+CMGF?", false, &ModemModel::AtTextModeQuery},
-      {"+CMGF=?", false, &ModemModel::AtFixed},
       {"+CNMI=", true, &ModemModel::AtNewMessageIndication},
       {"+CNMI?", false, &ModemModel::AtNewMessageIndicationQuery},
       {"+CPMS", true, &ModemModel::AtStorage},
@@ -251,6 +256,9 @@ ModemModel::Handler ModemModel::HandlerOf(const QString& cmd) {
       {"+CMGD=", true, &ModemModel::AtDelete},
       {"+CMGS=", true, &ModemModel::AtSend},
   };
+  // The questions with a fixed answer first: each is matched by its whole name, which no entry of
+  // the table takes.
+  if (FixedAnswer(cmd)) return &ModemModel::AtFixed;
   for (const Entry& e : kDialogue)
     if (e.prefix ? cmd.startsWith(QLatin1String(e.name)) : cmd == QLatin1String(e.name)) return e.handler;
   return &ModemModel::AtUnknown;
@@ -282,14 +290,7 @@ ModemModel::Reply ModemModel::AtReset(const Asked&) {
 
 // The questions with one fixed answer line.
 ModemModel::Reply ModemModel::AtFixed(const Asked& a) {
-  static const std::pair<const char*, const char*> kAnswers[] = {
-      {"I", "QZ-SIM GSM MODEM"}, {"+CGMM", "QZ-SIM GSM MODEM"}, {"+GMM", "QZ-SIM GSM MODEM"},
-      {"+CGMI", "QZ-SIM"},       {"+CGSN", "351234567890123"},  {"+CPIN?", "+CPIN: READY"},
-      {"+CREG?", "+CREG: 0,1"},  {"+CMGF=?", "+CMGF: (0,1)"},
-  };
-  for (const auto& [cmd, info] : kAnswers)
-    if (a.cmd == QLatin1String(cmd)) return {Info(QString::fromLatin1(info)) + Final(true)};
-  return AtUnknown(a);
+  return {Info(QString::fromLatin1(FixedAnswer(a.cmd))) + Final(true)};
 }
 
 ModemModel::Reply ModemModel::AtSignal(const Asked&) {

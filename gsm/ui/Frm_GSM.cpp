@@ -133,6 +133,11 @@ void StyleBusyNote(QLabel* note) {
   note->hide();
 }
 
+// The focus goes or comes with the whole window (or a pop-up menu), not from one control to another.
+bool WithItsWindow(Qt::FocusReason reason) {
+  return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
 void Apply(QLabel* label, const GsmLabelState& state) {
   label->setText(state.text);
   QPalette p = label->palette();
@@ -166,15 +171,14 @@ GsmNumberBox::GsmNumberBox(QWidget* parent) : QLineEdit(parent) {
 
 void GsmNumberBox::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
-  const bool cameBack = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
-  const bool movedHere = !cameBack || !holdsFocus_;
+  const bool movedHere = !WithItsWindow(e->reason()) || !holdsFocus_;
   holdsFocus_ = true;
   if (movedHere && gotFocus) gotFocus();
 }
 
 void GsmNumberBox::focusOutEvent(QFocusEvent* e) {
   // Losing the focus with the window (or to a pop-up menu) keeps it the window's focus widget.
-  if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) holdsFocus_ = false;
+  if (!WithItsWindow(e->reason())) holdsFocus_ = false;
   QLineEdit::focusOutEvent(e);
 }
 

@@ -42,10 +42,12 @@ struct ModemProgramRun {
     ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
     device = QString::fromLocal8Bit(sim.readLine().trimmed());
   }
-  ~ModemProgramRun() {
+  // Ends the program (its log is then complete); the end of the run does it too.
+  void Stop() {
     sim.terminate();
     sim.waitForFinished(5000);
   }
+  ~ModemProgramRun() { Stop(); }
 };
 
 // Writes `commands` to the simulator's device and reads its answer until it is as long as `expected`.
@@ -66,10 +68,9 @@ TEST(ModemProgram, AMessageReachesTheSimulatorProgram) {
   testing::TempAppFolder app(false);
   QTemporaryDir dir;
   const QString log = dir.filePath("modem.log");
-  QProcess sim;
-  sim.start(QStringLiteral(QZ_BUILD_DIR "/qz_modem_sim"), {"--delay", "0", "--log", log});
-  ASSERT_TRUE(sim.waitForReadyRead(10000)) << sim.readAllStandardError().toStdString();
-  const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
+  ModemProgramRun run;
+  ASSERT_NO_FATAL_FAILURE(run.Start({"--delay", "0", "--log", log}));
+  const QString& device = run.device;
   ASSERT_TRUE(device.startsWith("/dev/")) << device.toStdString();
   EXPECT_TRUE(SaveSetting("COM4", device));
   EXPECT_TRUE(SaveSetting("GSM_Port", "4"));
@@ -78,8 +79,7 @@ TEST(ModemProgram, AMessageReachesTheSimulatorProgram) {
   ScopedClock use(&clock);
   EXPECT_EQ(SendSms("13912345678", "Hello from the test").outcome, SmsSendResult::Sent);
 
-  sim.terminate();
-  sim.waitForFinished(5000);
+  run.Stop();
   QFile f(log);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());

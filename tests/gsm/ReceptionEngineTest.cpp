@@ -80,6 +80,15 @@ class ReceptionEngineTest : public ::testing::Test {
       keys << rs->Text(0) + "/" + rs->Text(1);
     return keys;
   }
+  // The dataset of `serial` is a file that is no database: storing into it fails. Callers wrap it
+  // in ASSERT_NO_FATAL_FAILURE.
+  void PutUnreadableDataset(const QString& serial) {
+    QDir().mkpath(app.DataFolder());
+    QFile bad(app.DataFolder() + "SN_" + serial + "_SM000000000000.mdb");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(2048, 'x'));
+    bad.close();
+  }
 
   testing::TempAppFolder app;
   ManualClock clock;
@@ -152,11 +161,7 @@ TEST_F(ReceptionEngineTest, TheStoreComesBeforeTheFirstDelete) {
 }
 
 TEST_F(ReceptionEngineTest, AMessageThatCannotBeStoredStaysInTheModem) {
-  QDir().mkpath(app.DataFolder());
-  QFile bad(app.DataFolder() + "SN_12345678_SM000000000000.mdb");
-  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-  bad.write(QByteArray(2048, 'x'));
-  bad.close();
+  ASSERT_NO_FATAL_FAILURE(PutUnreadableDataset("12345678"));
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN87654321 " + kItems);
   EXPECT_EQ(engine.ReceiveSms().end, GsmPassResult::Handled);
@@ -304,11 +309,7 @@ TEST_F(ReceptionEngineTest, AStopRequestEndsThePassAtItsNextStep) {
 }
 
 TEST_F(ReceptionEngineTest, ATimedPassThatCouldNotStoreSaysSoAndClaimsNoNewData) {
-  QDir().mkpath(app.DataFolder());
-  QFile bad(app.DataFolder() + "SN_12345678_SM000000000000.mdb");
-  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-  bad.write(QByteArray(2048, 'x'));
-  bad.close();
+  ASSERT_NO_FATAL_FAILURE(PutUnreadableDataset("12345678"));
   ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
   ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "0"));
   ASSERT_TRUE(SaveSetting("GsmSmsShow", "0"));
