@@ -71,6 +71,11 @@ bool StoredReadings(const QString& path, const std::vector<const SmsDataRow*>& r
         if (values) found->insert(ReadingKey(*row));
       }
     }
+    // A scan broken off part-way cannot say which readings are there: nothing is stored on a guess.
+    if (!rs->Error().isEmpty()) {
+      if (error) *error = rs->Error();
+      return false;
+    }
   }
   return true;
 }
