@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -89,28 +90,43 @@ void RemoveDatasetWorkFile(const QString& workPath) {
   QFile::remove(workPath + kJournalSuffix);
 }
 
+namespace {
+
+bool IsDatasetWorkName(const QString& fileName) {
+  // "~" + a name SdDatasetName or SmsDatasetName makes + ".tmp", spelled exactly so.
+  static const QRegularExpression kWorkName(
+      QStringLiteral("^~SN_[A-Za-z0-9]*_(SD[A-Za-z0-9-]*[0-9]{2}|SM000000000000)\\.mdb\\.tmp$"));
+  return kWorkName.match(fileName).hasMatch();
+}
+
+}  // namespace
+
 void RemoveStaleWorkFiles(const QDateTime& before) {
-  const QDir folder(DataFolder());
-  const QStringList patterns = {kWorkPrefix + QLatin1Char('*') + kWorkSuffix,
-                                kWorkPrefix + QLatin1Char('*') + kWorkSuffix + kJournalSuffix};
-  for (const QFileInfo& f : folder.entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System)) {
-    if (f.lastModified() < before) QFile::remove(f.filePath());
+  const QString folder = DataFolder();
+  const QStringList patterns = {kWorkPrefix + QLatin1Char('*')};
+  for (const QFileInfo& f :
+       QDir(folder).entryInfoList(patterns, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+    if (f.lastModified() >= before) continue;
+    QString work = f.fileName();
+    const bool journal = work.endsWith(kJournalSuffix);
+    if (journal) work.chop(kJournalSuffix.size());
+    if (!IsDatasetWorkName(work)) continue;
+    // The journal goes with its work file; alone it is removed when its work file is gone.
+    if (journal && QFileInfo::exists(folder + work)) continue;
+    // A work file another writer holds stays (it is that writer's to rename or remove).
+    static_cast<void>(Database::RemoveUnlessInUse(folder + work));
   }
 }
 
 void RemoveInterruptedWrites(const QDateTime& before) {
   RemoveStaleWorkFiles(before);
-  const auto recoverAll = [](const QString& folder, const QString& pattern) {
-    for (const QString& journal : ListFiles(folder, pattern)) {
-      const QString file = journal.chopped(kJournalSuffix.size());
-      // A work file's journal goes with its work file above.
-      if (file.startsWith(kWorkPrefix) && file.endsWith(kWorkSuffix)) continue;
-      // A journal that cannot be played back stays; the next open of its file tells why.
-      static_cast<void>(Database::Recover(JoinPath({folder, file})));
-    }
-  };
-  recoverAll(DataFolder(), QLatin1Char('*') + kJournalSuffix);
-  recoverAll(AppPath(), QStringLiteral("*.mdb") + kJournalSuffix);
+  // Only the program's own databases: the datasets and the program folder's template and log.
+  // A journal that cannot be played back stays; the next open of its file tells why.
+  const QString data = DataFolder();
+  for (const QString& journal : ListFiles(data, QStringLiteral("Sn_*.mdb") + kJournalSuffix))
+    static_cast<void>(Database::Recover(data + journal.chopped(kJournalSuffix.size())));
+  for (const QString& own : {TemplatePath(), FindFileIgnoringCase(AppPath(), QStringLiteral("Log.mdb"))})
+    static_cast<void>(Database::Recover(own));
 }
 
 QDateTime ProgramStartTime() { return g_programStart; }

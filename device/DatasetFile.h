@@ -71,14 +71,18 @@ bool DatasetNameFits(const QString& name);
 // committed. Its journal is that name + "-journal".
 QString DatasetWorkPath(const QString& name);
 void RemoveDatasetWorkFile(const QString& workPath);
-// Removes the work files (and their journals) in the data folder last written before `before`:
-// what an overwrite that was killed left behind. The program calls it at start-up and before
-// each import with the time it started.
+// Removes the work files (with their journals) in the data folder last written before `before`:
+// what a write that was killed left behind. Only files named exactly as a dataset's work file
+// ("~SN_<serial>_SD<stamp><NN>.mdb.tmp", "~SN_<serial>_SM000000000000.mdb.tmp") go, and only
+// when no connection of any program holds them (Database::RemoveUnlessInUse); a journal of such
+// a name goes when its work file is gone. Every other file of the folder stays. The program calls
+// it at start-up and before each import with the time it started.
 void RemoveStaleWorkFiles(const QDateTime& before);
 // What writers killed before `before` left behind, removed at start-up: the stale work files above,
-// and every journal beside a dataset or a database of the program folder that nobody can play back
-// (Database::Recover: a journal the engine can play back goes into its own file, one beside a
+// and the journal of a dataset ("Sn_*.mdb") or of the template or "Log.mdb" that nobody can play
+// back (Database::Recover: a journal the engine can play back goes into its own file, one beside a
 // missing file or with a header the engine ignores is removed, a file in use keeps its journal).
+// Journals of other files are not touched.
 void RemoveInterruptedWrites(const QDateTime& before);
 // When the running program started.
 QDateTime ProgramStartTime();

@@ -227,6 +227,45 @@ bool Database::Recover(const QString& path, QString* error) {
   return true;
 }
 
+bool Database::RemoveUnlessInUse(const QString& path, QString* error) {
+  const QString journal = JournalOf(path);
+  if (!QFileInfo::exists(path)) {
+    // A journal whose file is gone has no writer any more.
+    QFile::remove(journal);
+    if (QFileInfo::exists(journal)) {
+      if (error) *error = QStringLiteral("不能删除文件");
+      return false;
+    }
+    return true;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (error) *error = Err(db);
+    sqlite3_close(db);
+    return false;
+  }
+  // The engine's own locks on the open file, taken without reading a page: they see every
+  // connection of this program and of any other, and are tried once, without waiting.
+  sqlite3_file* file = nullptr;
+  const bool opened =
+      sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods;
+  bool locked = opened;
+  for (int level : {SQLITE_LOCK_SHARED, SQLITE_LOCK_RESERVED, SQLITE_LOCK_EXCLUSIVE})
+    locked = locked && file->pMethods->xLock(file, level) == SQLITE_OK;
+  bool removed = false;
+  if (locked) {
+    QFile::remove(journal);
+    removed = QFile::remove(path) && !QFileInfo::exists(journal);
+  }
+  if (opened) static_cast<void>(file->pMethods->xUnlock(file, SQLITE_LOCK_NONE));
+  sqlite3_close(db);
+  if (!removed && error)
+    *error = !opened  ? QStringLiteral("文件不能打开")
+             : locked ? QStringLiteral("不能删除文件")
+                      : DatabaseFailureText(SQLITE_BUSY);
+  return removed;
+}
+
 bool Database::MoveOver(const QString& from, const QString& to, QString* error) {
   if (!Recover(from, error)) return false;
   // The old file is replaced whatever its state.

@@ -48,6 +48,12 @@ class Database {
   // header) is removed, unless another connection is writing the file. True when no journal is
   // left.
   [[nodiscard]] static bool Recover(const QString& path, QString* error = nullptr);
+  // Removes the database file `path` with its journal, unless a connection of this or another
+  // program holds the file: both go while this one holds the file's exclusive lock, which no
+  // reader or writer of it leaves to anyone else. The file's contents are not read (a damaged file
+  // goes as well). True when neither is left; false (with *error) when the file is in use or
+  // cannot be removed.
+  [[nodiscard]] static bool RemoveUnlessInUse(const QString& path, QString* error = nullptr);
   // Renames the database file `from` over `to`. A journal beside `to` belongs to the old file: it
   // is played back into it first (removed when that is not possible), so it can never be played
   // into the new one.

@@ -1,7 +1,9 @@
 #include "device/DatasetFile.h"
 
 #include "tests/device/DeviceTestSupport.h"
+#include "tests/support/DatasetWriters.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -105,6 +107,82 @@ TEST(DatasetWriterTest, WritesAllColumnsInOneTransactionOrNothing) {
   ASSERT_TRUE(again->Commit(&error));
   ASSERT_EQ(DatasetRows(path).size(), 1u);
   EXPECT_EQ(DatasetRows(path)[0].last(), "32");
+}
+
+// The clean-up after killed writers (at start-up and before each import) removes a dataset's work
+// files that nobody holds, with their journals, and nothing else of the data folder.
+TEST(WorkFileCleanUp, RemovesOnlyTheProgramsOwnWorkFilesThatNobodyHolds) {
+  testing::TempAppFolder app;
+  EnsureDataFolder();
+  const struct {
+    const char* name;
+    bool database;  // a copy of the template, else a few bytes of text
+    bool removed;
+  } files[] = {
+      // The user's own files.
+      {"~notes.tmp", true, false},
+      {"~notes.tmp-journal", false, false},
+      {"~报表.tmp", false, false},
+      // Names that only look like a work file's.
+      {"~sn_11111111_SD202501311402.mdb.tmp", true, false},
+      {"~SN_11111111_SD202501311402.MDB.TMP", true, false},
+      {"~SN_11111111_SD202501311402.mdb.tmp.bak", true, false},
+      {"~SN_11111111_SDnotes.mdb.tmp", true, false},
+      {"~SN_1111 1111_SD202501311402.mdb.tmp", true, false},
+      {"~SN_11111111_SM000000000001.mdb.tmp", true, false},
+      {"~SN_11111111_SD202501311402.mdb", true, false},
+      {"SN_11111111_SD202501311402.mdb.tmp", true, false},
+      {"~SN_11111111_SD202501311402.mdb.tmp-journal.old", false, false},
+      // Work files of killed writes, with and without their journal, also a damaged one.
+      {"~SN_22222222_SD202501311402.mdb.tmp", true, true},
+      {"~SN_22222222_SD202501311402.mdb.tmp-journal", false, true},
+      {"~SN_33333333_SM000000000000.mdb.tmp", false, true},
+      {"~SN__SD08.mdb.tmp", true, true},
+      {"~SN_44444444_SDunknown-1255.mdb.tmp", true, true},
+      // A work file's journal whose work file is gone.
+      {"~SN_55555555_SM000000000000.mdb.tmp-journal", false, true},
+  };
+  const QString data = DataFolder();
+  for (const auto& f : files) {
+    const QString path = data + QString::fromUtf8(f.name);
+    if (f.database) {
+      ASSERT_TRUE(QFile::copy(TemplatePath(), path)) << f.name;
+    } else {
+      QFile text(path);
+      ASSERT_TRUE(text.open(QIODevice::WriteOnly)) << f.name;
+      text.write("user's text");
+    }
+  }
+  // A user's database whose writer was killed keeps its journal: it is not the program's to play back.
+  const QString userDb = data + "notes.db";
+  ASSERT_TRUE(QFile::copy(TemplatePath(), userDb));
+  ASSERT_NO_FATAL_FAILURE(testing::DieInsideATransaction(userDb));
+  const QByteArray userDbBytes = testing::FileBytes(userDb);
+  const QByteArray userJournalBytes = testing::FileBytes(userDb + "-journal");
+  // Work files that writers hold in the middle of their transaction: one in another program, one
+  // on a connection of this one.
+  const QString heldElsewhere = data + "~SN_66666666_SD202501311408.mdb.tmp";
+  const QString heldHere = data + "~SN_77777777_SM000000000000.mdb.tmp";
+  for (const QString& p : {heldElsewhere, heldHere}) ASSERT_TRUE(QFile::copy(TemplatePath(), p));
+  testing::WriterInAnotherProcess otherProgram(heldElsewhere, 3);
+  auto here = Database::Open(heldHere, Database::Mode::Shared);
+  ASSERT_TRUE(here && here->Begin() &&
+              here->Execute("insert into [测量数据] ([MyId],[t1]) values ('20250131140000','1.5')"));
+
+  RemoveInterruptedWrites(QDateTime::currentDateTimeUtc().addSecs(1));
+  for (const auto& f : files) EXPECT_EQ(QFileInfo::exists(data + QString::fromUtf8(f.name)), !f.removed) << f.name;
+  EXPECT_EQ(testing::FileBytes(userDb), userDbBytes);
+  EXPECT_EQ(testing::FileBytes(userDb + "-journal"), userJournalBytes);
+  EXPECT_TRUE(otherProgram.Commit());
+  EXPECT_TRUE(here->Commit());
+  here.reset();
+  EXPECT_EQ(testing::DatasetRows(heldElsewhere).size(), 3u);
+  EXPECT_EQ(testing::DatasetRows(heldHere).size(), 1u);
+
+  // Once nobody holds them, they go as well.
+  RemoveStaleWorkFiles(QDateTime::currentDateTimeUtc().addSecs(1));
+  EXPECT_FALSE(QFileInfo::exists(heldElsewhere));
+  EXPECT_FALSE(QFileInfo::exists(heldHere));
 }
 
 TEST(DatasetColumns, InInsertOrder) {
