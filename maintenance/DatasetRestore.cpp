@@ -41,6 +41,8 @@ std::vector<BackupEntry> BackupFolders(const QString& dataFolder) {
   std::vector<BackupEntry> out;
   for (const QString& name : names) {
     if (!name.contains(QStringLiteral("bak_"), Qt::CaseInsensitive)) continue;
+    // A backup lies in the data folder itself: a link to a folder elsewhere is none.
+    if (QFileInfo(JoinPath({dataFolder, name})).isSymLink()) continue;
     out.push_back({name, JoinPath({dataFolder, name}), BackupCaption(name)});
   }
   return out;
@@ -107,7 +109,12 @@ RestoreResult RestoreFiles(const QString& backupFolder, const QStringList& names
     r.failed << name;
     r.why.insert(name, why);
   };
+  const bool linkedFolder = QFileInfo(backupFolder).isSymLink();
   for (const QString& name : names) {
+    if (linkedFolder) {
+      fail(name, QStringLiteral("备份文件夹是符号链接，不能恢复"));
+      continue;
+    }
     const QString from = JoinPath({backupFolder, name});
     // The dataset as the data folder spells it: a restore never puts a second file of one name there.
     const QString to = FindFileIgnoringCase(dataFolder, name);

@@ -25,7 +25,7 @@ struct BackupEntry {
 };
 
 // Every entry of `dataFolder` whose name contains "bak_" (ignoring case), sorted by name ignoring
-// case.
+// case. Symbolic links are not listed: a backup folder lies in the data folder.
 std::vector<BackupEntry> BackupFolders(const QString& dataFolder);
 // The entry's caption: characters 5-6, 7-8, 9-10, 11-12, 13-14 and 15-16 of the name, followed by
 // "年", "月", "日", "时", "分" and "秒".
@@ -53,7 +53,8 @@ struct [[nodiscard]] RestoreResult {
 };
 
 // Copies `names` from `backupFolder` into `dataFolder`, in order, each keeping its modification
-// time. A backup that fails CheckBackupFile is not restored and replaces nothing, nor does one
+// time. Nothing is restored from a backup folder that is a symbolic link ("备份文件夹是符号链接，不能恢复").
+// A backup that fails CheckBackupFile is not restored and replaces nothing, nor does one
 // whose dataset another connection is writing (its write lock is held until the copy is done, so
 // no other writer can begin meanwhile and no other connection's journal is touched). A dataset of the
 // same name with other contents is first copied into a new backup folder named after `moment` (a

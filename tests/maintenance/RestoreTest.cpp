@@ -181,6 +181,23 @@ TEST_F(RestoreTest, ASymbolicLinkInABackupFolderIsNotRestored) {
   EXPECT_EQ(Entries(Dat()), (QStringList{"SN_1_SD200903151408.mdb", "bak_090315142507"}));
 }
 
+// A backup folder that is a symbolic link to a folder elsewhere is neither listed nor restored from.
+TEST_F(RestoreTest, ABackupFolderThatIsASymbolicLinkIsNotRestoredFrom) {
+  const QString elsewhere = app.Path() + "elsewhere/";
+  PutDatabase(elsewhere + "SN_1_SD200903151408.mdb", "a database outside the data folder");
+  QDir().mkpath(Dat() + "bak_090315142507");
+  ASSERT_TRUE(QFile::link(app.Path() + "elsewhere", Dat() + "bak_100101000009"));
+  const std::vector<BackupEntry> folders = BackupFolders(Dat());
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0].name, "bak_090315142507");
+
+  const RestoreResult r = RestoreFiles(Dat() + "bak_100101000009", {"SN_1_SD200903151408.mdb"}, Dat(), kMoment);
+  EXPECT_TRUE(r.restored.isEmpty());
+  EXPECT_EQ(RestoreMessage(r),
+            "“文件恢复”操作完毕，以下文件未能恢复：\r\nSN_1_SD200903151408.mdb：备份文件夹是符号链接，不能恢复");
+  EXPECT_EQ(Entries(Dat()), (QStringList{"bak_090315142507", "bak_100101000009"}));
+}
+
 // The modification time of a dataset is the time of its read-out (the list orders by it and shows
 // it): the backup copy of a deletion, the restore, the keeping copy of a dataset a restore replaces
 // and a copy to a file of the user's choice all keep it.
