@@ -272,10 +272,13 @@ void Frm_GSM::TakeControls() {
   take(CmdExit, "CmdExit");
 }
 
-// 1: the port, with its caption as the buddy, the fixed line settings and the detection's timer.
+// 1: the port and the fixed line settings, each with its caption as the buddy (the caption's "&"
+// marks its access key), and the detection's timer.
 void Frm_GSM::SetUpPortGroup() {
   PaintText(Label3, kGsmRed);
   findChild<QLabel*>(QStringLiteral("Label1"))->setBuddy(Com_x);
+  findChild<QLabel*>(QStringLiteral("Label2"))->setBuddy(send_bps);
+  findChild<QLabel*>(QStringLiteral("Label4"))->setBuddy(rcv_bps);
   Com_x->setEditText(QStringLiteral("1"));
   for (QComboBox* c : {send_bps, rcv_bps}) {
     c->setEditText(kLine);

@@ -38,6 +38,8 @@ frm_sendEmail::frm_sendEmail(QWidget* parent)
   Text2 = new QPlainTextEdit(this);
   Text2->setObjectName(QStringLiteral("Text2"));
   Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Tab goes on to the next control ("确定"), Shift+Tab back; it never types a tab into the note.
+  Text2->setTabChangesFocus(true);
   Text2->setGeometry(Tw(1200), Tw(tops[2]), Tw(5280), Tw(1680));
   QString note = kMailDefaultNote;
   note.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -135,6 +135,28 @@ TEST_F(FrmGsmTest, ControlsAndCaptions) {
   EXPECT_EQ(d->Timer1->interval(), 500);
 }
 
+// The "&" of a caption marks its access key (underlined) and never shows: the caption reads and
+// takes the room of its text without it, and the key belongs to the box beside it.
+TEST_F(FrmGsmTest, CaptionsShowTheirAccessKeyWithoutTheAmpersand) {
+  auto d = Open();
+  const struct {
+    const char* label;
+    const char* shown;
+    QWidget* box;
+  } captions[] = {{"Label1", "通讯端口(C):", d->Com_x},
+                  {"Label2", "发送参数(S):", d->send_bps},
+                  {"Label4", "接收参数(S):", d->rcv_bps}};
+  for (const auto& c : captions) {
+    SCOPED_TRACE(c.label);
+    auto* caption = d->findChild<QLabel*>(c.label);
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->buddy(), c.box);
+    QLabel plain(QString::fromUtf8(c.shown), caption->parentWidget());
+    plain.setTextFormat(Qt::PlainText);
+    EXPECT_EQ(caption->sizeHint().width(), plain.sizeHint().width());
+  }
+}
+
 TEST_F(FrmGsmTest, OpeningLeavesStoredNumbersAlone) {
   EXPECT_TRUE(SaveSetting("FwGsmCode", "13800001111"));
   EXPECT_TRUE(SaveSetting("TestPhoneCode", "13912345678"));

@@ -1,5 +1,5 @@
 // The restore and e-mail windows driven as a user does, offscreen: mouse clicks on the restore
-// list's lines and check boxes, Return in the e-mail dialog's boxes.
+// list's lines and check boxes, Return and Tab in the e-mail dialog's boxes.
 #include "platform/Twips.h"
 #include "maintenance/ui/Frm_dataBak.h"
 #include "maintenance/ui/frm_sendEmail.h"
@@ -160,6 +160,36 @@ TEST_F(MaintenanceWindowKeysTest, ReturnInTheEmailDialogSendsOnlyFromItsButton) 
     if (std::string(c.focus) == "Text2") {
       EXPECT_EQ(w.Text2->toPlainText().size(), note.size() + 1);
     }
+  }
+}
+
+// Tab in the note moves on to "确定" and Shift+Tab back to the subject, as in every other box of
+// the dialog; neither types into the note.
+TEST_F(MaintenanceWindowKeysTest, TabInTheEmailNoteMovesTheFocus) {
+  CurMdbName = QStringLiteral("SN_12345678_SD200903151408.mdb");
+  WriteBytes(app.DataFolder() + CurMdbName, "dataset");
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* next;
+  } cases[] = {{Qt::Key_Tab, Qt::NoModifier, "cmd_确定"},
+               {Qt::Key_Backtab, Qt::ShiftModifier, "Text1_1"},
+               {Qt::Key_Tab, Qt::ShiftModifier, "Text1_1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.key << " " << c.modifiers);
+    frm_sendEmail w;
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    w.Text2->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w.Text2);
+    const QString note = w.Text2->toPlainText();
+    // As the keyboard sends it: a key with its tab character.
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QStringLiteral("\t"));
+    QApplication::sendEvent(w.Text2, &press);
+    EXPECT_EQ(QApplication::focusWidget(), w.findChild<QWidget*>(QString::fromUtf8(c.next)));
+    EXPECT_EQ(w.Text2->toPlainText(), note);
   }
 }
 

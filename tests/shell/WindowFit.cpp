@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOption>
@@ -71,6 +72,10 @@ QString TextFits(const QFontMetrics& fm, const QString& text, const QRect& room,
 
 void CheckLabel(QLabel* l, QStringList& out) {
   if (l->text().isEmpty()) return;
+  // A caption's "(&X)" marks its access key only on a label with a buddy; without one the "&" shows.
+  static const QRegularExpression kAccessKey(QStringLiteral("\\(&[^&]\\)"));
+  if (!l->buddy() && l->textFormat() != Qt::RichText && kAccessKey.match(l->text()).hasMatch())
+    out << NameOf(l) + QStringLiteral(" \"") + l->text() + QStringLiteral("\": shows its \"&\" (no buddy)");
   if (l->metaObject() != &QLabel::staticMetaObject) {  // draws its own text
     if (l->sizeHint().width() > l->width())
       out << NameOf(l) + QStringLiteral(": needs %1 px, has %2").arg(l->sizeHint().width()).arg(l->width());
