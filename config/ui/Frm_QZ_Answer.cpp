@@ -8,7 +8,6 @@
 #include "platform/Twips.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -34,7 +33,8 @@ Frm_QZ_Answer::Frm_QZ_Answer(QWidget* parent, const QzCheckEntries& entries)
     : Frm_QZ_Answer(parent, entries, CheckWindowServiceForm()) {}
 
 Frm_QZ_Answer::Frm_QZ_Answer(QWidget* parent, const QzCheckEntries& entries, bool serviceForm)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : StepDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
+                 [this] { return model_.Busy(); }),
       model_(entries, serviceForm, StatusWindowProgress()) {
   setObjectName(QStringLiteral("Frm_QZ_Answer"));
   setWindowTitle(kCheckCaption);
@@ -158,13 +158,9 @@ void Frm_QZ_Answer::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void Frm_QZ_Answer::closeEvent(QCloseEvent* e) {
-  if (!exiting_) e->ignore();
-}
-
 void Frm_QZ_Answer::done(int r) {
   if (!exiting_) return;
-  QDialog::done(r);
+  StepDialog::done(r);
 }
 
 }  // namespace qz

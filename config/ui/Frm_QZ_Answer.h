@@ -4,7 +4,7 @@
 // activation. It closes only through its exit button "退 出", which writes the settinglog row.
 #include "config/QzCheckModel.h"
 
-#include <QDialog>
+#include "core/ui/StepDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -13,7 +13,7 @@ class QWidget;
 
 namespace qz {
 
-class Frm_QZ_Answer : public QDialog {
+class Frm_QZ_Answer : public StepDialog {
   Q_OBJECT
  public:
   Frm_QZ_Answer(QWidget* parent, const QzCheckEntries& entries, bool serviceForm);
@@ -36,13 +36,13 @@ class Frm_QZ_Answer : public QDialog {
   QPushButton* AutoCmd;
 
   void Refresh();
+  // Only the exit button closes the window, and not while a step runs.
   void done(int r) override;
 
  protected:
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   void Place();

@@ -35,7 +35,9 @@ void SetText(QLineEdit* box, const QString& text) {
 }  // namespace
 
 Frm_Service::Frm_Service(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : StepDialog(parent,
+                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint,
+                 [this] { return model_.Busy(); }),
       model_(StatusWindowProgress()) {
   setObjectName(QStringLiteral("Frm_Service"));
   setFixedSize(Tw(12450), Tw(10755));
@@ -269,11 +271,9 @@ void Frm_Service::RefreshListView() {
   WidenColumnsToContents(ListView1);
 }
 
-void Frm_Service::done(int r) {
-  if (model_.Busy()) return;
+void Frm_Service::Closing() {
   Timer1->stop();
   UnloadStationShow();
-  QDialog::done(r);
 }
 
 void Frm_Service::showEvent(QShowEvent* e) {

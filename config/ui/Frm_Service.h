@@ -4,7 +4,7 @@
 // every button is disabled and the window does not close.
 #include "config/ServiceModel.h"
 
-#include <QDialog>
+#include "core/ui/StepDialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -18,7 +18,7 @@ class QTreeWidget;
 
 namespace qz {
 
-class Frm_Service : public QDialog {
+class Frm_Service : public StepDialog {
   Q_OBJECT
  public:
   explicit Frm_Service(QWidget* parent = nullptr);
@@ -67,12 +67,11 @@ class Frm_Service : public QDialog {
 
   // Puts the model's state into the controls.
   void Refresh();
-  // Closing is refused while a handler runs.
-  void done(int r) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void Closing() override;
 
  private:
   void Build();

@@ -107,8 +107,10 @@ Frm_Set2Equipment::Frm_Set2Equipment(QWidget* parent)
     : Frm_Set2Equipment(parent, ServiceMode || CommandLineIsAccessWord()) {}
 
 Frm_Set2Equipment::Frm_Set2Equipment(QWidget* parent, bool serviceForm)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : StepDialog(parent,
+                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowCloseButtonHint,
+                 [this] { return model_.Busy(); }),
       model_(serviceForm, StatusWindowProgress()) {
   setObjectName(QStringLiteral("Frm_Set2Equipment"));
   Build();
@@ -443,12 +445,9 @@ bool Frm_Set2Equipment::eventFilter(QObject* watched, QEvent* e) {
   return QDialog::eventFilter(watched, e);
 }
 
-void Frm_Set2Equipment::done(int r) {
-  // A step in progress is still using this window.
-  if (model_.Busy()) return;
+void Frm_Set2Equipment::Closing() {
   Timer1->stop();
   StatusWindowProgress().End();
-  QDialog::done(r);
 }
 
 void OpenSet2Equipment(QWidget* parent) {

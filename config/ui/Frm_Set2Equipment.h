@@ -5,7 +5,7 @@
 // nothing.
 #include "config/Set2EquipmentModel.h"
 
-#include <QDialog>
+#include "core/ui/StepDialog.h"
 
 class QAction;
 class QCheckBox;
@@ -19,7 +19,7 @@ class QTimer;
 
 namespace qz {
 
-class Frm_Set2Equipment : public QDialog {
+class Frm_Set2Equipment : public StepDialog {
   Q_OBJECT
  public:
   Frm_Set2Equipment(QWidget* parent, bool serviceForm);
@@ -58,7 +58,6 @@ class Frm_Set2Equipment : public QDialog {
   QAction* menu_Gsm_Center;
 
   void Refresh();
-  void done(int r) override;
 
  signals:
   // The pop-up menu was asked for (a click on a label of Label1); tests watch it.
@@ -67,6 +66,7 @@ class Frm_Set2Equipment : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void Closing() override;
 
  private:
   // The controls section by section, in the order they are made (the focus order), then their

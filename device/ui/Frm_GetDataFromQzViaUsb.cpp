@@ -39,7 +39,8 @@ Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent)
     : Frm_GetDataFromQzViaUsb(parent, CommandLineIsAccessWord()) {}
 
 Frm_GetDataFromQzViaUsb::Frm_GetDataFromQzViaUsb(QWidget* parent, bool serviceForm)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : StepDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
+                 [this] { return model_.Busy(); }),
       model_(serviceForm, StatusWindowProgress()) {
   setObjectName(QStringLiteral("Frm_GetDataFromQzViaUsb"));
   setWindowTitle(QStringLiteral("从QZ设备中获取数据(通过USB数据线方式)："));
@@ -147,12 +148,9 @@ void Frm_GetDataFromQzViaUsb::Refresh() {
   Image1->move(Image1->x(), Cmd_[model_.arrow == UsbDownloadModel::kDeviceClock ? 0 : model_.arrow]->y());
 }
 
-void Frm_GetDataFromQzViaUsb::done(int r) {
-  // A step in progress is still using this window's model.
-  if (model_.Busy()) return;
+void Frm_GetDataFromQzViaUsb::Closing() {
   Timer1->stop();
   UnloadStationShow();
-  QDialog::done(r);
 }
 
 void Frm_GetDataFromQzViaUsb::showEvent(QShowEvent* e) {

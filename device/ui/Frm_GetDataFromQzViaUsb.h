@@ -3,7 +3,7 @@
 // it shows and does is UsbDownloadModel; this window mirrors the model into its controls.
 #include "device/UsbDownloadModel.h"
 
-#include <QDialog>
+#include "core/ui/StepDialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -12,7 +12,7 @@ class QTimer;
 
 namespace qz {
 
-class Frm_GetDataFromQzViaUsb : public QDialog {
+class Frm_GetDataFromQzViaUsb : public StepDialog {
   Q_OBJECT
  public:
   // `serviceForm`: steps 1 to 4 enabled at once (the program's command line is the access word).
@@ -39,12 +39,12 @@ class Frm_GetDataFromQzViaUsb : public QDialog {
 
   // Puts the model's state into the controls.
   void Refresh();
-  // Closing unloads the status window; not while a step runs.
-  void done(int r) override;
 
  protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  // Closing unloads the status window.
+  void Closing() override;
 
  private:
   UsbDownloadModel model_;

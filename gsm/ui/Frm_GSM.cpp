@@ -8,7 +8,6 @@
 #include "platform/ui/Controls.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -202,8 +201,10 @@ void GsmNumberBox::KeepDigits() {
 }
 
 Frm_GSM::Frm_GSM(QWidget* parent, GsmSettingsModel::Sources sources)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : StepDialog(parent,
+                 Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint,
+                 [this] { return model_.Busy(); }),
       model_(std::move(sources)) {
   setObjectName(QStringLiteral("Frm_GSM"));
   setWindowTitle(QStringLiteral("接收短信-通讯参数配置:"));
@@ -400,24 +401,11 @@ void Frm_GSM::LabNote_Click() {
   tip->Show(true);
 }
 
-void Frm_GSM::done(int r) {
-  if (model_.Busy()) return;
-  Timer1->stop();
-  QDialog::done(r);
-}
+void Frm_GSM::Closing() { Timer1->stop(); }
 
 void Frm_GSM::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   CentreOnScreen(this, CentreOver::WholeScreen, CentreBox::InsideSizeAtFrame);
-}
-
-void Frm_GSM::closeEvent(QCloseEvent* e) {
-  // The close box stores nothing; it does nothing while a probe runs.
-  if (model_.Busy()) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
 }
 
 void Frm_GSM::keyPressEvent(QKeyEvent* e) {

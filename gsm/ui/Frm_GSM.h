@@ -3,7 +3,7 @@
 // does is GsmSettingsModel; this window mirrors the model into its controls.
 #include "gsm/GsmSettingsModel.h"
 
-#include <QDialog>
+#include "core/ui/StepDialog.h"
 #include <QLineEdit>
 
 #include <functional>
@@ -39,7 +39,7 @@ class GsmNumberBox : public QLineEdit {
   bool holdsFocus_ = false;
 };
 
-class Frm_GSM : public QDialog {
+class Frm_GSM : public StepDialog {
   Q_OBJECT
  public:
   explicit Frm_GSM(QWidget* parent = nullptr, GsmSettingsModel::Sources sources = GsmSettingsModel::SystemSources());
@@ -78,13 +78,12 @@ class Frm_GSM : public QDialog {
   void Refresh();
   // "<-提示": the hint balloon beside the test number, shown modally.
   void LabNote_Click();
-  // Not while a detection or the test message runs.
-  void done(int r) override;
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  // Closing stores nothing (only "确定" does).
+  void Closing() override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:

@@ -1,9 +1,15 @@
-// The update dialog offscreen: its controls, one run per opening, the question before closing.
+// The update dialog offscreen: its controls, one run per opening, the question before closing,
+// no closing while its check runs.
 #include "update/ui/FrmUpdate.h"
+#include "core/DeviceOwner.h"
 #include "tests/update/UpdateFixture.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 namespace qz::testing {
 namespace {
@@ -51,6 +57,40 @@ TEST_F(UpdateTest, DialogAsksBeforeClosingTheProgram) {
     EXPECT_EQ(ui.Count(UiCall::Start), a == Answer::Yes ? 1 : 0);
   }
   EXPECT_EQ(ended, 1);
+}
+
+// The check's fetches take up to minutes: meanwhile neither the close box nor the exit closes the
+// window (the check would go on behind it and could end the program unseen). Once it has ended the
+// window closes as usual.
+TEST_F(UpdateTest, DialogRefusesToCloseDuringItsFetch) {
+  const struct {
+    const char* way;
+    std::function<void(FrmUpdate&)> close;
+  } ways[] = {{"close box", [](FrmUpdate& d) { d.close(); }}, {"exit", [](FrmUpdate& d) { d.CmdExit->click(); }}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    FrmUpdate dlg(nullptr, Run());
+    dlg.show();
+    QApplication::processEvents();
+    bool fetching = false;
+    bool shownAfterClose = false;
+    // Runs inside the first fetch's wait.
+    QTimer::singleShot(0, &dlg, [&] {
+      fetching = DeviceInUse(SharedDevice::WebFetch);
+      w.close(dlg);
+      shownAfterClose = dlg.isVisible();
+    });
+    dlg.CmdDo->click();
+    EXPECT_TRUE(fetching);
+    EXPECT_TRUE(shownAfterClose);
+    EXPECT_TRUE(dlg.isVisible());
+    // The check ran to its end: the program is not served, so it stops there.
+    EXPECT_EQ(Lines(dlg.List1).last(), "没有获取到可用的升级引擎！升级任务被中断退出。");
+    EXPECT_EQ(dlg.CmdDo->text(), "执行完毕。");
+
+    w.close(dlg);
+    EXPECT_FALSE(dlg.isVisible());
+  }
 }
 
 }  // namespace

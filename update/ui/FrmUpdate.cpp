@@ -12,8 +12,8 @@ namespace qz {
 FrmUpdate::FrmUpdate(QWidget* parent) : FrmUpdate(parent, TheUpdateRun()) {}
 
 FrmUpdate::FrmUpdate(QWidget* parent, UpdateRun run)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : StepDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowCloseButtonHint),
       run_(std::move(run)) {
   setObjectName(QStringLiteral("FrmUpdate"));
   setWindowTitle(QStringLiteral("在线升级："));
@@ -37,7 +37,10 @@ FrmUpdate::FrmUpdate(QWidget* parent, UpdateRun run)
 void FrmUpdate::CmdDo_Click() {
   CmdDo->setEnabled(false);
   CmdDo->setText(QStringLiteral("执行中。。。"));
-  outcome_ = RunUpdate(run_, *this);
+  {
+    const Step running(*this);
+    outcome_ = RunUpdate(run_, *this);
+  }
   CmdDo->setText(QStringLiteral("执行完毕。"));
 }
 

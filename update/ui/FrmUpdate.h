@@ -1,16 +1,16 @@
 #pragma once
 // The update dialog "在线升级：": the log list, "开始进行" runs one update check (RunUpdate) and
-// stays disabled afterwards, "退  出" closes the dialog.
+// stays disabled afterwards, "退  出" closes the dialog. While the check runs (its fetches take up to
+// minutes) neither the close box nor the exit closes it.
+#include "core/ui/StepDialog.h"
 #include "update/OnlineUpdate.h"
-
-#include <QDialog>
 
 class QListWidget;
 class QPushButton;
 
 namespace qz {
 
-class FrmUpdate : public QDialog, public UpdateNotice {
+class FrmUpdate : public StepDialog, public UpdateNotice {
   Q_OBJECT
  public:
   explicit FrmUpdate(QWidget* parent = nullptr);
