@@ -42,7 +42,7 @@ const QString kOpenFilter = QStringLiteral("Text Files(*.txt *.TXT);;SD卡内的
 }  // namespace
 
 Frm_GetDataFromQzViaSdCard::Frm_GetDataFromQzViaSdCard(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : StepDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("Frm_GetDataFromQzViaSdCard"));
   setWindowTitle(QStringLiteral("从QZ设备中获取数据："));
   setFixedSize(Tw(7335), Tw(5520));
@@ -112,10 +112,7 @@ void Frm_GetDataFromQzViaSdCard::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void Frm_GetDataFromQzViaSdCard::done(int r) {
-  UnloadStationShow();
-  QDialog::done(r);
-}
+void Frm_GetDataFromQzViaSdCard::Closing() { UnloadStationShow(); }
 
 QString Frm_GetDataFromQzViaSdCard::Image1Tag() const { return Image1->property("Tag").toString(); }
 void Frm_GetDataFromQzViaSdCard::SetImage1Tag(const QString& tag) { Image1->setProperty("Tag", tag); }
@@ -127,6 +124,7 @@ void Frm_GetDataFromQzViaSdCard::Cmd_open_Click() {
   if (path.isEmpty()) return;
 
   Cmd_open->setEnabled(false);
+  const Step importing(*this);
   SetImage1Tag(QString());
   const QString info = InfoinSdCardFile(path);
   {

@@ -1,16 +1,16 @@
 #pragma once
 // The SD-card import window "从QZ设备中获取数据：": a checklist, the open step and the progress
 // line. The import itself is device/SdImport (no widgets); this window shows its progress line.
+#include "core/ui/StepDialog.h"
 #include "device/SdImport.h"
 
-#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
 namespace qz {
 
-class Frm_GetDataFromQzViaSdCard : public QDialog, public SdImportView {
+class Frm_GetDataFromQzViaSdCard : public StepDialog, public SdImportView {
   Q_OBJECT
  public:
   explicit Frm_GetDataFromQzViaSdCard(QWidget* parent = nullptr);
@@ -39,12 +39,11 @@ class Frm_GetDataFromQzViaSdCard : public QDialog, public SdImportView {
   QString Image1Tag() const;
   void SetImage1Tag(const QString& tag);
 
-  // Unloading the window also unloads the status window.
-  void done(int r) override;
-
  protected:
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  // Unloading the window also unloads the status window; not while an import runs.
+  void Closing() override;
 };
 
 // Shows the SD-card import window modally (the transfer-method chooser's SD-card way).

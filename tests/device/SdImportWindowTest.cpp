@@ -85,6 +85,27 @@ TEST_F(SdImportWindowTest, ConfirmedFileIsImportedWithProgressAndClosingMessage)
   EXPECT_EQ(window.Image1Tag(), QString());
 }
 
+// While the import runs the window does not close, neither by its exit nor as the window system
+// asks; afterwards the exit closes it.
+TEST_F(SdImportWindowTest, TheWindowStaysWhileTheImportRuns) {
+  window.show();
+  ui.files = {DeviceFixture("kind2011_8ch.txt")};
+  WhenConfirmShows([](Frm_SdFileInfo* d) { d->Cmd_ok->click(); });
+  bool shownDuringTheImport = false;
+  ui.onMessage = [&](const MessageBoxRequest&) {
+    window.close();
+    window.CmdExit->click();
+    shownDuringTheImport = window.isVisible();
+  };
+  window.Cmd_open->click();
+  EXPECT_EQ(ui.Count(testing::UiCall::Message), 1);
+  EXPECT_TRUE(shownDuringTheImport);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(DataFiles(), QStringList({"SN_12345678_SD202501311408.mdb"}));
+  window.CmdExit->click();
+  EXPECT_FALSE(window.isVisible());
+}
+
 TEST_F(SdImportWindowTest, MissingTemplateIsToldAndNothingIsCreated) {
   QFile::remove(app.File("砼温QZ_记录2K.mdb"));
   ui.files = {DeviceFixture("kind2011_8ch.txt")};
