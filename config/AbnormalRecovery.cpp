@@ -3,7 +3,7 @@
 #include "config/ConfigRules.h"
 #include "config/Set2EquipmentModel.h"
 #include "core/AccessWord.h"
-#include "core/DeviceOwner.h"
+#include "core/BusyScope.h"
 #include "core/Globals.h"
 #include "core/Waits.h"
 #include "device/QzConnection.h"
@@ -25,8 +25,7 @@ void Pause(int steps) {
 }
 
 // Up to `tries` tries with a pause of `pauseSteps` before each repeat; `before` runs before every
-// try. While another exchange holds the serial link (a reception pass on the modem's port) a try
-// fails without sending: each command asks for the link's lease itself (RsSendCmd).
+// try. The run holds the serial link, so each command's own lease (RsSendCmd) is its holder's.
 bool Tries(int tries, int pauseSteps, const std::function<bool()>& command,
            const std::function<void()>& before = nullptr) {
   for (int k = 0; k < tries; ++k) {
@@ -35,6 +34,50 @@ bool Tries(int tries, int pauseSteps, const std::function<bool()>& command,
     if (command()) return true;
   }
   return false;
+}
+
+// The three stages, with the serial link held.
+SpecialOutcome RunStages(const SpecialFunctionInputs& in, const SpecialStart& s, OperationStatus& status) {
+  // Stage 1: the start block, with FAT pointer 0.
+  status.Busy();
+  status.FirstColor(QzRed());
+  status.First(kSpecialSendingText);
+  if (!Tries(kSpecialStartTries, kSpecialStartPauseSteps,
+             [&] { return RsSetQzStart(s.yy, s.mm, s.dd, s.hh, s.code, 0); })) {
+    status.End();
+    status.Message(kSpecialNoAnswerText, kTipTitle);
+    status.Message(kSpecialCommErrorText);
+    return SpecialOutcome::StartFailed;
+  }
+  status.First(kSpecialStartSentText);
+
+  // Stage 2: the clock, taken from the computer before every try.
+  status.Busy();
+  status.First(kSpecialClockText);
+  SpecialClock c;
+  const auto takeClock = [&] { c = in.pcClock ? in.pcClock() : SpecialClockNow(); };
+  if (!Tries(
+          kSpecialClockTries, kSpecialRetryPauseSteps,
+          [&] { return RsSetQzClock(c.yy, c.mm, c.ww, c.dd, c.hh, c.nn, c.ss); }, takeClock)) {
+    status.End();
+    status.Message(kSpecialCommErrorText, kTipTitle);
+    return SpecialOutcome::ClockFailed;
+  }
+
+  // Stage 3: the forced last-record block.
+  status.End();
+  status.First(kSpecialPc4Text);
+  status.Busy();
+  status.First(kSpecialForcingText);
+  const bool forced =
+      Tries(kSpecialForcedTries, kSpecialRetryPauseSteps, [&] { return RsSendForcedData(in.channels); });
+  status.End();
+  if (!forced) {
+    status.Message(kSpecialCommErrorText, kTipTitle);
+    return SpecialOutcome::ForcedFailed;
+  }
+  status.Message(kSpecialDoneText, QStringLiteral("提示："));
+  return SpecialOutcome::Done;
 }
 
 }  // namespace
@@ -91,50 +134,12 @@ SpecialOutcome RunSpecialFunction(const SpecialFunctionInputs& in, OperationStat
   }
 
   // The serial link is held from the first try to the last, so no reception pass starts in the
-  // pauses between them.
-  const DeviceLease link(SharedDevice::SerialLink);
-
-  // Stage 1: the start block, with FAT pointer 0.
-  status.Busy();
-  status.FirstColor(QzRed());
-  status.First(kSpecialSendingText);
-  const SpecialStart s = *start;
-  if (!Tries(kSpecialStartTries, kSpecialStartPauseSteps,
-             [&] { return RsSetQzStart(s.yy, s.mm, s.dd, s.hh, s.code, 0); })) {
-    status.End();
-    status.Message(kSpecialNoAnswerText, kTipTitle);
-    status.Message(kSpecialCommErrorText);
-    return SpecialOutcome::StartFailed;
+  // pauses between them. Refused it (another exchange is waiting), nothing is tried.
+  SpecialOutcome outcome = SpecialOutcome::Busy;
+  if (RunWithDevice(SharedDevice::SerialLink, [&] { outcome = RunStages(in, *start, status); }) == StepRun::Refused) {
+    TellDeviceBusy(status);
   }
-  status.First(kSpecialStartSentText);
-
-  // Stage 2: the clock, taken from the computer before every try.
-  status.Busy();
-  status.First(kSpecialClockText);
-  SpecialClock c;
-  const auto takeClock = [&] { c = in.pcClock ? in.pcClock() : SpecialClockNow(); };
-  if (!Tries(
-          kSpecialClockTries, kSpecialRetryPauseSteps,
-          [&] { return RsSetQzClock(c.yy, c.mm, c.ww, c.dd, c.hh, c.nn, c.ss); }, takeClock)) {
-    status.End();
-    status.Message(kSpecialCommErrorText, kTipTitle);
-    return SpecialOutcome::ClockFailed;
-  }
-
-  // Stage 3: the forced last-record block.
-  status.End();
-  status.First(kSpecialPc4Text);
-  status.Busy();
-  status.First(kSpecialForcingText);
-  const bool forced =
-      Tries(kSpecialForcedTries, kSpecialRetryPauseSteps, [&] { return RsSendForcedData(in.channels); });
-  status.End();
-  if (!forced) {
-    status.Message(kSpecialCommErrorText, kTipTitle);
-    return SpecialOutcome::ForcedFailed;
-  }
-  status.Message(kSpecialDoneText, QStringLiteral("提示："));
-  return SpecialOutcome::Done;
+  return outcome;
 }
 
 }  // namespace qz

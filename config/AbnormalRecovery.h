@@ -5,8 +5,10 @@
 // that a logger that no longer works normally restarts its bookkeeping from a known state.
 //
 // Three stages, each with its retries and waits (the waits pump events); a stage that fails ends
-// the run. A try counts as failed, without sending, while a GSM reception pass holds the port. The
-// password is a setting kept as a salted hash (core/AccessWord.h) and asked for in a masked box.
+// the run. The run holds the serial link from its first try to its last; asked inside another
+// exchange's waits (a reception pass holds the port) it is refused the link, tries nothing and
+// tells "设备正在通讯中，请稍后再读取数据。". The password is a setting kept as a salted hash
+// (core/AccessWord.h) and asked for in a masked box.
 #include "core/OperationStatus.h"
 
 #include <QString>
@@ -44,6 +46,7 @@ enum class SpecialOutcome {
   StartFailed,   // three start-block tries without an answer
   ClockFailed,   // two clock tries without an answer
   ForcedFailed,  // two forced-block tries without an answer
+  Busy,          // the serial link was refused (another exchange is waiting): nothing was tried
   Done,
 };
 

@@ -64,48 +64,37 @@ void QzCheckModel::Activate() {
   Tag = QStringLiteral("has run");
 }
 
-void QzCheckModel::AutoCmd_Click() {
+void QzCheckModel::RunStep(const std::function<void()>& step) {
   if (busy_) return;
-  {
-    BusyScope scope(busy_, SharedDevice::UsbLink);
+  // A refused link is told as busy; the step then reads nothing.
+  static_cast<void>(RunBusyStepTelling(busy_, SharedDevice::UsbLink, status_, [&] {
+    Changed();
+    step();
+  }));
+  Changed();
+}
+
+void QzCheckModel::AutoCmd_Click() {
+  RunStep([this] {
     buttonsEnabled = {false, false, false};
     Changed();
     SetInfo();
     MemoryStatus();
     Clock();
     buttonsEnabled = {true, true, true};
-  }
-  Changed();
+  });
 }
 
 void QzCheckModel::CmdSetInfo_Click() {
-  if (busy_) return;
-  {
-    BusyScope scope(busy_, SharedDevice::UsbLink);
-    Changed();
-    SetInfo();
-  }
-  Changed();
+  RunStep([this] { SetInfo(); });
 }
 
 void QzCheckModel::CmdChk_Fat_Click() {
-  if (busy_) return;
-  {
-    BusyScope scope(busy_, SharedDevice::UsbLink);
-    Changed();
-    MemoryStatus();
-  }
-  Changed();
+  RunStep([this] { MemoryStatus(); });
 }
 
 void QzCheckModel::Cmd_Clock_Click() {
-  if (busy_) return;
-  {
-    BusyScope scope(busy_, SharedDevice::UsbLink);
-    Changed();
-    Clock();
-  }
-  Changed();
+  RunStep([this] { Clock(); });
 }
 
 void QzCheckModel::SetInfo() {

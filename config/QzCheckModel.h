@@ -5,8 +5,9 @@
 // writes one settinglog row. The window Frm_QZ_Answer mirrors this state on `changed`.
 //
 // One button at a time: while a read runs (its waits pump events) the buttons and the exit do
-// nothing. A short or missing reply leaves the affected labels empty; the memory status then
-// reads "通讯失败,请重试！".
+// nothing. A read holds the USB link; asked inside another exchange's waits it reads nothing and
+// tells "设备正在通讯中，请稍后再读取数据。". A short or missing reply leaves the affected labels
+// empty; the memory status then reads "通讯失败,请重试！".
 #include "config/DeviceHistory.h"
 #include "config/QzCheckEntries.h"
 #include "core/OperationStatus.h"
@@ -59,6 +60,8 @@ class QzCheckModel {
   SettingLogRow LogRow(const QDateTime& now) const;
 
  private:
+  // Runs a button's step with the USB link held; refused it, tells the device as busy.
+  void RunStep(const std::function<void()>& step);
   void SetInfo();
   void MemoryStatus();
   void Clock();

@@ -1,6 +1,7 @@
 #include "config/ServiceModel.h"
 
 #include "config/ConfigRules.h"
+#include "core/BusyScope.h"
 #include "core/Waits.h"
 #include "device/Frm_usb.h"
 #include "device/QzCommands.h"
@@ -125,19 +126,30 @@ void ServiceModel::Changed() {
   if (changed) changed();
 }
 
-bool ServiceModel::Start() {
-  if (Busy()) return false;
-  usb_.emplace(SharedDevice::UsbLink);
+void ServiceModel::Run(const std::function<void()>& handler) {
+  if (busy_) return;
+  try {
+    // A refused link is told as busy: the handler sends nothing and shows no "ok".
+    static_cast<void>(RunBusyStepTelling(busy_, SharedDevice::UsbLink, status_, [&] {
+      Changed();
+      handler();
+    }));
+  } catch (...) {
+    Changed();  // the link and the busy state are given back: the window shows its buttons again
+    throw;
+  }
   Changed();
-  return true;
 }
 
-void ServiceModel::Finish() {
-  usb_.reset();
-  Changed();
+bool ServiceModel::Sent(QzSent sent) {
+  if (sent == QzSent::Sent) return true;
+  if (sent == QzSent::Refused) {
+    TellDeviceBusy(status_);
+  } else {
+    status_.Message(kServiceSendFailedText);
+  }
+  return false;
 }
-
-void ServiceModel::SendFailed() { status_.Message(kServiceSendFailedText); }
 
 void ServiceModel::Load() {
   caption = UsbLink().Label_Connect();
@@ -164,23 +176,23 @@ void ServiceModel::ListView1_Ini() {
 }
 
 void ServiceModel::Cmd_Conn_Click(int index) {
-  if (index < 0 || index > 1 || !Start()) return;
-  List1.clear();
-  Changed();
-  Lbl_QzVer = GetQzVer();
-  Changed();
-  GetQzSn();
-  Lbl_Sn = UsbLink().QzSn;
-  Finish();
+  if (index < 0 || index > 1) return;
+  Run([this] {
+    List1.clear();
+    Changed();
+    Lbl_QzVer = GetQzVer();
+    Changed();
+    GetQzSn();
+    Lbl_Sn = UsbLink().QzSn;
+  });
 }
 
 void ServiceModel::Cmd_Clock_Read_Click() {
-  if (!Start()) return;
-  if (QzExchange(QzRequest(qzcmd::kReadClock, 0, 0, 0, 0, 2), usb::kClockRead, true)) {
+  Run([this] {
+    if (QzExchange(QzRequest(qzcmd::kReadClock, 0, 0, 0, 0, 2), usb::kClockRead, true) != QzSent::Sent) return;
     const QStringList values = QzReplyValues(ReplyHeader(qzcmd::kReadClock), 7);
     if (values.size() >= 7) Txt_Clock0 = ServiceClockText(values);
-  }
-  Finish();
+  });
 }
 
 void ServiceModel::Cmd_ClsEeprom0to255_Click() { Fill(0); }
@@ -193,19 +205,15 @@ void ServiceModel::Fill(int hi) {
     status_.Message(kServiceBadFillText);
     return;
   }
-  if (!Start()) return;
-  std::array<int, 8> data;
-  data.fill(*value);
-  for (int lo = 0; lo < kFillEnd; lo += kFillStep) {
-    if (!WriteQzMem(hi, lo, data)) {
-      SendFailed();
-      Finish();
-      return;
+  Run([&] {
+    std::array<int, 8> data;
+    data.fill(*value);
+    for (int lo = 0; lo < kFillEnd; lo += kFillStep) {
+      if (!Sent(WriteQzMem(hi, lo, data))) return;
+      WaitMs(usb::kServiceFillAfterMs);
     }
-    WaitMs(usb::kServiceFillAfterMs);
-  }
-  status_.Message(kServiceOkText);
-  Finish();
+    status_.Message(kServiceOkText);
+  });
 }
 
 void ServiceModel::TXT_SetVal_KeyUp() {
@@ -215,7 +223,10 @@ void ServiceModel::TXT_SetVal_KeyUp() {
 }
 
 void ServiceModel::Cmd_Dump_Click() {
-  if (!Start()) return;
+  Run([this] { Dump(); });
+}
+
+void ServiceModel::Dump() {
   Label1 = QStringLiteral("QZ内参数设置：");
   GetQzSn();
   ListView1_Ini();
@@ -242,19 +253,17 @@ void ServiceModel::Cmd_Dump_Click() {
     Label4[0] = QStringLiteral("总地址=") + Combined(values, 5, 3);
     Label4[1] = QStringLiteral("总次数=") + Combined(values, 8, 2);
   }
-  Finish();
 }
 
 void ServiceModel::CMD_GetSN_Click() {
-  if (!Start()) return;
-  if (QzExchange(QzRequest(qzcmd::kReadMem, 0, 0, 0, 0, 2), usb::kSerialRead)) {
+  Run([this] {
+    if (QzExchange(QzRequest(qzcmd::kReadMem, 0, 0, 0, 0, 2), usb::kSerialRead) != QzSent::Sent) return;
     const QStringList values = QzReplyValues(ReplyHeader(qzcmd::kReadMem), 8);
     if (values.size() >= 4) {
       LabSN.clear();
       for (int k = 0; k < 4; ++k) LabSN += TwoDigits(values.at(k));
     }
-  }
-  Finish();
+  });
 }
 
 void ServiceModel::CmdSendNewSN2Dev_Click() {
@@ -268,14 +277,14 @@ void ServiceModel::CmdSendNewSN2Dev_Click() {
       }
     }
   }
-  if (!Start()) return;
-  if (!List1.empty()) List1.back() = {QStringLiteral("发送一个序列号给设备:") + NewSn, true};
-  if (NewSn.size() < kSerialDigits) NewSn = TheClock().Now().toString(QStringLiteral("yyMMddhh"));
-  Changed();
-  std::array<int, 8> data{};
-  for (int k = 0; k < 4; ++k) data[static_cast<size_t>(k)] = NewSn.mid(2 * k, 2).toInt();
-  if (!WriteQzMem(0, 0, data)) SendFailed();
-  Finish();
+  Run([this] {
+    if (!List1.empty()) List1.back() = {QStringLiteral("发送一个序列号给设备:") + NewSn, true};
+    if (NewSn.size() < kSerialDigits) NewSn = TheClock().Now().toString(QStringLiteral("yyMMddhh"));
+    Changed();
+    std::array<int, 8> data{};
+    for (int k = 0; k < 4; ++k) data[static_cast<size_t>(k)] = NewSn.mid(2 * k, 2).toInt();
+    static_cast<void>(Sent(WriteQzMem(0, 0, data)));  // told when not sent; nothing follows
+  });
 }
 
 void ServiceModel::Cmd_qzXx_At24c512Num_Click() {
@@ -290,44 +299,40 @@ void ServiceModel::Cmd_qzXx_At24c512Num_Click() {
     status_.Message(kServiceBadChipsText);
     return;
   }
-  if (!Start()) return;
-  if (!WriteQzMem(0, qzmem::kChannels, {*channels, *chips, 0, 0, 0, 0, 0, 0}, usb::kChannelWriteGapMs)) {
-    SendFailed();
-    Finish();
-    return;
-  }
+  Run([&] { WriteCounts(*channels, *chips); });
+}
+
+void ServiceModel::WriteCounts(int channels, int chips) {
+  if (!Sent(WriteQzMem(0, qzmem::kChannels, {channels, chips, 0, 0, 0, 0, 0, 0}, usb::kChannelWriteGapMs))) return;
   WaitSecs(usb::kChannelWriteAfterSecs);
   LabChk[3] = LabChk[4] = QStringLiteral("?");
   Changed();
   QStringList values;
-  if (QzExchange(QzRequest(qzcmd::kReadMem, 0, qzmem::kChannels, 0, 0, 2), usb::kChannelReadBack)) {
+  if (QzExchange(QzRequest(qzcmd::kReadMem, 0, qzmem::kChannels, 0, 0, 2), usb::kChannelReadBack) == QzSent::Sent) {
     values = QzReplyValues(ReplyHeader(qzcmd::kReadMem), 8);
   }
   if (!values.isEmpty()) {
     LabChk[3] =
-        (values.at(0).toInt() == *channels ? QStringLiteral("ok.=QZ") : QStringLiteral("Err.=QZ")) + values.at(0);
+        (values.at(0).toInt() == channels ? QStringLiteral("ok.=QZ") : QStringLiteral("Err.=QZ")) + values.at(0);
   }
   if (values.size() >= 2) {
-    LabChk[4] = (values.at(1).toInt() == *chips ? QStringLiteral("ok.=") : QStringLiteral("Err.=")) + values.at(1) +
+    LabChk[4] = (values.at(1).toInt() == chips ? QStringLiteral("ok.=") : QStringLiteral("Err.=")) + values.at(1) +
                 QStringLiteral("片ATC24512");
   }
   Changed();
   if (values.size() < 2) status_.Message(kServiceCommFaultText);
-  Finish();
 }
 
 void ServiceModel::CMD_PwDown_Click() {
-  if (!Start()) return;
-  List1.push_back({QStringLiteral("向mcu发送了关机命令。"), false});
-  Changed();
-  if (!QzPowerDown()) SendFailed();
-  Finish();
+  Run([this] {
+    List1.push_back({QStringLiteral("向mcu发送了关机命令。"), false});
+    Changed();
+    static_cast<void>(Sent(QzPowerDown()));  // told when not sent
+  });
 }
 
 void ServiceModel::Cmd_QzResetup_Click() {
-  if (!Start()) return;
-  if (!QzResetup()) SendFailed();
-  Finish();
+  Run([this] { static_cast<void>(Sent(QzResetup())); });  // told when not sent
 }
 
 }  // namespace qz

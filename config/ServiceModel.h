@@ -6,11 +6,14 @@
 // counts and reads them back, and powers the logger down or restarts it. The window mirrors this
 // state whenever `changed` is called; tests drive it directly.
 //
-// One exchange at a time: while a handler talks to the logger (its waits pump events) `Busy()` is
-// true, the window disables every button and the handlers do nothing. Every typed value is checked
-// before the first report goes out; a report the adapter did not take is told, never "ok".
-#include "core/DeviceOwner.h"
+// One exchange at a time: every handler that talks to the logger runs with the USB link held
+// (core/BusyScope.h); meanwhile (its waits pump events) `Busy()` is true, the window disables
+// every button and the handlers do nothing. Asked inside another exchange's waits a handler is
+// refused the link: it sends nothing and tells "设备正在通讯中，请稍后再读取数据。", never "ok". A
+// handler that throws gives the link and the busy state back all the same. Every typed value is
+// checked before the first report goes out; a report the adapter did not take is told, never "ok".
 #include "core/OperationStatus.h"
+#include "device/QzCommands.h"
 
 #include <QString>
 #include <QStringList>
@@ -68,7 +71,7 @@ class ServiceModel {
   std::function<void()> changed;
 
   // A handler is talking to the logger.
-  bool Busy() const { return usb_.has_value(); }
+  bool Busy() const { return busy_; }
 
   // The load: caption from the adapter state (this loads the USB link), the list view, the combos.
   void Load();
@@ -91,16 +94,18 @@ class ServiceModel {
   void Cmd_QzResetup_Click();
 
  private:
-  [[nodiscard]] bool Start();
-  void Finish();
+  // Runs `handler` with the USB link held and the model busy; refused the link, tells the device
+  // as busy and runs nothing.
+  void Run(const std::function<void()>& handler);
+  // True when sent; else tells why not (a refused link as busy) and is false.
+  [[nodiscard]] bool Sent(QzSent sent);
   void Changed();
   void Fill(int hi);
-  void SendFailed();
+  void Dump();
+  void WriteCounts(int channels, int chips);
 
   OperationStatus& status_;
-  // The USB link, held from Start to Finish (core/DeviceOwner.h): while it is there the model is
-  // busy.
-  std::optional<DeviceLease> usb_;
+  bool busy_ = false;
 };
 
 // The explanation of parameter-memory address `address` (0 to 49) in the dump.

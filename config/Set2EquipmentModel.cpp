@@ -214,12 +214,12 @@ ParamInputs Set2EquipmentModel::SendInputs() const {
 
 void Set2EquipmentModel::Cmd_Click(int index) {
   if (busy_ || index < 0 || index >= kSteps || !enabled[static_cast<size_t>(index)]) return;
-  {
-    BusyScope scope(busy_, SharedDevice::UsbLink);
+  // A step tells its own failure, and a refused link as busy; only the automatic sequence stops
+  // on a failure.
+  static_cast<void>(RunBusyStepTelling(busy_, SharedDevice::UsbLink, status_, [&] {
     Changed();
-    // A step tells its own failure; only the automatic sequence stops on it.
     static_cast<void>(RunStep(index));
-  }
+  }));
   Changed();
 }
 
@@ -231,8 +231,8 @@ void Set2EquipmentModel::AutoCmd_Click() {
     status_.Message(refusal, kTipTitle);
     return;
   }
-  {
-    BusyScope scope(busy_, SharedDevice::UsbLink);
+  // A refused link is told as busy; the sequence then sends nothing.
+  static_cast<void>(RunBusyStepTelling(busy_, SharedDevice::UsbLink, status_, [&] {
     autoEnabled = false;
     autoTag = QStringLiteral("use");
     for (int k = kClear; k <= kCheck; ++k) enabled[static_cast<size_t>(k)] = false;
@@ -243,7 +243,7 @@ void Set2EquipmentModel::AutoCmd_Click() {
     for (int k = kClear; k <= kCheck; ++k) enabled[static_cast<size_t>(k)] = true;
     autoEnabled = true;
     autoTag.clear();
-  }
+  }));
   Changed();
 }
 
@@ -259,9 +259,14 @@ bool Set2EquipmentModel::RunStep(int index) {
   return false;
 }
 
-bool Set2EquipmentModel::SendFailed() {
+bool Set2EquipmentModel::Sent(QzSent sent) {
+  if (sent == QzSent::Sent) return true;
   Changed();
-  status_.Message(kSendFailedText, kTipTitle);
+  if (sent == QzSent::Refused) {
+    TellDeviceBusy(status_);
+  } else {
+    status_.Message(kSendFailedText, kTipTitle);
+  }
   return false;
 }
 
@@ -302,9 +307,9 @@ bool Set2EquipmentModel::Clear() {
     }
   }
   status_.Begin(QStringLiteral("请稍等，正在发送清空命令给设备....."));
-  const bool sent = ClsQzData(&status_);
+  const QzSent sent = ClsQzData(&status_);
   status_.End();
-  return sent || SendFailed();
+  return Sent(sent);
 }
 
 bool Set2EquipmentModel::SendParameters() {
@@ -322,9 +327,10 @@ bool Set2EquipmentModel::SendParameters() {
     const int a = kParamBlockFirst + 8 * (k - 1);
     std::array<int, 8> data{};
     for (int i = 0; i < 8; ++i) data[static_cast<size_t>(i)] = (*block)[static_cast<size_t>(a - kParamBlockFirst + i)];
-    if (!WriteQzMem(0, a, data, usb::kConfigWriteGapMs)) {
+    const QzSent sent = WriteQzMem(0, a, data, usb::kConfigWriteGapMs);
+    if (sent != QzSent::Sent) {
       status_.End();
-      return SendFailed();
+      return Sent(sent);
     }
     status_.First(QStringLiteral("正在发送参数给QZ设备，进度：") + QString::number(k * 100 / 6) +
                   QStringLiteral("%..."));
@@ -336,9 +342,9 @@ bool Set2EquipmentModel::SendParameters() {
 
 bool Set2EquipmentModel::SetClock() {
   status_.Begin(QStringLiteral("请稍等，正在校正设备时间....."));
-  const bool sent = SetQzClock();
+  const QzSent sent = SetQzClock();
   status_.End();
-  return sent || SendFailed();
+  return Sent(sent);
 }
 
 bool Set2EquipmentModel::Check() {
@@ -354,9 +360,9 @@ bool Set2EquipmentModel::HangUp() {
   UsbLink().QzSn.clear();
   Ver_Label.clear();
   Changed();
-  const bool sent = QzPowerDown();
+  const QzSent sent = QzPowerDown();
   status_.End();
-  return sent || SendFailed();
+  return Sent(sent);
 }
 
 bool Set2EquipmentModel::CmdExit_Click() {

@@ -6,12 +6,15 @@
 //
 // Steps: 0 connect, 1 clear, 2 send parameters, 3 clock, 4 check, 5 hang up. One at a time: while
 // a step or the automatic sequence runs (its waits pump events) every step, the automatic button
-// and the exit do nothing. Progress and messages go through the OperationStatus it is given. Nothing goes to the logger
-// that it cannot take: the start time and interval are checked before the first report. A report that cannot be written
-// to the adapter stops the step (and the sequence) with a message.
+// and the exit do nothing. A step (or the sequence) holds the USB link; asked inside another
+// exchange's waits it is refused the link, sends nothing and tells the device as busy
+// ("设备正在通讯中，请稍后再读取数据。"). Progress and messages go through the OperationStatus it is given. Nothing
+// goes to the logger that it cannot take: the start time and interval are checked before the first report. A report
+// that cannot be written to the adapter stops the step (and the sequence) with a message.
 #include "config/ConfigRules.h"
 #include "config/QzCheckEntries.h"
 #include "core/OperationStatus.h"
+#include "device/QzCommands.h"
 
 #include <QDateTime>
 #include <QString>
@@ -119,7 +122,8 @@ class Set2EquipmentModel {
   void SetSteps(bool on);
   void RebuildDays(int year, int month);
   void Changed();
-  [[nodiscard]] bool SendFailed();
+  // True when sent; else tells why not (a refused link as busy) and is false.
+  [[nodiscard]] bool Sent(QzSent sent);
 
   bool serviceForm_;
   OperationStatus& status_;

@@ -35,8 +35,8 @@ class DeviceLease {
   DeviceLease(const DeviceLease&) = delete;
   DeviceLease& operator=(const DeviceLease&) = delete;
 
-  // False when the lease was refused: the caller does not touch the device and says what it says
-  // when its exchange cannot run.
+  // False when the lease was refused: the caller does not touch the device, and a step tells the
+  // device as busy (core/BusyScope.h runs steps this way).
   bool Held() const { return held_; }
   explicit operator bool() const { return held_; }
 

@@ -34,6 +34,8 @@ int FindReport(const QStringList& values, const std::vector<int>& header) {
   return -1;
 }
 
+QzSent Outcome(bool written) { return written ? QzSent::Sent : QzSent::Failed; }
+
 std::vector<int> Header(int command, int x1 = 0, int x2 = 0, int x3 = 0, int x4 = 0, int x5 = 0) {
   return {qzcmd::kReplyMark1, qzcmd::kReplyMark2, command, x1, x2, x3, x4, x5};
 }
@@ -41,7 +43,7 @@ std::vector<int> Header(int command, int x1 = 0, int x2 = 0, int x3 = 0, int x4 
 // The reply of a read command without data in its header: its values after the header.
 QString ReadValues(const QString& request, const usb::ReaderLimits& limits, int command, int count,
                    bool clearAfterSend = false) {
-  if (!QzExchange(request, limits, clearAfterSend)) return {};
+  if (QzExchange(request, limits, clearAfterSend) != QzSent::Sent) return {};
   return QzValuesText(QzReplyValues(Header(command), count));
 }
 }  // namespace
@@ -64,14 +66,14 @@ QString QzPageRequest(int bank, int page) {
 
 QzCommandScope::QzCommandScope() : lease_(SharedDevice::UsbLink), ok(lease_.Held()) {}
 
-bool QzExchange(const QString& request, const usb::ReaderLimits& limits, bool clearAfterSend) {
+QzSent QzExchange(const QString& request, const usb::ReaderLimits& limits, bool clearAfterSend) {
   QzCommandScope scope;
-  if (!scope.ok) return false;
+  if (!scope.ok) return QzSent::Refused;
   if (!clearAfterSend) ClearUsbRecv();
-  if (!UsbLink().Send2Usb(request)) return false;
+  if (!UsbLink().Send2Usb(request)) return QzSent::Failed;
   if (clearAfterSend) ClearUsbRecv();
   Poll(limits);
-  return true;
+  return QzSent::Sent;
 }
 
 QStringList QzReplyValues(const std::vector<int>& header, int count) {
@@ -87,7 +89,7 @@ QString QzValuesText(const QStringList& values) {
 }
 
 QString GetQzVer() {
-  if (!QzExchange(QzRequest(qzcmd::kVersion, 0, 0, 0, 0, 1), usb::kVersionRead)) return {};
+  if (QzExchange(QzRequest(qzcmd::kVersion, 0, 0, 0, 0, 1), usb::kVersionRead) != QzSent::Sent) return {};
   // The header is the whole reply; its last five values are the version.
   const QStringList values = ReceivedValues();
   const int start = FindReport(values, {qzcmd::kReplyMark1, qzcmd::kReplyMark2, qzcmd::kVersion});
@@ -102,7 +104,7 @@ bool QzVersionAccepted(const QString& version) { return version.count(QLatin1Cha
 
 QString GetQzSn() {
   QStringList values;
-  if (QzExchange(QzRequest(qzcmd::kReadSettings, 0, 0, 0, 0, 33), usb::kSettingsRead)) {
+  if (QzExchange(QzRequest(qzcmd::kReadSettings, 0, 0, 0, 0, 33), usb::kSettingsRead) == QzSent::Sent) {
     values = QzReplyValues(Header(qzcmd::kReadSettings), 256);
   }
   Frm_usb& link = UsbLink();
@@ -125,7 +127,7 @@ bool ReadQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang) {
   QzTongDaoShu.clear();
   RongLiang.clear();
   QStringList values;
-  if (QzExchange(QzRequest(qzcmd::kReadMem, 0, qzmem::kChannels, 0, 0, 2), usb::kChannelRead)) {
+  if (QzExchange(QzRequest(qzcmd::kReadMem, 0, qzmem::kChannels, 0, 0, 2), usb::kChannelRead) == QzSent::Sent) {
     values = QzReplyValues(Header(qzcmd::kReadMem), 8);
   }
   if (values.size() < 2) return false;
@@ -134,24 +136,24 @@ bool ReadQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang) {
   return true;
 }
 
-bool WriteQzMem(int hi, int lo, const std::array<int, 8>& data, int gapMs) {
+QzSent WriteQzMem(int hi, int lo, const std::array<int, 8>& data, int gapMs) {
   QzCommandScope scope;
-  if (!scope.ok) return false;
-  if (!UsbLink().Send2Usb(QzRequest(qzcmd::kWriteMem, hi, lo, 0, 0, 0))) return false;
+  if (!scope.ok) return QzSent::Refused;
+  if (!UsbLink().Send2Usb(QzRequest(qzcmd::kWriteMem, hi, lo, 0, 0, 0))) return QzSent::Failed;
   if (gapMs > 0) WaitMs(gapMs);
   QStringList fields;
   for (int v : data) fields << QString::number(v);
-  return UsbLink().Send2Usb(fields.join(QLatin1Char(',')));
+  return Outcome(UsbLink().Send2Usb(fields.join(QLatin1Char(','))));
 }
 
-bool ClsQzData(OperationStatus* status) {
+QzSent ClsQzData(OperationStatus* status) {
   QzCommandScope scope;
-  if (!scope.ok) return false;
+  if (!scope.ok) return QzSent::Refused;
   ClearUsbRecv();
-  if (!UsbLink().Send2Usb(QzRequest(qzcmd::kErase))) return false;
+  if (!UsbLink().Send2Usb(QzRequest(qzcmd::kErase))) return QzSent::Failed;
   if (status) status->First(QStringLiteral("正在清空QZ设备......"));
   WaitMs(usb::kEraseWaitMs);
-  return true;
+  return QzSent::Sent;
 }
 
 QString QzClockReport(const QDateTime& t) {
@@ -167,32 +169,36 @@ QString QzClockReport(const QDateTime& t) {
       .arg(h.second());
 }
 
-bool SetQzClock() {
+QzSent SetQzClock() {
   QzCommandScope scope;
-  if (!scope.ok) return false;
-  if (!UsbLink().Send2Usb(QzRequest(qzcmd::kSetClock))) return false;
+  if (!scope.ok) return QzSent::Refused;
+  if (!UsbLink().Send2Usb(QzRequest(qzcmd::kSetClock))) return QzSent::Failed;
   WaitSecs(usb::kClockSetWaitSecs);
-  if (!UsbLink().Send2Usb(QzClockReport(TheClock().Now()))) return false;
+  if (!UsbLink().Send2Usb(QzClockReport(TheClock().Now()))) return QzSent::Failed;
   WaitSecs(usb::kClockSetWaitSecs);
-  return true;
+  return QzSent::Sent;
 }
 
-bool QzRestart(int p) {
+QzSent QzRestart(int p) {
   QzCommandScope scope;
-  return scope.ok && UsbLink().Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, p));
+  if (!scope.ok) return QzSent::Refused;
+  return Outcome(UsbLink().Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, p)));
 }
 
-bool QzResetup() { return QzRestart(0); }
+QzSent QzResetup() { return QzRestart(0); }
 
-bool QzPowerDown() {
+QzSent QzPowerDown() {
   QzCommandScope scope;
-  return scope.ok && UsbLink().Send2Usb(QzRequest(qzcmd::kPowerDown));
+  if (!scope.ok) return QzSent::Refused;
+  return Outcome(UsbLink().Send2Usb(QzRequest(qzcmd::kPowerDown)));
 }
 
-bool SendQzPageRequest(int bank, int page) {
-  if (!UsbLink().Send2Usb(QzPageRequest(bank, page))) return false;
+QzSent SendQzPageRequest(int bank, int page) {
+  QzCommandScope scope;
+  if (!scope.ok) return QzSent::Refused;
+  if (!UsbLink().Send2Usb(QzPageRequest(bank, page))) return QzSent::Failed;
   ClearUsbRecv();
-  return true;
+  return QzSent::Sent;
 }
 
 QStringList QzPageValues(int bank, int page) {

@@ -48,6 +48,10 @@ QString QzPageRequest(int bank, int page);
 // The USB link's lease for one command (or a whole download, step or sequence) for its lifetime;
 // `ok` is false when it was refused, and the caller then does nothing. The commands below hold
 // one each.
+//
+// What became of a command's request: sent; refused its lease (asked inside another exchange's
+// waits: nothing sent, nothing waited for); or not taken by the adapter.
+enum class [[nodiscard]] QzSent{Sent, Refused, Failed};
 class QzCommandScope {
  public:
   QzCommandScope();
@@ -62,9 +66,9 @@ class QzCommandScope {
 };
 
 // Clears the receive buffer, sends `request` and polls by `limits`. With `clearAfterSend` the
-// buffer is cleared just after sending instead (nothing is pumped in between). False when the
-// request was not sent (another command running, or the write failed); nothing is polled then.
-[[nodiscard]] bool QzExchange(const QString& request, const usb::ReaderLimits& limits, bool clearAfterSend = false);
+// buffer is cleared just after sending instead (nothing is pumped in between). Unless Sent, nothing
+// is polled.
+QzSent QzExchange(const QString& request, const usb::ReaderLimits& limits, bool clearAfterSend = false);
 // The values in the receive buffer after the first report that begins with `header`, at most
 // `count` of them; empty when no such report arrived.
 QStringList QzReplyValues(const std::vector<int>& header, int count);
@@ -91,28 +95,28 @@ QString ReadQzMem(int hi, int lo, const usb::ReaderLimits& limits = usb::kMemRea
 [[nodiscard]] bool ReadQzTongDaoRongLiang(QString& QzTongDaoShu, QString& RongLiang);
 
 // Command 61: the request at hi, lo, WaitMs(gapMs) when positive, then one data report of the
-// eight values. The caller makes its own wait afterwards. False when a report was not sent.
-[[nodiscard]] bool WriteQzMem(int hi, int lo, const std::array<int, 8>& data, int gapMs = 0);
+// eight values. The caller makes its own wait afterwards. Failed when a report was not sent.
+QzSent WriteQzMem(int hi, int lo, const std::array<int, 8>& data, int gapMs = 0);
 
 // Command 63: clears the buffer, sends, with a `status` its first line reads "正在清空QZ设备......",
-// then WaitMs(2000). False when not sent (no wait then).
-[[nodiscard]] bool ClsQzData(OperationStatus* status);
+// then WaitMs(2000). No wait when not sent.
+QzSent ClsQzData(OperationStatus* status);
 // Command 71, WaitSecs(1), the data report of the computer's clock "yy,m,w,d,h,n,s,00"
-// (Monday = 1), WaitSecs(1). False when a report was not sent (the step stops there).
-[[nodiscard]] bool SetQzClock();
+// (Monday = 1), WaitSecs(1). Failed when a report was not sent (the step stops there).
+QzSent SetQzClock();
 // The clock data report for `t`.
 QString QzClockReport(const QDateTime& t);
 // Command 87 with p (0 from the service window, 1 before a damaged page is asked for again).
-[[nodiscard]] bool QzRestart(int p);
-[[nodiscard]] bool QzResetup();
+QzSent QzRestart(int p);
+QzSent QzResetup();
 // Command 88: powers the logger down.
-[[nodiscard]] bool QzPowerDown();
+QzSent QzPowerDown();
 
-// The page read: sends the request of `page` of `bank`, then clears the buffer. False when not
-// sent. Its caller polls (usb::kPageRead, the page limits) and takes the page with QzPageValues;
-// it holds one QzCommandScope for the whole download (this step takes none), and sends the
-// restart before a damaged page again with Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, 1)).
-[[nodiscard]] bool SendQzPageRequest(int bank, int page);
+// The page read: sends the request of `page` of `bank`, then clears the buffer. Its caller polls
+// (usb::kPageRead, the page limits) and takes the page with QzPageValues; it holds one
+// QzCommandScope for the whole download, and sends the restart before a damaged page again with
+// Send2Usb(QzRequest(qzcmd::kRestart, 0, 0, 0, 0, 1)).
+QzSent SendQzPageRequest(int bank, int page);
 // The page's values after its echoed header, at most 1024.
 QStringList QzPageValues(int bank, int page);
 

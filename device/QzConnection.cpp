@@ -66,6 +66,11 @@ std::optional<QzLastRecordInfo> More_Info(const QString& blockText) {
 
 QzMemoryStatus Get储存空间(const QString& fatPointerText, OperationStatus& status) {
   QzMemoryStatus s;
+  const QzCommandScope link;
+  if (!link.ok) {
+    s.refused = true;
+    return s;
+  }
   status.Busy();
   const ShownText noData{QStringLiteral("没有数据。 "), QzRed()};
   if (!fatPointerText.contains(QStringLiteral("自动"))) {
@@ -101,6 +106,11 @@ QzMemoryStatus Get储存空间(const QString& fatPointerText, OperationStatus& s
 
 QzInfo GetQzInfo(OperationStatus& status) {
   QzInfo info;
+  const QzCommandScope link;
+  if (!link.ok) {
+    info.refused = info.memory.refused = true;
+    return info;
+  }
   status.First(QStringLiteral("请稍等，正在查看设备文件....."));
   info.settings = DecodeQzSettings(UsbLink().QzInfoBytes);
   if (UsbLink().QzInfoBytes.size() < qzmem::kSettingsBytesUsed) {
@@ -137,9 +147,14 @@ qint64 MinuteBoundaries(const QDateTime& earlier, const QDateTime& later) {
 
 QzClockRead SeeQzClock(OperationStatus& status) {
   QzClockRead r;
+  const QzCommandScope link;
+  if (!link.ok) {
+    r.refused = true;
+    return r;
+  }
   status.Begin(QStringLiteral("请稍等，正在读取设备时钟....."));
   QStringList v;
-  if (QzExchange(QzRequest(qzcmd::kReadClock, 0, 0, 0, 0, 2), usb::kClockRead, true)) {
+  if (QzExchange(QzRequest(qzcmd::kReadClock, 0, 0, 0, 0, 2), usb::kClockRead, true) == QzSent::Sent) {
     v = QzReplyValues({qzcmd::kReplyMark1, qzcmd::kReplyMark2, qzcmd::kReadClock, 0, 0, 0, 0, 0}, 8);
   }
   if (v.size() < 7) {

@@ -2,7 +2,9 @@
 // The logger connection operations shared by the USB download, configuration, check and service
 // windows: the decoding of the settings for display, the memory status and the decoding of the
 // last-record block, and the clock read with its verdict. Each returns the texts (and colours)
-// its labels show; the window that called it puts them in place. No widgets here; while they talk
+// its labels show; the window that called it puts them in place. Each holds the USB link for its
+// length; refused it (asked inside another exchange's waits) it sends nothing, shows nothing and
+// says `refused`. No widgets here; while they talk
 // to the logger the operations tell what they do through the caller's OperationStatus.
 #include <QColor>
 #include <QDateTime>
@@ -49,13 +51,15 @@ struct [[nodiscard]] QzMemoryStatus {
   ShownText storage;  // "没有数据。 ", "通讯失败,请重试！", or More_Info's text in blue
   QString blockText;  // the block read (the storage label's tag); empty when none was stored
   std::optional<QzLastRecordInfo> lastRecord;  // for the memory download
+  bool refused = false;                        // the USB link was refused: nothing read or shown
 };
 // Reads the block at 256 + the pointer of `fatPointerText` when that text holds "自动".
 QzMemoryStatus Get储存空间(const QString& fatPointerText, OperationStatus& status);
 
-struct QzInfo {
+struct [[nodiscard]] QzInfo {
   QzSettingsTexts settings;
   QzMemoryStatus memory;
+  bool refused = false;  // the USB link was refused: nothing read or shown
 };
 // The settings decoding from the link's QzInfoBytes, ending with the memory status.
 QzInfo GetQzInfo(OperationStatus& status);
@@ -69,10 +73,11 @@ qint64 MinuteBoundaries(const QDateTime& earlier, const QDateTime& later);
 // The clock verdict: more than five minute boundaries apart.
 inline constexpr int kClockToleranceMinutes = 5;
 
-struct QzClockRead {
+struct [[nodiscard]] QzClockRead {
   bool ok = false;                       // read and compared
   std::optional<ShownText> deviceClock;  // set when seven values arrived
   std::optional<QString> pcClock;        // set with it
+  bool refused = false;                  // the USB link was refused: nothing sent
 };
 // Command 70 and the comparison with the computer's clock: the device text gets " 误差过大" and
 // red beyond five minute boundaries, else blue; a time that is no valid date gives no verdict and

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
+#include "core/BusyScope.h"
 #include "core/Waits.h"
 
 #include <QFile>
@@ -28,7 +29,7 @@ class PageReader {
     const qint64 start = static_cast<qint64>(bank) * usb::kBankBytes + static_cast<qint64>(page) * usb::kPageBytes;
     const int recordBytes = static_cast<int>(std::clamp<qint64>(b_ - start, 0, usb::kPageBytes));
     for (int attempt = 0; attempt <= usb::kPageRetries; ++attempt) {
-      if (!SendQzPageRequest(bank, page)) {
+      if (SendQzPageRequest(bank, page) != QzSent::Sent) {
         status_.Second(kPageStalledText);
         WaitMs(usb::kPageUnsentWaitMs);
         continue;
@@ -156,7 +157,7 @@ QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, OperationStatus* s
   const QString refusal = QzReadoutRefusal(facts);
   if (!refusal.isEmpty()) return Ended(r, O::Refused, QStringLiteral("不能读取数据：%1，请重新联机。").arg(refusal));
   QzCommandScope scope;
-  if (!scope.ok) return Ended(r, O::Busy, QStringLiteral("设备正在通讯中，请稍后再读取数据。"));
+  if (!scope.ok) return Ended(r, O::Busy, kDeviceBusyText);
   OperationStatus& status = statusOrNull ? *statusOrNull : NoStatus();
 
   status.Begin(kDownloadBeginText);

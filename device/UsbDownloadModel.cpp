@@ -56,20 +56,28 @@ void UsbDownloadModel::Timer1_Timer() {
 
 void UsbDownloadModel::Cmd_Click(int index) {
   if (busy_ || index < 0 || index >= kSteps || !enabled[static_cast<size_t>(index)]) return;
-  BusyScope scope(busy_, SharedDevice::UsbLink);
-  switch (index) {
-    case kConnect: Connect(); break;
-    case kDeviceClock: DeviceClock(); break;
-    case kRead: Read(); break;
-    case kSave: Save(); break;
-    case kNextDevice: NextDevice(); break;
-  }
+  const StepRun run = RunBusyStep(busy_, SharedDevice::UsbLink, [&] {
+    switch (index) {
+      case kConnect: Connect(); break;
+      case kDeviceClock: DeviceClock(); break;
+      case kRead: Read(); break;
+      case kSave: Save(); break;
+      case kNextDevice: NextDevice(); break;
+    }
+  });
+  if (run == StepRun::Refused) ShowDeviceBusy();
 }
 
 void UsbDownloadModel::CmdMcuShutDown_Click() {
   if (busy_) return;
   // A logger that does not hear the command stays on, as its display shows.
-  static_cast<void>(QzPowerDown());
+  if (QzPowerDown() == QzSent::Refused) ShowDeviceBusy();
+}
+
+void UsbDownloadModel::ShowDeviceBusy() {
+  LabHasReadBytes.text = kDeviceBusyText;
+  LabHasReadBytes.visible = true;
+  Changed();
 }
 
 QzReadoutFacts UsbDownloadModel::Facts() const {

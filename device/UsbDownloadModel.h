@@ -5,7 +5,9 @@
 // its controls whenever `changed` is called; tests drive it directly.
 //
 // Steps: 0 connect, 1 device clock, 2 read, 3 save, 4 next device. While a step runs (its waits
-// pump events) the buttons do nothing, so one step at a time talks to the logger.
+// pump events) the buttons do nothing, so one step at a time talks to the logger. A step holds the
+// USB link; asked inside another exchange's waits it is refused the link, does nothing and shows
+// "设备正在通讯中，请稍后再读取数据。" in LabHasReadBytes.
 #include "device/QzConnection.h"
 #include "device/UsbDownload.h"
 
@@ -89,6 +91,8 @@ class UsbDownloadModel {
   void NextDevice();
   void ClearFeedback();
   void ForgetLogger();
+  // A step or command refused the USB link (another exchange is waiting): the busy text.
+  void ShowDeviceBusy();
   void ShowMemoryStatus(const QzMemoryStatus& status);
   // A memory status of the connected logger gave its record count.
   bool CountKnown() const;

@@ -174,15 +174,16 @@ TEST_F(SpecialFunctionTest, ForcedBlockIsTriedTwice) {
   EXPECT_EQ(Messages(), QStringList{"提示|通讯错误！"});
 }
 
-TEST_F(SpecialFunctionTest, EveryTryFailsWhileAReceptionPassHoldsThePort) {
+TEST_F(SpecialFunctionTest, ToldBusyWithoutATryWhileAReceptionPassHoldsThePort) {
   // The special function is asked for inside the waits of a pass that holds the modem's port.
   const DeviceLease pass(SharedDevice::ModemPort);
   const EventPumpScope insideThePass;
   const qint64 start = clock.ElapsedMs();
-  EXPECT_EQ(Run(), SpecialOutcome::StartFailed);
+  EXPECT_EQ(Run(), SpecialOutcome::Busy);
   EXPECT_TRUE(logger.Model().SerialLog().empty());
-  EXPECT_EQ(clock.ElapsedMs() - start, 20000);  // the two waits between the three tries
-  EXPECT_EQ(Messages(), (QStringList{"提示|没有收到设备应答，通讯错误！", "|通讯错误！"}));
+  EXPECT_EQ(clock.ElapsedMs() - start, 0);  // no try, no pause
+  EXPECT_EQ(Messages(), QStringList{"提示：|设备正在通讯中，请稍后再读取数据。"});
+  EXPECT_TRUE(status.lines.isEmpty());
 }
 
 TEST_F(SpecialFunctionTest, AStartThatCannotBeSentIsRefusedAfterThePassword) {

@@ -1,14 +1,18 @@
 // One exchange at a time: an exchange (A) runs, and inside its first wait a handler asks for
 // another (B), as a timer, a network reply or a click would. Each row of the table has its one
-// outcome. All on the virtual clock, against the in-process logger (USB and serial faces), the
-// in-process modem and a local web server.
+// outcome; B spends no virtual time in any of them. A taker refused its device tells it as busy
+// and sends nothing. All on the virtual clock, against the in-process logger (USB and serial
+// faces), the in-process modem and a local web server.
 #include "config/AbnormalRecovery.h"
+#include "config/QzCheckModel.h"
 #include "config/ServiceModel.h"
 #include "config/Set2EquipmentModel.h"
+#include "core/BusyScope.h"
 #include "core/DeviceOwner.h"
 #include "core/IniFile.h"
 #include "device/QzSdConversion.h"
 #include "device/UsbDownload.h"
+#include "device/UsbDownloadModel.h"
 #include "gsm/FrmGsmReceiving.h"
 #include "gsm/GsmModemPort.h"
 #include "gsm/Sounds.h"
@@ -72,6 +76,8 @@ class HeldServer {
 
 constexpr int kModemPort = 3;
 constexpr int kSerialLoggerPort = 5;
+// What a taker refused its device shows.
+const QString kBusyMessage = kDeviceBusyTitle + "|" + kDeviceBusyText;
 
 class DeviceExchangeTest;
 
@@ -144,7 +150,26 @@ class DeviceExchangeTest : public ServiceFixture, public ::testing::WithParamInt
   }
   // A fetch from the web site; the server holds its answer until released.
   void Fetch() { fetched = FetchBytes(web.Url(), FetchLimits{}); }
-
+  // The check window's automatic check (USB link).
+  void Check() {
+    check = std::make_unique<QzCheckModel>(QzCheckEntries{}, false, status);
+    check->Activate();
+  }
+  // A fill of the service window (USB link).
+  void ServiceFill() {
+    ServiceModel service(status);
+    service.TXT_SetVal = "1";
+    service.Cmd_ClsEeprom0to255_Click();
+  }
+  // The USB download dialog's connect step and its power-down button (USB link).
+  void DownloadDialog() {
+    downloadDialog = std::make_unique<UsbDownloadModel>(false, status);
+    downloadDialog->Load();
+    downloadDialog->Cmd_Click(UsbDownloadModel::kConnect);
+    connectShown = downloadDialog->LabHasReadBytes;
+    downloadDialog->LabHasReadBytes = {};
+    downloadDialog->CmdMcuShutDown_Click();
+  }
   QStringList Messages() const { return ui.TitledMessages(); }
   bool PageRequested() const {
     for (const QString& r : Received()) {
@@ -164,6 +189,9 @@ class DeviceExchangeTest : public ServiceFixture, public ::testing::WithParamInt
   SpecialOutcome specialOutcome = SpecialOutcome::Refused;
   QzDownloadResult download;
   std::optional<QByteArray> fetched;
+  std::unique_ptr<QzCheckModel> check;
+  std::unique_ptr<UsbDownloadModel> downloadDialog;
+  LabelState connectShown;
 };
 
 using T = DeviceExchangeTest;
@@ -200,20 +228,43 @@ const Row kRows[] = {
        t.Tick();
        EXPECT_TRUE(t.PassRan());
      }},
-    {"ConfigurationDuringPass_RefusedWithTheFailedConnectionText", nullptr, [](T& t) { t.Receive(); },
-     [](T& t) { t.Configure(); },
+    {"ConfigurationDuringPass_ToldBusy", nullptr, [](T& t) { t.Receive(); }, [](T& t) { t.Configure(); },
      [](T& t) {
        EXPECT_TRUE(t.UsbReports().isEmpty());
-       EXPECT_EQ(t.config->Ver_Label, "不可识别的版本号,请重新联机。");
+       EXPECT_EQ(t.Messages(), QStringList{kBusyMessage});  // not even the plug-in instruction
+       EXPECT_EQ(t.config->Ver_Label, "?.?.?.?.");          // no logger fault shown
+       EXPECT_FALSE(t.config->enabled[Set2EquipmentModel::kClear]);
        EXPECT_EQ(t.notices.log, (QStringList{"tray+", "tray-"}));  // the pass went on to its end
      }},
-    {"SpecialFunctionDuringPass_EveryTryFails", nullptr, [](T& t) { t.Receive(); }, [](T& t) { t.RunSpecial(); },
+    {"CheckDuringPass_ToldBusy", nullptr, [](T& t) { t.Receive(); }, [](T& t) { t.Check(); },
      [](T& t) {
-       EXPECT_EQ(t.specialOutcome, SpecialOutcome::StartFailed);
+       EXPECT_TRUE(t.UsbReports().isEmpty());
+       EXPECT_EQ(t.Messages(), QStringList{kBusyMessage});  // not "设备时钟有错误！"
+       EXPECT_EQ(t.check->LBL_Huikui[4].text, "");          // not "通讯失败,请重试！"
+     }},
+    {"ServiceFillDuringPass_ToldBusyNeverOk", nullptr, [](T& t) { t.Receive(); }, [](T& t) { t.ServiceFill(); },
+     [](T& t) {
+       EXPECT_TRUE(t.UsbReports().isEmpty());
+       EXPECT_EQ(t.Messages(), QStringList{kBusyMessage});
+     }},
+    {"UsbDownloadDialogDuringPass_ToldBusyInItsLabel", nullptr, [](T& t) { t.Receive(); },
+     [](T& t) { t.DownloadDialog(); },
+     [](T& t) {
+       EXPECT_TRUE(t.UsbReports().isEmpty());
+       EXPECT_TRUE(t.Messages().isEmpty());  // the dialog tells it in its label
+       for (const LabelState& shown : {t.connectShown, t.downloadDialog->LabHasReadBytes}) {
+         EXPECT_EQ(shown.text, kDeviceBusyText);
+         EXPECT_TRUE(shown.visible);
+       }
+       EXPECT_FALSE(t.downloadDialog->Ver_Label.visible);  // no "不可识别的版本号,请重新联机。"
+     }},
+    {"SpecialFunctionDuringPass_ToldBusyWithoutATry", nullptr, [](T& t) { t.Receive(); }, [](T& t) { t.RunSpecial(); },
+     [](T& t) {
+       EXPECT_EQ(t.specialOutcome, SpecialOutcome::Busy);
        EXPECT_TRUE(t.serialLogger.Model().SerialLog().empty());
        for (const QString& line : t.modem.Model().CommandLines())
          EXPECT_TRUE(line.startsWith("AT")) << line.toStdString();
-       EXPECT_EQ(t.Messages(), (QStringList{"提示|没有收到设备应答，通讯错误！", "|通讯错误！"}));
+       EXPECT_EQ(t.Messages(), QStringList{kBusyMessage});
      }},
     {"UsbDownloadDuringServiceExchange_TheBusyAnswer", nullptr, [](T& t) { t.ServiceDump(); },
      [](T& t) { t.Download(); },
@@ -228,12 +279,16 @@ TEST_P(DeviceExchangeTest, TheSecondHasItsOneOutcome) {
   const Row& row = GetParam();
   if (row.before) row.before(*this);
   bool insideA = false;
+  qint64 askedMs = -1;
   QTimer::singleShot(0, [&] {
     insideA = DeviceInUse();
+    const qint64 before = clock.ElapsedMs();
     row.asked(*this);
+    askedMs = clock.ElapsedMs() - before;
   });
   row.running(*this);
-  EXPECT_TRUE(insideA);  // B came while A held its device
+  EXPECT_TRUE(insideA);   // B came while A held its device
+  EXPECT_EQ(askedMs, 0);  // B waited for nothing
   row.outcome(*this);
   EXPECT_FALSE(DeviceInUse());  // every lease was given back
 }

@@ -3,6 +3,7 @@
 // the key's release.
 #include "config/ui/Frm_Service.h"
 #include "config/ui/Frm_Set2Equipment.h"
+#include "core/DeviceOwner.h"
 #include "platform/Twips.h"
 #include "tests/config/ServiceFixture.h"
 
@@ -18,6 +19,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
+#include <stdexcept>
 
 namespace qz::testing {
 namespace {
@@ -164,6 +168,29 @@ TEST_F(ServiceWindowTest, EveryButtonWaitsWhileAnExchangeRuns) {
   EXPECT_TRUE(Find<QPushButton>("Cmd_Dump")->isEnabled());
   EXPECT_FALSE(Find<QPushButton>("Cmd_Clock_Write")->isEnabled());
   EXPECT_FALSE(Find<QPushButton>("CmdAutoMakeOne")->isEnabled());
+}
+
+// A handler that throws part-way still gives back the USB link and its busy state: the next
+// handler talks to the logger and the window closes.
+TEST_F(ServiceWindowTest, AHandlerThatThrowsLeavesTheWindowClosable) {
+  window.show();
+  const std::function<void()> refresh = window.Model().changed;
+  int busyChanges = 0;
+  window.Model().changed = [&] {
+    refresh();
+    if (window.Model().Busy() && ++busyChanges == 2) throw std::runtime_error("out of handles");
+  };
+  EXPECT_THROW(window.Model().Cmd_Dump_Click(), std::runtime_error);
+  EXPECT_EQ(Take(), QStringList{"240,241,60,0,0,0,0,33"});  // it threw with the exchange under way
+  EXPECT_FALSE(window.Model().Busy());
+  EXPECT_FALSE(DeviceInUse());
+
+  window.Model().changed = refresh;
+  Find<QPushButton>("CMD_GetSN")->click();
+  EXPECT_EQ(Take(), QStringList{"240,241,62,0,0,0,0,2"});
+  EXPECT_TRUE(Find<QPushButton>("Cmd_Dump")->isEnabled());
+  window.reject();
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(ServiceWindowTest, KeyReleaseInTheFillValueCapsItAt255) {

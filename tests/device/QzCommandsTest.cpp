@@ -3,7 +3,10 @@
 #include "UsbFixture.h"
 
 #include "device/QzCommands.h"
+#include "device/QzConnection.h"
 #include "tests/support/StatusRecorder.h"
+
+#include <QTimer>
 
 #include <functional>
 
@@ -20,7 +23,7 @@ TEST_F(Commands, EachCommandSendsItsFrames) {
   };
   const std::vector<Case> cases = {
       // The computer's clock is 2025-01-31 (a Friday) 14:05:00, one second later for the data.
-      {"set clock", [] { EXPECT_TRUE(SetQzClock()); }, {"240,241,71,0,0,0,0,0", "25,1,5,31,14,5,1,0"}},
+      {"set clock", [] { EXPECT_EQ(SetQzClock(), QzSent::Sent); }, {"240,241,71,0,0,0,0,0", "25,1,5,31,14,5,1,0"}},
       {"version", [] { GetQzVer(); }, {"240,241,10,0,0,0,0,1"}},
       {"settings", [] { GetQzSn(); }, {"240,241,60,0,0,0,0,33"}},
       {"memory", [] { ReadQzMem(1, 40); }, {"240,241,62,1,40,0,0,2"}},
@@ -32,14 +35,14 @@ TEST_F(Commands, EachCommandSendsItsFrames) {
        {"240,241,62,0,60,0,0,2"}},
       {"write",
        [] {
-         EXPECT_TRUE(WriteQzMem(0, 60, {16, 2, 0, 0, 0, 0, 0, 0}, 1));
+         EXPECT_EQ(WriteQzMem(0, 60, {16, 2, 0, 0, 0, 0, 0, 0}, 1), QzSent::Sent);
        },
        {"240,241,61,0,60,0,0,0", "16,2,0,0,0,0,0,0"}},
-      {"erase", [] { EXPECT_TRUE(ClsQzData(nullptr)); }, {"240,241,63,0,0,0,0,0"}},
-      {"restart", [] { EXPECT_TRUE(QzResetup()); }, {"240,241,87,0,0,0,0,0"}},
-      {"restart before a page", [] { EXPECT_TRUE(QzRestart(1)); }, {"240,241,87,0,0,0,0,1"}},
-      {"page", [] { EXPECT_TRUE(SendQzPageRequest(1, 3)); }, {"240,241,24,1,12,0,0,129"}},
-      {"power down", [] { EXPECT_TRUE(QzPowerDown()); }, {"240,241,88,0,0,0,0,0"}},
+      {"erase", [] { EXPECT_EQ(ClsQzData(nullptr), QzSent::Sent); }, {"240,241,63,0,0,0,0,0"}},
+      {"restart", [] { EXPECT_EQ(QzResetup(), QzSent::Sent); }, {"240,241,87,0,0,0,0,0"}},
+      {"restart before a page", [] { EXPECT_EQ(QzRestart(1), QzSent::Sent); }, {"240,241,87,0,0,0,0,1"}},
+      {"page", [] { EXPECT_EQ(SendQzPageRequest(1, 3), QzSent::Sent); }, {"240,241,24,1,12,0,0,129"}},
+      {"power down", [] { EXPECT_EQ(QzPowerDown(), QzSent::Sent); }, {"240,241,88,0,0,0,0,0"}},
   };
   for (const Case& c : cases) {
     Model().ClearLog();
@@ -130,7 +133,7 @@ TEST_F(Commands, SilentLoggerEndsEachReaderAtItsLimit) {
        100 + 61 * 100},
       {"page steps",
        [] {
-         EXPECT_TRUE(SendQzPageRequest(0, 0));
+         EXPECT_EQ(SendQzPageRequest(0, 0), QzSent::Sent);
          for (int k = 0; UsbRecvCount() <= usb::kPageRead.threshold && k < usb::kPageRead.maxSteps; ++k)
            WaitMs(usb::kPageRead.stepMs);
        },
@@ -177,45 +180,82 @@ TEST_F(Commands, UnpluggedAdapterStopsEveryCommand) {
   const qint64 before = clock.ElapsedMs();
   EXPECT_EQ(GetQzVer(), "");
   EXPECT_EQ(GetQzSn(), "");
-  EXPECT_FALSE(ClsQzData(nullptr));
-  EXPECT_FALSE(SetQzClock());
-  EXPECT_FALSE(WriteQzMem(0, 0, {}));
-  EXPECT_FALSE(QzPowerDown());
-  EXPECT_FALSE(SendQzPageRequest(0, 0));
+  EXPECT_EQ(ClsQzData(nullptr), QzSent::Failed);
+  EXPECT_EQ(SetQzClock(), QzSent::Failed);
+  EXPECT_EQ(WriteQzMem(0, 0, {}), QzSent::Failed);
+  EXPECT_EQ(QzPowerDown(), QzSent::Failed);
+  EXPECT_EQ(SendQzPageRequest(0, 0), QzSent::Failed);
   EXPECT_EQ(clock.ElapsedMs(), before);
 }
 
 TEST_F(Commands, WritesReachTheLogger) {
-  ASSERT_TRUE(WriteQzMem(0, 60, {4, 2, 0, 0, 0, 0, 0, 0}, usb::kChannelWriteGapMs));
+  ASSERT_EQ(WriteQzMem(0, 60, {4, 2, 0, 0, 0, 0, 0, 0}, usb::kChannelWriteGapMs), QzSent::Sent);
   EXPECT_EQ(Model().Params(60, 2), (std::vector<uint8_t>{4, 2}));
 
   clock.SetNow(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
   Model().SetLoggerTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0)));
-  ASSERT_TRUE(SetQzClock());
+  ASSERT_EQ(SetQzClock(), QzSent::Sent);
   EXPECT_EQ(Received().last(), "24,2,4,29,23,59,59,0");
   EXPECT_EQ(Model().LoggerTime(), QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0)));
 
   ASSERT_TRUE(Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 3, clock.Now(), 10)));
   const qint64 before = clock.ElapsedMs();
   StatusRecorder status;
-  ASSERT_TRUE(ClsQzData(&status));
+  ASSERT_EQ(ClsQzData(&status), QzSent::Sent);
   EXPECT_EQ(clock.ElapsedMs() - before, 2000);
   EXPECT_EQ(Model().LastRecordBlock().Count(), 0);
   EXPECT_EQ(status.calls, QStringList{"first:正在清空QZ设备......"});
 
-  ASSERT_TRUE(QzPowerDown());
+  ASSERT_EQ(QzPowerDown(), QzSent::Sent);
   EXPECT_FALSE(Model().Powered());
   EXPECT_EQ(GetQzVer(), "");
 }
 
-TEST_F(Commands, OneCommandAtATime) {
-  QString inner = "not run";
-  // A handler that runs inside the first command's waits tries a second command.
-  QObject::connect(&UsbLink(), &Frm_usb::Label_ConnectChanged, &UsbLink(), [&] { inner = GetQzVer(); });
-  Model().SetPaceMs(sim::kRealisticPaceMs);
-  logger.Transport().Plug({1329, 2098}, clock.ElapsedMs() + 10);
-  EXPECT_EQ(GetQzVer(), "1.0.3.2.");
-  EXPECT_EQ(inner, "");
+// A command asked inside the waits of another exchange is refused the link: it sends nothing,
+// waits for nothing and says so; the running exchange ends undisturbed.
+TEST_F(Commands, RefusedInsideAnotherExchangesWaits) {
+  struct Case {
+    const char* name;
+    std::function<bool()> refused;  // runs the command; true when it said it was refused
+  };
+  const std::vector<Case> cases = {
+      {"version", [] { return GetQzVer().isEmpty(); }},
+      {"settings", [] { return GetQzSn().isEmpty() && UsbLink().QzSn.isEmpty(); }},
+      {"memory", [] { return ReadQzMem(1, 40).isEmpty(); }},
+      {"channels",
+       [] {
+         QString a, b;
+         return !ReadQzTongDaoRongLiang(a, b);
+       }},
+      {"exchange", [] { return QzExchange(QzRequest(qzcmd::kReadClock), usb::kClockRead) == QzSent::Refused; }},
+      {"write",
+       [] {
+         return WriteQzMem(0, 60, {16, 2, 0, 0, 0, 0, 0, 0}, 1) == QzSent::Refused;
+       }},
+      {"erase", [] { return ClsQzData(nullptr) == QzSent::Refused; }},
+      {"set clock", [] { return SetQzClock() == QzSent::Refused; }},
+      {"restart", [] { return QzResetup() == QzSent::Refused; }},
+      {"power down", [] { return QzPowerDown() == QzSent::Refused; }},
+      {"page", [] { return SendQzPageRequest(0, 0) == QzSent::Refused; }},
+      {"memory status", [] { return Get储存空间("30 [自动]", NoStatus()).refused; }},
+      {"settings decoding", [] { return GetQzInfo(NoStatus()).refused; }},
+      {"clock read", [] { return SeeQzClock(NoStatus()).refused; }},
+  };
+  for (const Case& c : cases) {
+    Model().ClearLog();
+    bool refused = false;
+    qint64 spentMs = -1;
+    QTimer::singleShot(0, [&] {
+      const qint64 before = clock.ElapsedMs();
+      refused = c.refused();
+      spentMs = clock.ElapsedMs() - before;
+    });
+    EXPECT_EQ(GetQzVer(), "1.0.3.2.") << c.name;
+    EXPECT_TRUE(refused) << c.name;
+    EXPECT_EQ(spentMs, 0) << c.name;
+    EXPECT_EQ(Received(), QStringList{"240,241,10,0,0,0,0,1"}) << c.name;  // only the running one
+  }
+  EXPECT_EQ(QzPowerDown(), QzSent::Sent);  // every lease was given back
 }
 
 // The page read: the simulator's memory image comes back page by page, in both banks.
@@ -223,7 +263,7 @@ class PageRead : public UsbFixture {
  protected:
   // One request and its polling; the values after the page's header.
   QStringList ReadPage(int bank, int page) {
-    EXPECT_TRUE(SendQzPageRequest(bank, page));
+    EXPECT_EQ(SendQzPageRequest(bank, page), QzSent::Sent);
     for (int k = 0; UsbRecvCount() <= usb::kPageRead.threshold && k < usb::kPageRead.maxSteps; ++k) {
       WaitMs(usb::kPageRead.stepMs);
     }
@@ -273,7 +313,7 @@ TEST_F(PageRead, StalledDamagedAndCutPages) {
   EXPECT_EQ(ReadPage(0, 3).size(), 63 * 8);
   PumpEvents();
   EXPECT_EQ(UsbLink().Label_Connect(), "已断开");
-  EXPECT_FALSE(SendQzPageRequest(0, 3));
+  EXPECT_EQ(SendQzPageRequest(0, 3), QzSent::Failed);
   WaitMs(sim::kReplugAfterMs);
   EXPECT_EQ(UsbLink().Label_Connect(), "已连接");
   EXPECT_EQ(ReadPage(0, 3), Expected(image, 0, 3));
