@@ -21,7 +21,8 @@
 // Which exchange takes what:
 //   UsbLink     every USB command, a configuration, check or service step, the USB download;
 //   SerialLink  the special function and each of its commands;
-//   ModemPort   a reception pass (with its forwarding), sending a message;
+//   ModemPort   a reception pass (with its forwarding), sending a message, the GSM settings
+//               dialog's detections, test message and each of its port probes;
 //   WebFetch    a fetch from the web site (the online update).
 
 namespace qz {

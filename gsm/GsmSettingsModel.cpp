@@ -1,6 +1,7 @@
 #include "gsm/GsmSettingsModel.h"
 
 #include "core/AccessWord.h"
+#include "core/BusyScope.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/SerialPorts.h"
@@ -68,22 +69,6 @@ QString CautionText() {
   }
       .join(QStringLiteral("\r\n"));
 }
-
-// Marks the model busy for one handler and tells the window when it is no longer.
-class BusyScope {
- public:
-  BusyScope(bool& busy, std::function<void()> ended) : busy_(busy), ended_(std::move(ended)) { busy_ = true; }
-  ~BusyScope() {
-    busy_ = false;
-    ended_();
-  }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  bool& busy_;
-  std::function<void()> ended_;
-};
 
 }  // namespace
 
@@ -168,16 +153,26 @@ void GsmSettingsModel::Load_Ini() {
   Changed();
 }
 
+StepRun GsmSettingsModel::RunWithModem(const std::function<void()>& handler) {
+  const StepRun run = RunBusyStep(busy_, SharedDevice::ModemPort, handler);
+  Changed();
+  if (run == StepRun::Refused) TellDeviceBusy(NoStatus());
+  return run;
+}
+
 void GsmSettingsModel::Timer1_Timer() {
   // Not inside another probe: the tick comes again.
   if (busy_ || !Timer1Enabled) return;
-  BusyScope busy(busy_, [this] { Changed(); });
-  ShowNote(kCatchingNote, kNoteLeft, kCatchingNoteTop);
-  PumpEvents();
+  // Once per load: a detection refused the port is told, not tried again.
+  static_cast<void>(RunWithModem([this] {
+    ShowNote(kCatchingNote, kNoteLeft, kCatchingNoteTop);
+    PumpEvents();
+    Timer1Enabled = false;
+    Changed();
+    static_cast<void>(isOk());  // the outcome shows beside the port
+    HideNote();
+  }));
   Timer1Enabled = false;
-  Changed();
-  static_cast<void>(isOk());  // the outcome shows beside the port
-  HideNote();
 }
 
 bool GsmSettingsModel::isOk() {
@@ -202,6 +197,8 @@ bool GsmSettingsModel::isOk() {
 bool GsmSettingsModel::ChkGsmPort(int port) {
   lastProbeError_ = SerialError::None;
   lastProbeErrorText_.clear();
+  const DeviceLease modem(SharedDevice::ModemPort);
+  if (!modem) return false;  // another exchange is waiting: no port is touched
   probe_.Close();
   static_cast<void>(probe_.SetDevice(DeviceOf(port)));  // closed just above: it takes the device
   WaitSecs(kProbeSettleSecs);
@@ -230,8 +227,7 @@ bool GsmSettingsModel::ChkGsmPort(int port) {
 void GsmSettingsModel::CmdTestForGsmOn_Click() {
   if (busy_) return;
   bool found = false;
-  {
-    BusyScope busy(busy_, [this] { Changed(); });
+  const StepRun run = RunWithModem([&] {
     // This detection takes the place of a pending automatic one.
     Timer1Enabled = false;
     ShowNote(kCatchingNote, kNoteLeft, kCatchingNoteTop);
@@ -245,15 +241,19 @@ void GsmSettingsModel::CmdTestForGsmOn_Click() {
       for (const QString& refusal : portRefusals) text += QStringLiteral("\r\n") + refusal;
       Ui().Message(text, QStringLiteral("提示："));
     }
-  }
-  if (found) return;
+  });
+  if (run == StepRun::Refused || found) return;
   // The dialog starts again: the stored settings, and the detection once more after its delay.
   Load();
 }
 
 void GsmSettingsModel::CmdSendTestSmS_Click() {
   if (busy_) return;
-  BusyScope busy(busy_, [this] { Changed(); });
+  // A refused port is told as busy.
+  static_cast<void>(RunWithModem([this] { SendTestSms(); }));
+}
+
+void GsmSettingsModel::SendTestSms() {
   ShowNote(Text1.text, Text1.left, Text1.top);
   const QString number = Txt_MibolCode.trimmed();
   if (!IsTestNumber(number)) {

@@ -8,7 +8,10 @@
 // Only "确定" (MymySaveSettg) stores the settings; the detection stores the port it found and the
 // test message its number and port. While a detection or the test message runs (their waits pump
 // events) the dialog can be neither saved nor closed, and the other buttons do nothing, so one
-// probe at a time talks to the ports.
+// probe at a time talks to the ports. Each detection, the test message and each probe hold the
+// modem port's lease (core/DeviceOwner.h) like every other exchange on it; asked inside another
+// exchange's waits they touch no port and tell "设备正在通讯中，请稍后再读取数据。".
+#include "core/BusyScope.h"
 #include "gsm/UsbSerialDriver.h"
 #include "platform/SerialPort.h"
 
@@ -96,7 +99,7 @@ class GsmSettingsModel {
   // Probes the listed ports from the last to the first; stores and shows the first that answers.
   [[nodiscard]] bool isOk();
   // The dialog's own probe: "AT" on port `port`, true when "OK" comes back. Never raises; the
-  // port is closed afterwards.
+  // port is closed afterwards. False, touching no port, when the modem port's lease is refused.
   [[nodiscard]] bool ChkGsmPort(int port);
 
   // "自动检查GSM-MODEM".
@@ -128,6 +131,10 @@ class GsmSettingsModel {
 
  private:
   void Changed();
+  // Runs `handler` with the modem port held and the model busy, then tells the window; refused
+  // the port, runs nothing and tells the device as busy.
+  StepRun RunWithModem(const std::function<void()>& handler);
+  void SendTestSms();
   void ShowNote(const QString& text, int left, int top);
   void HideNote();
   QString DeviceOf(int port) const;

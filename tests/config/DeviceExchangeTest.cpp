@@ -15,6 +15,7 @@
 #include "device/UsbDownloadModel.h"
 #include "gsm/FrmGsmReceiving.h"
 #include "gsm/GsmModemPort.h"
+#include "gsm/GsmSettingsModel.h"
 #include "gsm/Sounds.h"
 #include "update/OnlineSite.h"
 #include "sim/InProcessModem.h"
@@ -170,6 +171,18 @@ class DeviceExchangeTest : public ServiceFixture, public ::testing::WithParamInt
     downloadDialog->LabHasReadBytes = {};
     downloadDialog->CmdMcuShutDown_Click();
   }
+  // The GSM settings dialog's automatic detection, guided detection, test message and one probe
+  // (the modem's port).
+  void GsmSettings() {
+    gsm = std::make_unique<GsmSettingsModel>(GsmSettingsModel::Sources{[] { return QStringList(); }, {}});
+    gsm->Load();
+    gsm->Timer1_Timer();
+    gsm->CmdTestForGsmOn_Click();
+    gsm->Txt_MibolCode = QStringLiteral("13912345678");
+    gsm->CmdSendTestSmS_Click();
+    probed = gsm->ChkGsmPort(kModemPort);
+  }
+
   QStringList Messages() const { return ui.TitledMessages(); }
   bool PageRequested() const {
     for (const QString& r : Received()) {
@@ -192,6 +205,8 @@ class DeviceExchangeTest : public ServiceFixture, public ::testing::WithParamInt
   std::unique_ptr<QzCheckModel> check;
   std::unique_ptr<UsbDownloadModel> downloadDialog;
   LabelState connectShown;
+  std::unique_ptr<GsmSettingsModel> gsm;
+  bool probed = true;
 };
 
 using T = DeviceExchangeTest;
@@ -265,6 +280,16 @@ const Row kRows[] = {
        for (const QString& line : t.modem.Model().CommandLines())
          EXPECT_TRUE(line.startsWith("AT")) << line.toStdString();
        EXPECT_EQ(t.Messages(), QStringList{kBusyMessage});
+     }},
+    {"GsmSettingsDuringServiceExchange_ToldBusyNoPortTouched", nullptr, [](T& t) { t.ServiceDump(); },
+     [](T& t) { t.GsmSettings(); },
+     [](T& t) {
+       EXPECT_TRUE(t.modem.Model().CommandLines().isEmpty());
+       EXPECT_FALSE(t.probed);
+       // The automatic detection, the guided one and the test message; no caution, no "失败！".
+       EXPECT_EQ(t.Messages(), QStringList(3, kBusyMessage));
+       EXPECT_EQ(t.gsm->LabCOM.text, "<-正在侦测...");
+       EXPECT_FALSE(t.gsm->Busy());
      }},
     {"UsbDownloadDuringServiceExchange_TheBusyAnswer", nullptr, [](T& t) { t.ServiceDump(); },
      [](T& t) { t.Download(); },
