@@ -60,14 +60,14 @@ double ReadOnlyMs() {
   auto db = qz::Database::Open(qz::AppPath() + "dat/" + kName, qz::Database::Mode::ReadOnly);
   auto rows = db->Query(QStringLiteral("select * from [测量数据] order by val(MyId)"));
   qint64 chars = 0;
-  for (; !rows->Eof(); rows->MoveNext()) {
-    chars += rows->Text(0).size();
-    for (int k = 5; k < 5 + kSensors; ++k) chars += rows->Text(k).size();
-  }
+  const qz::RowStep end = rows->ForEach([&](const qz::RowSet& row) {
+    chars += row.Text(0).size();
+    for (int k = 5; k < 5 + kSensors; ++k) chars += row.Text(k).size();
+  });
   rows.reset();
   db.reset();
   const double ms = ThreadMs() - begin;
-  if (chars == 0) std::printf("no rows read\n");
+  if (chars == 0 || end == qz::RowStep::Failed) std::printf("rows not read\n");
   return ms;
 }
 

@@ -67,7 +67,7 @@ DeviceHistory ReadDeviceHistory(const QString& serial) {
                                       "where [序列号] = ? order by [ID] desc limit 1"),
                        {serial});
   if (!set) return h;
-  if (set->Eof()) {
+  if (set->LastStep() == RowStep::End) {
     h.found = DeviceHistory::Found::NeverSet;
     return h;
   }
@@ -76,7 +76,7 @@ DeviceHistory ReadDeviceHistory(const QString& serial) {
                                       "where [序列号] = ? order by [ID] desc limit 1"),
                        {serial});
   if (!got) return h;
-  if (!got->Eof()) h.readout = LastReadout{got->Text(0), got->Text(1)};
+  if (got->LastStep() == RowStep::Row) h.readout = LastReadout{got->Text(0), got->Text(1)};
   h.found = DeviceHistory::Found::Set;
   return h;
 }

@@ -65,7 +65,7 @@ class Progress {
   auto db = Database::Open(path, Database::Mode::ReadOnly);
   if (!db) return std::nullopt;
   auto rs = db->Query(QStringLiteral("select count(*) from [测量数据]"));
-  if (!rs || rs->Eof()) return std::nullopt;
+  if (!rs || rs->LastStep() != RowStep::Row) return std::nullopt;
   return rs->Value(0).toLongLong();
 }
 

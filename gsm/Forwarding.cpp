@@ -72,7 +72,7 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
       db->Query(QStringLiteral("SELECT DISTINCT [主地址] FROM [测量数据] ORDER BY [主地址]"));
   if (!stations) return out;
   QStringList serials;
-  for (; !stations->Eof(); stations->MoveNext()) serials << stations->Text(0);
+  static_cast<void>(stations->ForEach([&](const RowSet& r) { serials << r.Text(0); }));
   stations.reset();
   out.end = ForwardingEnd::Walked;
 
@@ -86,7 +86,7 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
     std::unique_ptr<RowSet> row =
         db->Query(QStringLiteral("SELECT * FROM [测量数据] WHERE [主地址] = ? ORDER BY [MyId] DESC, [Id] DESC LIMIT 1"),
                   {serial});
-    if (!row || row->Eof()) continue;
+    if (!row || row->LastStep() == RowStep::End) continue;
     const qint64 id = row->Value(QStringLiteral("Id")).toLongLong();
     lastId = std::max(lastId, id);
     const double count = LeadingNumber(row->Text(QStringLiteral("短信转发次数")));

@@ -60,7 +60,8 @@ bool StoredReadings(const QString& path, const std::vector<const SmsDataRow*>& r
         db->Query(QStringLiteral("SELECT %1 FROM [测量数据] WHERE [MyId] IN (%2)").arg(columns, marks.join(u',')), ids,
                   error);
     if (!rs) return false;
-    for (; !rs->Eof(); rs->MoveNext()) {
+    RowStep step = rs->LastStep();
+    for (; step == RowStep::Row; step = rs->Next()) {
       const auto same = byId.find(rs->Text(0));
       if (same == byId.end()) continue;
       for (const SmsDataRow* row : same->second) {
@@ -72,7 +73,7 @@ bool StoredReadings(const QString& path, const std::vector<const SmsDataRow*>& r
       }
     }
     // A scan broken off part-way cannot say which readings are there: nothing is stored on a guess.
-    if (!rs->Error().isEmpty()) {
+    if (step == RowStep::Failed) {
       if (error) *error = rs->Error();
       return false;
     }

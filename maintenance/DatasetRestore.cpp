@@ -75,8 +75,8 @@ bool CheckBackupFile(const QString& path, QString* why) {
   if (!db) return false;
   auto rs = db->Query(QStringLiteral("PRAGMA quick_check"), {}, why);
   if (!rs) return false;
-  if (rs->Failed() || rs->Eof() || rs->Text(0) != QLatin1String("ok")) {
-    *why = rs->Failed() ? rs->Error() : QStringLiteral("文件已损坏");
+  if (rs->LastStep() != RowStep::Row || rs->Text(0) != QLatin1String("ok")) {
+    *why = QStringLiteral("文件已损坏");
     return false;
   }
   return true;

@@ -337,7 +337,7 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
   }
   static_cast<void>(check->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes)));  // a hint
   auto rs = check->Query(QStringLiteral("PRAGMA integrity_check"), {}, error);
-  const bool ok = rs && !rs->Eof() && rs->Text(0) == QLatin1String("ok");
+  const bool ok = rs && rs->LastStep() == RowStep::Row && rs->Text(0) == QLatin1String("ok");
   rs.reset();
   check.reset();
   if (!ok) {
@@ -371,7 +371,12 @@ std::unique_ptr<RowSet> Database::Query(const QString& sql, const QVariantList& 
     sqlite3_finalize(st);
     return nullptr;
   }
-  return std::unique_ptr<RowSet>(new RowSet(db_, st));
+  std::unique_ptr<RowSet> rows(new RowSet(db_, st));
+  if (rows->LastStep() == RowStep::Failed) {
+    if (error) *error = rows->Error();
+    return nullptr;
+  }
+  return rows;
 }
 
 std::unique_ptr<Statement> Database::Prepare(const QString& sql, QString* error) {
@@ -458,55 +463,56 @@ bool Statement::RunTexts(const QStringView* texts, int count, QString* error) {
 RowSet::RowSet(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {
   const int n = sqlite3_column_count(st_);
   for (int i = 0; i < n; ++i) columns_ << QString::fromUtf8(sqlite3_column_name(st_, i));
-  Step();
-  pos_ = 0;
+  static_cast<void>(Step());
 }
 
 RowSet::~RowSet() { sqlite3_finalize(st_); }
 
-void RowSet::Step() {
+RowStep RowSet::Step() {
   const int rc = sqlite3_step(st_);
-  eof_ = rc != SQLITE_ROW;
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE && error_.isEmpty())
-    error_ = DatabaseFailureText(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
+  if (rc == SQLITE_ROW) return last_ = RowStep::Row;
+  if (rc == SQLITE_DONE) return last_ = RowStep::End;
+  error_ = DatabaseFailureText(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
+  return last_ = RowStep::Failed;
 }
 
-void RowSet::MoveNext() {
-  if (eof_) return;
-  Step();
+RowStep RowSet::Next() {
+  if (last_ != RowStep::Row) return last_;
   ++pos_;
+  return Step();
 }
 
-void RowSet::MoveFirst() {
+RowStep RowSet::Rewind() {
+  if (last_ == RowStep::Failed) return last_;
   sqlite3_reset(st_);
   pos_ = 0;
-  Step();
+  return Step();
 }
 
-void RowSet::MoveTo(qint64 index) {
-  MoveFirst();
-  while (!eof_ && pos_ < index) MoveNext();
-  if (index < 0) eof_ = true;
+RowStep RowSet::MoveTo(qint64 index) {
+  if (last_ == RowStep::Failed) return last_;
+  RowStep step = last_ == RowStep::Row && pos_ <= index ? last_ : Rewind();
+  while (step == RowStep::Row && pos_ < index) step = Next();
+  if (step == RowStep::Row && index < 0) step = last_ = RowStep::End;
+  return step;
 }
 
-qint64 RowSet::Count() {
+std::optional<qint64> RowSet::Count() {
+  if (last_ == RowStep::Failed) return std::nullopt;
   if (count_ >= 0) return count_;
   const qint64 here = pos_;
-  const bool wasEof = eof_;
-  MoveFirst();
+  const RowStep was = last_;
   qint64 n = 0;
-  while (!eof_) {
-    ++n;
-    Step();
-  }
-  count_ = n;
+  RowStep step = Rewind();
+  for (; step == RowStep::Row; step = Step()) ++n;
+  if (step == RowStep::Failed) return std::nullopt;
   // Back to where the caller was.
-  MoveFirst();
-  while (!eof_ && pos_ < here) MoveNext();
-  if (wasEof) {
-    eof_ = true;
+  if (MoveTo(here) == RowStep::Failed) return std::nullopt;
+  if (was == RowStep::End) {
+    last_ = RowStep::End;
     pos_ = here;
   }
+  count_ = n;
   return count_;
 }
 
@@ -517,7 +523,7 @@ int RowSet::ColumnIndex(const QString& column) const {
 }
 
 QVariant RowSet::Value(int i) const {
-  if (eof_ || i < 0 || i >= columns_.size()) return {};
+  if (!OnRow() || i < 0 || i >= columns_.size()) return {};
   switch (sqlite3_column_type(st_, i)) {
     case SQLITE_NULL: return {};
     case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st_, i)));
@@ -536,7 +542,7 @@ QVariant RowSet::Value(int i) const {
 QVariant RowSet::Value(const QString& column) const { return Value(ColumnIndex(column)); }
 QString RowSet::Text(int i) const {
   // Text columns (nearly every read) straight from the row, without a QVariant in between.
-  if (!eof_ && i >= 0 && i < columns_.size() && sqlite3_column_type(st_, i) == SQLITE_TEXT) {
+  if (OnRow() && i >= 0 && i < columns_.size() && sqlite3_column_type(st_, i) == SQLITE_TEXT) {
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
     return QString::fromUtf8(t, sqlite3_column_bytes(st_, i));
   }

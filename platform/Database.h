@@ -19,7 +19,10 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -74,7 +77,8 @@ class Database {
 
   // Runs one statement that returns no rows.
   [[nodiscard]] bool Execute(const QString& sql, const QVariantList& params = {}, QString* error = nullptr);
-  // Opens a row set on a select statement; nullptr (with *error) when it cannot be prepared.
+  // Opens a row set on a select statement, standing on its first row (LastStep() Row) or at the end
+  // (End); nullptr (with *error) when it cannot be prepared or its first step fails.
   std::unique_ptr<RowSet> Query(const QString& sql, const QVariantList& params = {}, QString* error = nullptr);
   // A prepared statement for many executions (bulk inserts).
   std::unique_ptr<Statement> Prepare(const QString& sql, QString* error = nullptr);
@@ -113,27 +117,55 @@ class Statement {
   std::vector<size_t> ends_;
 };
 
-// A cursor over the rows of a select, positioned on the first row when opened. A step that gives
-// neither a row nor the end of the rows is a failure: the cursor stands at the end and Error()
-// keeps the first such failure, so a reader can tell "no more rows" from "could not read on".
+// What one step over the rows of a select gave: a row to read, the end of the rows, or a failure
+// (Error() tells why). Every step returns it, so a failure can never pass for the end.
+// (The formatter cannot lay out an attribute of an enum.)
+// clang-format off
+enum class [[nodiscard]] RowStep {
+  Row,     // the cursor stands on a row
+  End,     // no more rows
+  Failed,  // the rows could not be read on
+};
+// clang-format on
+
+// A cursor over the rows of a select, standing on the first row or at the end when opened (a first
+// step that fails makes Query fail). A failed cursor stays failed: every later step gives Failed,
+// Count() gives nothing and the values read as null.
 class RowSet {
  public:
   ~RowSet();
-  bool Eof() const { return eof_; }
-  bool Failed() const { return !error_.isEmpty(); }
+  RowSet(const RowSet&) = delete;
+  RowSet& operator=(const RowSet&) = delete;
+
+  // What the latest step gave (Row or End right after the query).
+  RowStep LastStep() const { return last_; }
+  // Why a step failed, in the words the program shows; empty while none has.
   QString Error() const { return error_; }
-  void MoveNext();
-  void MoveFirst();
-  // Positions on row `index` counted from 0; Eof() when there is no such row.
-  void MoveTo(qint64 index);
-  // Number of rows of the whole result.
-  qint64 Count();
+  RowStep Next();
+  // Positions on row `index` counted from 0: End when there is no such row.
+  RowStep MoveTo(qint64 index);
+  // Calls each(row) on the current row and every following one: End after the last row, Failed when
+  // a step could not read on. `each` may return bool: false stops on its row (Row).
+  template <class Each>
+  RowStep ForEach(Each&& each) {
+    RowStep step = last_;
+    for (; step == RowStep::Row; step = Next()) {
+      if constexpr (std::is_same_v<std::invoke_result_t<Each&, const RowSet&>, bool>) {
+        if (!each(std::as_const(*this))) return step;
+      } else {
+        each(std::as_const(*this));
+      }
+    }
+    return step;
+  }
+  // Number of rows of the whole result; nothing when they cannot all be read.
+  [[nodiscard]] std::optional<qint64> Count();
   // Index of the current row from 0.
   qint64 Position() const { return pos_; }
 
   QStringList Columns() const { return columns_; }
-  // Value of a column of the current row by name (ignoring case); null for NULL, an empty text or
-  // an unknown column.
+  // Value of a column of the current row by name (ignoring case); null for NULL, an empty text, an
+  // unknown column, or a cursor not on a row.
   QVariant Value(const QString& column) const;
   QVariant Value(int index) const;
   // The same as text; "" for null.
@@ -143,12 +175,14 @@ class RowSet {
  private:
   friend class Database;
   RowSet(sqlite3* db, sqlite3_stmt* st);
-  void Step();
+  RowStep Step();
+  RowStep Rewind();
+  bool OnRow() const { return last_ == RowStep::Row; }
   int ColumnIndex(const QString& column) const;
   sqlite3* db_;
   sqlite3_stmt* st_;
   QStringList columns_;
-  bool eof_ = true;
+  RowStep last_ = RowStep::End;
   qint64 pos_ = 0;
   qint64 count_ = -1;
   QString error_;

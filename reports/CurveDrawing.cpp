@@ -234,13 +234,14 @@ std::optional<QDateTime> FirstRecordAfter(const CurveSource& source, const QDate
                      {start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, status);
     if (!ds.rows) return std::nullopt;
     const int idColumn = ColumnIndex(ds.rows->Columns(), QStringLiteral("MyId"));
-    for (; !ds.rows->Eof(); ds.rows->MoveNext()) {
+    RowStep step = ds.rows->LastStep();
+    for (; step == RowStep::Row; step = ds.rows->Next()) {
       if (auto t = CurveRecordTime(ds.rows->Text(idColumn))) {
         t0 = *t;
         break;
       }
     }
-    if (ds.rows->Failed()) {
+    if (step == RowStep::Failed) {
       if (status) status(DatasetUnreadableText(source.fileName, ds.rows->Error()));
       return std::nullopt;
     }
@@ -413,7 +414,7 @@ void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, 
       pic.Clear();
       return;
     }
-    if (ds.rows->Eof()) {
+    if (ds.rows->LastStep() == RowStep::End) {
       if (status) status(kCurveNoDataText);
       return;
     }
@@ -426,7 +427,8 @@ void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, 
     const qint64 t0Minute = WallMinute(t0.date(), t0.time().hour(), t0.time().minute());
 
     // 3. File each record into its slot; a later record in the same slot wins.
-    for (; !ds.rows->Eof(); ds.rows->MoveNext()) {
+    RowStep step = ds.rows->LastStep();
+    for (; step == RowStep::Row; step = ds.rows->Next()) {
       const auto t = RecordMinute(ds.rows->Text(idColumn));
       if (!t) continue;
       const qint64 slot = (*t - t0Minute) / kCurveSlotMinutes;
@@ -446,7 +448,7 @@ void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, 
       for (int k = 1; k <= std::min<int>(kCurveMaxSensors, static_cast<int>(flags.size())); ++k)
         if (flags.at(k - 1) == QLatin1Char('0')) cell(k, slot) = 0;
     }
-    if (ds.rows->Failed()) {
+    if (step == RowStep::Failed) {
       // Curves of part of the records would pass for the whole: nothing is drawn.
       pic.Clear();
       if (status) status(DatasetUnreadableText(source.fileName, ds.rows->Error()));

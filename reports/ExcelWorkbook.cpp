@@ -68,9 +68,12 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
                                     const ExcelProgress& progress) {
   WorkbookResult result;
   ReportReader reader;
-  if (!reader.Open(dataset.path)) {
-    result.failure = ReportFailureText(dataset, reader);
-    if (!result.failure.isEmpty()) result.status = WorkbookResult::Unreadable;
+  RowStep step = reader.Open(dataset.path);
+  if (step != RowStep::Row) {
+    if (step == RowStep::Failed) {
+      result.failure = ReportFailureText(dataset, reader);
+      result.status = WorkbookResult::Unreadable;
+    }
     return result;
   }
   result.count = reader.Count();
@@ -99,7 +102,9 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
 
   // Rows go out in order, so the period row is made from the first and the last record now.
   const QString firstTime = ReportTimeText(reader.MyId());
-  const QString lastTime = ReportTimeText(reader.LastMyId());
+  const std::optional<QString> lastId = reader.LastMyId();
+  if (!lastId) step = RowStep::Failed;
+  const QString lastTime = ReportTimeText(lastId.value_or(QString()));
   TitleRow(ws, 1, n, ExcelTitleText(), title);
   TitleRow(ws, 2, n, ExcelDeviceText(n, dataset.deviceName, today), subtitle);
   TitleRow(ws, 3, n, ExcelPeriodText(firstTime, lastTime), subtitle);
@@ -108,7 +113,7 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
     worksheet_write_string(ws, 4, static_cast<lxw_col_t>(k), ExcelChannelHeading(k).toUtf8().constData(), heading);
 
   ReportCells cells;
-  for (qint64 r = 0; !reader.AtEnd(); ++r, reader.Next()) {
+  for (qint64 r = 0; step == RowStep::Row; ++r, step = reader.Next()) {
     const lxw_row_t row = static_cast<lxw_row_t>(5 + r);
     const QString time = ReportTimeText(reader.MyId()) + QStringLiteral("  ");
     worksheet_write_string(ws, row, 0, time.toUtf8().constData(), timeCell);
@@ -125,8 +130,8 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
   reader.Close();
 
   const bool closed = workbook_close(wb) == LXW_NO_ERROR;
-  result.failure = ReportFailureText(dataset, reader);
-  if (!result.failure.isEmpty()) {
+  if (step == RowStep::Failed) {
+    result.failure = ReportFailureText(dataset, reader);
     // A workbook of part of the records is not the dataset's workbook.
     QFile::remove(work);
     result.status = WorkbookResult::Unreadable;

@@ -174,8 +174,9 @@ HtmlPage BuildHtmlPage(const ReportDataset& dataset, qint64 page, qint64 rowsPer
   out.page = page;
 
   ReportReader reader;
-  if (!reader.Open(dataset.path)) {
-    out.failure = ReportFailureText(dataset, reader);
+  RowStep step = reader.Open(dataset.path);
+  if (step != RowStep::Row) {
+    if (step == RowStep::Failed) out.failure = ReportFailureText(dataset, reader);
     return out;
   }
   out.hasData = true;
@@ -186,10 +187,10 @@ HtmlPage BuildHtmlPage(const ReportDataset& dataset, qint64 page, qint64 rowsPer
   out.page = std::clamp<qint64>(page, 1, lastPage);
   if (rowsPerPage > 0) {
     const qint64 start = (out.page - 1) * rowsPerPage;
-    reader.MoveTo(start);
+    step = reader.MoveTo(start);
     ReportCells cells;
     qint64 rowNumber = start;
-    for (qint64 i = 0; i < rowsPerPage && !reader.AtEnd(); ++i, reader.Next()) {
+    for (qint64 i = 0; i < rowsPerPage && step == RowStep::Row; ++i, step = reader.Next()) {
       const QString myId = reader.MyId();
       const qint64 position = reader.Position();
       if (position == 0) out.startDate = ReportDateText(myId);
@@ -203,8 +204,8 @@ HtmlPage BuildHtmlPage(const ReportDataset& dataset, qint64 page, qint64 rowsPer
     }
   }
   reader.Close();
-  out.failure = ReportFailureText(dataset, reader);
-  if (!out.failure.isEmpty()) {
+  if (step == RowStep::Failed) {
+    out.failure = ReportFailureText(dataset, reader);
     // A page that stopped part-way is not shown as the page.
     out.hasData = false;
     out.body = HtmlTableHead(dataset.channels);

@@ -262,15 +262,15 @@ void UseReportDataset(const ReportDataset& d) {
 ReportReader::ReportReader() { channelColumn_.fill(-1); }
 ReportReader::~ReportReader() { Close(); }
 
-bool ReportReader::Open(const QString& path) {
+RowStep ReportReader::Open(const QString& path) {
   Close();
   error_.clear();
   db_ = Database::Open(path, Database::Mode::ReadOnly, &error_);
   if (db_) rows_ = db_->Query(kRecordQuery, {}, &error_);
-  if (rows_ && rows_->Failed()) error_ = rows_->Error();
-  if (!rows_ || rows_->Eof()) {
+  if (!rows_ || rows_->LastStep() != RowStep::Row) {
+    if (!rows_ && error_.isEmpty()) error_ = QStringLiteral("文件已损坏");
     Close();
-    return false;
+    return error_.isEmpty() ? RowStep::End : RowStep::Failed;
   }
   const QStringList columns = rows_->Columns();
   auto column = [&](const QString& name) {
@@ -283,49 +283,50 @@ bool ReportReader::Open(const QString& path) {
   for (int k = 1; k <= kMaxChannels; ++k) channelColumn_[k] = column(QStringLiteral("t%1").arg(k));
   // The exact record count, from the same snapshot (the open query holds the read transaction).
   auto count = db_->Query(QStringLiteral("select count(*) from [测量数据]"), {}, &error_);
-  if (count && count->Failed()) error_ = count->Error();
-  count_ = count && !count->Eof() ? count->Value(0).toLongLong() : 0;
-  if (count_ <= 0 || !error_.isEmpty()) {
+  const qint64 n = count && count->LastStep() == RowStep::Row ? count->Value(0).toLongLong() : 0;
+  // A count of none beside a record read means the file contradicts itself.
+  if (count && n <= 0) error_ = QStringLiteral("文件已损坏");
+  if (!error_.isEmpty()) {
     Close();
-    return false;
+    return RowStep::Failed;
   }
-  return true;
+  count_ = n;
+  return RowStep::Row;
 }
 
-QString ReportReader::LastMyId() const {
-  if (!db_) return {};
+std::optional<QString> ReportReader::LastMyId() const {
+  if (!db_) return std::nullopt;
   QString error;
   auto last = db_->Query(QStringLiteral("select [MyId] from [测量数据] order by val(MyId) desc limit 1"), {}, &error);
-  if (last && last->Failed()) error = last->Error();
-  if (!error.isEmpty() && error_.isEmpty()) error_ = error;
-  return last ? last->Text(0) : QString();
-}
-
-QString ReportReader::Error() const {
-  if (error_.isEmpty() && rows_ && rows_->Failed()) return rows_->Error();
-  return error_;
+  if (!last) {
+    if (error_.isEmpty()) error_ = error;
+    return std::nullopt;
+  }
+  return last->Text(0);
 }
 
 QString ReportFailureText(const ReportDataset& dataset, const ReportReader& reader) {
-  if (!reader.Failed()) return {};
   return DatasetUnreadableText(dataset.fileName, reader.Error());
 }
 
 void ReportReader::Close() {
-  // A failure of the rows read so far stays known after closing.
-  if (error_.isEmpty() && rows_ && rows_->Failed()) error_ = rows_->Error();
   rows_.reset();
   db_.reset();
   count_ = 0;
 }
 
-bool ReportReader::AtEnd() const { return !rows_ || rows_->Eof(); }
-qint64 ReportReader::Position() const { return rows_ ? rows_->Position() : 0; }
-void ReportReader::Next() {
-  if (rows_) rows_->MoveNext();
+RowStep ReportReader::Kept(RowStep step) const {
+  if (step == RowStep::Failed && error_.isEmpty()) error_ = rows_->Error();
+  return step;
 }
-void ReportReader::MoveTo(qint64 index) {
-  if (rows_) rows_->MoveTo(index);
+qint64 ReportReader::Position() const { return rows_ ? rows_->Position() : 0; }
+RowStep ReportReader::Next() {
+  if (!rows_) return error_.isEmpty() ? RowStep::End : RowStep::Failed;
+  return Kept(rows_->Next());
+}
+RowStep ReportReader::MoveTo(qint64 index) {
+  if (!rows_) return error_.isEmpty() ? RowStep::End : RowStep::Failed;
+  return Kept(rows_->MoveTo(index));
 }
 
 QString ReportReader::MyId() const { return rows_ ? rows_->Text(myIdColumn_) : QString(); }

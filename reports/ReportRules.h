@@ -7,17 +7,16 @@
 // read and written by our own code with a point as decimal separator whatever the system locale,
 // and rounding is decimal with halves going away from zero.
 #include "device/DatasetFile.h"
+#include "platform/Database.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace qz {
-
-class Database;
-class RowSet;
 
 // The cell text of a sensor fault: text and HTML reports, and the Excel workbook.
 inline const QString kReportFaultText = QStringLiteral("-----");
@@ -105,32 +104,31 @@ class ReportReader {
   ReportReader(const ReportReader&) = delete;
   ReportReader& operator=(const ReportReader&) = delete;
 
-  // Opens the dataset and runs the query. False when the file holds no record or cannot be read
-  // (Failed() then tells which); the reader is then closed.
-  [[nodiscard]] bool Open(const QString& path);
+  // Opens the dataset and runs the query: Row on the first record, End when the file holds no
+  // record, Failed when it cannot be read (Error() tells why). The reader is closed unless Row.
+  [[nodiscard]] RowStep Open(const QString& path);
   void Close();
-  // Whether a step of the reading failed (opening, the query, or a record part-way), and why, in
-  // the words the reports show.
-  bool Failed() const { return !Error().isEmpty(); }
-  QString Error() const;
+  // Why a step of the reading failed (opening, the query, or a record part-way), in the words the
+  // reports show; empty while none has.
+  QString Error() const { return error_; }
 
   qint64 Count() const { return count_; }
-  bool AtEnd() const;
   // Index of the current record from 0.
   qint64 Position() const;
-  void Next();
-  // Moves to record `index` (from 0); AtEnd() when there is no such record.
-  void MoveTo(qint64 index);
+  RowStep Next();
+  // Moves to record `index` (from 0): End when there is no such record.
+  RowStep MoveTo(qint64 index);
 
   // Fields of the current record.
   QString MyId() const;
   QString SerialText() const;
   // The stored value of channel k (1..32), empty when missing.
   QString Value(int k) const;
-  // MyId of the last record.
-  QString LastMyId() const;
+  // MyId of the last record; nothing when it cannot be read (Error() then tells why).
+  [[nodiscard]] std::optional<QString> LastMyId() const;
 
  private:
+  RowStep Kept(RowStep step) const;
   std::unique_ptr<Database> db_;
   std::unique_ptr<RowSet> rows_;
   mutable QString error_;
@@ -140,7 +138,7 @@ class ReportReader {
   std::array<int, kMaxChannels + 1> channelColumn_{};
 };
 
-// What a report says about its dataset after reading it: nothing when it was read completely, else
+// What a report says about its dataset when a step of reading it failed:
 // "数据文件“<name>”无法读取：<reason>。"
 QString ReportFailureText(const ReportDataset& dataset, const ReportReader& reader);
 

@@ -80,12 +80,13 @@ TextReportResult WriteTextReport(const QString& path, const ReportDataset& datas
   };
 
   ReportReader reader;
-  if (reader.Open(dataset.path)) {
+  RowStep step = reader.Open(dataset.path);
+  if (step == RowStep::Row) {
     result.hasData = true;
     result.count = reader.Count();
     ReportCells cells;
     int pending = 0;
-    for (qint64 i = 0; !reader.AtEnd(); ++i, reader.Next()) {
+    for (qint64 i = 0; step == RowStep::Row; ++i, step = reader.Next()) {
       const QString time = ReportTimeText(reader.MyId());
       if (i == 0) result.firstTime = time;
       result.lastTime = time;
@@ -99,8 +100,8 @@ TextReportResult WriteTextReport(const QString& path, const ReportDataset& datas
     }
     reader.Close();
   }
-  result.failure = ReportFailureText(dataset, reader);
-  if (!result.failure.isEmpty()) {
+  if (step == RowStep::Failed) {
+    result.failure = ReportFailureText(dataset, reader);
     // Part of the records is no report: the heading alone, like a dataset without records.
     file.cancelWriting();
     TextReportResult failed;

@@ -46,11 +46,14 @@ std::vector<QStringList> SettingLog(const QString& path) {
   auto db = Database::Open(path, Database::Mode::ReadOnly);
   if (!db) return out;
   auto rs = db->Query("select * from [settinglog] order by [ID]");
-  for (; rs && !rs->Eof(); rs->MoveNext()) {
+  EXPECT_TRUE(rs);
+  if (!rs) return out;
+  EXPECT_EQ(rs->ForEach([&](const RowSet& r) {
     QStringList row;
-    for (int k = 1; k <= 13; ++k) row << rs->Text(k);
+    for (int k = 1; k <= 13; ++k) row << r.Text(k);
     out.push_back(row);
-  }
+  }),
+            RowStep::End);
   return out;
 }
 

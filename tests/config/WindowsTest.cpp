@@ -194,7 +194,7 @@ TEST_F(WindowsTest, DialogFromConnectToTheCheckAndTheLogRow) {
   auto db = Database::Open(app.File("Log.mdb"), Database::Mode::ReadOnly);
   ASSERT_TRUE(db);
   auto rs = db->Query("select [序列号], [开始巡检时间], [自动巡检间隔] from [settinglog]");
-  ASSERT_TRUE(rs && !rs->Eof());
+  ASSERT_TRUE(rs && rs->LastStep() == RowStep::Row);
   EXPECT_EQ(rs->Text(0), "12345678");
   EXPECT_EQ(rs->Text(1), "26-5-1,6:00 [正确]");
   EXPECT_EQ(rs->Text(2), "10分钟 [正确]");

@@ -36,11 +36,14 @@ inline std::vector<QStringList> DatasetRows(const QString& path) {
   EXPECT_TRUE(db) << path.toStdString();
   if (!db) return out;
   auto rs = db->Query(QStringLiteral("select * from [测量数据] order by val(MyId), rowid"));
-  for (; rs && !rs->Eof(); rs->MoveNext()) {
+  EXPECT_TRUE(rs) << path.toStdString();
+  if (!rs) return out;
+  EXPECT_EQ(rs->ForEach([&](const RowSet& r) {
     QStringList row;
-    for (int i = 0; i < 37; ++i) row << rs->Text(i);
+    for (int i = 0; i < 37; ++i) row << r.Text(i);
     out.push_back(row);
-  }
+  }),
+            RowStep::End);
   return out;
 }
 

@@ -37,7 +37,7 @@ class ForwardingTest : public ::testing::Test {
   QString Count(qint64 id) {
     auto db = Database::Open(app_.File("Log.mdb"), Database::Mode::ReadOnly);
     auto rs = db->Query("SELECT [短信转发次数] FROM [测量数据] WHERE Id = ?", {id});
-    return rs && !rs->Eof() ? rs->Text(0) : QString("<none>");
+    return rs && rs->LastStep() == RowStep::Row ? rs->Text(0) : QString("<none>");
   }
 
   ForwardingOutcome Run(bool modemTakesIt = true) {

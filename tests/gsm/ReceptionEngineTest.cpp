@@ -76,8 +76,9 @@ class ReceptionEngineTest : public ::testing::Test {
     QStringList keys;
     auto db = Database::Open(app.DataFolder() + "SN_" + serial + "_SM000000000000.mdb", Database::Mode::ReadOnly);
     if (!db) return {"<none>"};
-    for (auto rs = db->Query("SELECT MyId, t3 FROM [测量数据] ORDER BY rowid"); rs && !rs->Eof(); rs->MoveNext())
-      keys << rs->Text(0) + "/" + rs->Text(1);
+    auto rs = db->Query("SELECT MyId, t3 FROM [测量数据] ORDER BY rowid");
+    if (!rs || rs->ForEach([&](const RowSet& r) { keys << r.Text(0) + "/" + r.Text(1); }) != RowStep::End)
+      return {"<unreadable>"};
     return keys;
   }
   // The dataset of `serial` is a file that is no database: storing into it fails. Callers wrap it

@@ -114,11 +114,14 @@ std::map<QString, QStringList> DatasetRows(const QString& folder) {
     auto db = Database::Open(folder + name, Database::Mode::ReadOnly);
     QStringList rows;
     if (db) {
-      for (auto rs = db->Query(QStringLiteral("SELECT * FROM [测量数据]")); rs && !rs->Eof(); rs->MoveNext()) {
+      auto rs = db->Query(QStringLiteral("SELECT * FROM [测量数据]"));
+      const RowStep end = rs ? rs->ForEach([&](const RowSet& r) {
         QStringList t;
-        for (int k = 1; k <= 16; ++k) t << rs->Text(QStringLiteral("t%1").arg(k));
-        rows << rs->Text(QStringLiteral("MyId")) + u'|' + rs->Text(QStringLiteral("主地址")) + u'|' + t.join(u',');
-      }
+        for (int k = 1; k <= 16; ++k) t << r.Text(QStringLiteral("t%1").arg(k));
+        rows << r.Text(QStringLiteral("MyId")) + u'|' + r.Text(QStringLiteral("主地址")) + u'|' + t.join(u',');
+      })
+                             : RowStep::Failed;
+      if (end != RowStep::End) rows << QStringLiteral("<unreadable>");
     }
     out[name.toUpper()] = rows;
   }

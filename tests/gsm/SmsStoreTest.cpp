@@ -23,10 +23,13 @@ QStringList Rows(const QString& path) {
   auto db = Database::Open(path, Database::Mode::ReadOnly);
   if (!db) return {QStringLiteral("<cannot open>")};
   auto rs = db->Query(QStringLiteral("SELECT * FROM [测量数据] ORDER BY rowid"));
-  for (; rs && !rs->Eof(); rs->MoveNext())
-    out << QStringList{rs->Text("MyId"),   rs->Text("站点编号"), rs->Text("接收日期"), rs->Text("接收时间"),
-                       rs->Text("主地址"), rs->Text("t1"),       rs->Text("t16")}
-               .join(u'|');
+  if (!rs) return {QStringLiteral("<cannot read>")};
+  if (rs->ForEach([&](const RowSet& r) {
+        out << QStringList{r.Text("MyId"),   r.Text("站点编号"), r.Text("接收日期"), r.Text("接收时间"),
+                           r.Text("主地址"), r.Text("t1"),       r.Text("t16")}
+                   .join(u'|');
+      }) != RowStep::End)
+    out << QStringLiteral("<cannot read on>");
   return out;
 }
 

@@ -39,7 +39,7 @@ int RowCount(const QString& path) {
   auto db = Database::Open(path, Database::Mode::ReadOnly);
   if (!db) return -1;
   auto rs = db->Query(QStringLiteral("SELECT count(*) FROM [测量数据]"));
-  return rs && !rs->Eof() ? rs->Value(0).toInt() : -1;
+  return rs && rs->LastStep() == RowStep::Row ? rs->Value(0).toInt() : -1;
 }
 
 TEST_F(CompactionTest, ClosingTextOfAnEmptyDataFolder) {

@@ -25,7 +25,7 @@ int Rows(const QString& path) {
   auto db = Database::Open(path, Database::Mode::ReadOnly);
   if (!db) return -1;
   auto rs = db->Query("select count(*) from [测量数据]");
-  return rs && !rs->Eof() ? rs->Value(0).toInt() : -1;
+  return rs && rs->LastStep() == RowStep::Row ? rs->Value(0).toInt() : -1;
 }
 
 using JournalTest = MaintenanceTest;

@@ -21,7 +21,7 @@ qint64 Rows(const QString& path, Database::Mode mode = Database::Mode::Shared) {
   EXPECT_TRUE(db) << path.toStdString();
   if (!db) return -1;
   auto rs = db->Query("select count(*) from [测量数据]");
-  return rs && !rs->Eof() ? rs->Value(0).toLongLong() : -1;
+  return rs && rs->LastStep() == RowStep::Row ? rs->Value(0).toLongLong() : -1;
 }
 
 class DatabaseTest : public ::testing::Test {
@@ -42,18 +42,21 @@ TEST_F(DatabaseTest, OrdersTimeKeysByValueAndComparesDatesAsText) {
   auto rs = db->Query("select * from [测量数据] order by val(MyId)");
   ASSERT_TRUE(rs);
   QStringList order;
-  for (; !rs->Eof(); rs->MoveNext()) order << rs->Text("myid");
+  EXPECT_EQ(rs->ForEach([&](const RowSet& r) { order << r.Text("myid"); }), RowStep::End);
   EXPECT_EQ(order, QStringList({"9", "100", "20250131235900", "20250201000000"}));
   EXPECT_EQ(rs->Count(), 4);
+  EXPECT_EQ(rs->LastStep(), RowStep::End);
 
   auto later =
       db->Query("select [MyId] from [测量数据] where [接收日期] > ? order by val(MyId)", {QString("2025-01-01")});
   ASSERT_TRUE(later);
   EXPECT_EQ(later->Text(0), "20250131235900");
-  later->MoveTo(1);
+  EXPECT_EQ(later->MoveTo(1), RowStep::Row);
   EXPECT_EQ(later->Text(0), "20250201000000");
-  later->MoveTo(2);
-  EXPECT_TRUE(later->Eof());
+  EXPECT_EQ(later->MoveTo(0), RowStep::Row);
+  EXPECT_EQ(later->Text(0), "20250131235900");
+  EXPECT_EQ(later->MoveTo(2), RowStep::End);
+  EXPECT_EQ(later->Text(0), "");
 }
 
 TEST_F(DatabaseTest, EmptyCellReadsAsNullAndQuotesStayInsideValues) {
@@ -190,11 +193,24 @@ TEST_F(DatabaseTest, AStepThatFailsPartWayIsAFailureNotTheEnd) {
   auto rs = db->Query("select [MyId] from [测量数据]");
   ASSERT_TRUE(rs);
   int read = 0;
-  for (; !rs->Eof(); rs->MoveNext()) ++read;
+  EXPECT_EQ(rs->ForEach([&](const RowSet&) { ++read; }), RowStep::Failed);
   EXPECT_GT(read, 0);
   EXPECT_LT(read, 400);
-  EXPECT_TRUE(rs->Failed());
   EXPECT_EQ(rs->Error(), "文件已损坏");
+}
+
+TEST_F(DatabaseTest, ForEachStopsOnTheRowItsCallerStopsAt) {
+  ASSERT_NO_FATAL_FAILURE(AddRows(path, 5));
+  auto db = Database::Open(path, Database::Mode::ReadOnly);
+  auto rs = db->Query("select [MyId] from [测量数据] order by val(MyId)");
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->ForEach([](const RowSet& r) { return r.Text(0) != "2"; }), RowStep::Row);
+  EXPECT_EQ(rs->Text(0), "2");
+  EXPECT_EQ(rs->Position(), 2);
+  EXPECT_EQ(rs->Count(), 5);
+  EXPECT_EQ(rs->Text(0), "2");
+  EXPECT_EQ(rs->Next(), RowStep::Row);
+  EXPECT_EQ(rs->Text(0), "3");
 }
 
 }  // namespace

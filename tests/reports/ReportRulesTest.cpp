@@ -158,32 +158,36 @@ TEST(ReportReader, ReadsRecordsOldestFirstAndCountsThem) {
   testing::TempAppFolder app;
   const QString path = testing::MakeThreeChannelDataset();
   ReportReader reader;
-  ASSERT_TRUE(reader.Open(path));
+  ASSERT_EQ(reader.Open(path), RowStep::Row);
   EXPECT_EQ(reader.Count(), 3);
   EXPECT_EQ(reader.LastMyId(), "20230101141559");
   QStringList ids;
-  for (; !reader.AtEnd(); reader.Next()) ids << reader.MyId();
+  RowStep step = RowStep::Row;
+  for (; step == RowStep::Row; step = reader.Next()) ids << reader.MyId();
+  EXPECT_EQ(step, RowStep::End);
   EXPECT_EQ(ids, QStringList({"20230101140500", "20230101141000", "20230101141559"}));
-  reader.MoveTo(1);
+  EXPECT_EQ(reader.MoveTo(1), RowStep::Row);
   EXPECT_EQ(reader.Value(2), "25.25");
   EXPECT_EQ(reader.Value(4), "---");
   EXPECT_EQ(reader.SerialText(), "00012345");
 }
 
-TEST(ReportReader, EmptyMissingAndForeignFilesMeanNoData) {
+TEST(ReportReader, EmptyFilesHoldNoRecordsAndMissingOrForeignFilesCannotBeRead) {
   testing::TempAppFolder app;
   ReportReader reader;
-  EXPECT_FALSE(reader.Open(testing::MakeDataset(QStringLiteral("SN_00000001_SD202301011403.mdb"), {})));
-  EXPECT_FALSE(reader.Open(app.DataFolder() + "SN_00000002_SD202301011403.mdb"));
-  EXPECT_FALSE(reader.Open(app.File("砼温QZ_记录2K.mdb")));
+  EXPECT_EQ(reader.Open(testing::MakeDataset(QStringLiteral("SN_00000001_SD202301011403.mdb"), {})), RowStep::End);
+  EXPECT_EQ(reader.Open(app.File("砼温QZ_记录2K.mdb")), RowStep::End);
+  EXPECT_EQ(reader.Error(), "");
+  EXPECT_EQ(reader.Open(app.DataFolder() + "SN_00000002_SD202301011403.mdb"), RowStep::Failed);
   ASSERT_TRUE(Database::CreateFromScript(app.File("other.mdb"), "CREATE TABLE other (a TEXT);"));
-  EXPECT_FALSE(reader.Open(app.File("other.mdb")));
+  EXPECT_EQ(reader.Open(app.File("other.mdb")), RowStep::Failed);
+  EXPECT_EQ(reader.Error(), "文件中没有所需的数据表");
   QFile junk(app.File("junk.mdb"));
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write("not a database at all, just some bytes of text");
   junk.close();
-  EXPECT_FALSE(reader.Open(app.File("junk.mdb")));
-  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.Open(app.File("junk.mdb")), RowStep::Failed);
+  EXPECT_EQ(reader.Next(), RowStep::Failed);
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST(DatasetListFileList, RewrittenWithNamesAndMinutesIncludingApostrophes) {
   auto db = Database::Open(TemplatePath(), Database::Mode::ReadOnly);
   auto rs = db->Query("SELECT [filename], [LmodifyTime] FROM [filelist] ORDER BY [LmodifyTime] DESC");
   QStringList stored;
-  for (; !rs->Eof(); rs->MoveNext()) stored << rs->Text(0) + "|" + rs->Text(1);
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->ForEach([&](const RowSet& r) { stored << r.Text(0) + "|" + r.Text(1); }), RowStep::End);
   EXPECT_EQ(stored, (QStringList{"SN_00000002_SM000000000000.mdb|2011-05-23 10:07",
                                  "SN_0000'001_SD201105230108.mdb|2011-05-23 10:05"}));
 }

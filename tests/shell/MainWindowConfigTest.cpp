@@ -101,11 +101,10 @@ TEST_F(MainWindowTest, ConfigurationFromTheMenuToTheLoggedCheck) {
   auto db = Database::Open(app.File("Log.mdb"), Database::Mode::ReadOnly);
   ASSERT_TRUE(db);
   auto rs = db->Query("select [序列号], [自动巡检间隔] from [settinglog]");
-  ASSERT_TRUE(rs && !rs->Eof());
+  ASSERT_TRUE(rs && rs->LastStep() == RowStep::Row);
   EXPECT_EQ(rs->Text(0), "12345678");
   EXPECT_EQ(rs->Text(1), "30分钟 [正确]");
-  rs->MoveNext();
-  EXPECT_TRUE(rs->Eof());
+  EXPECT_EQ(rs->Next(), RowStep::End);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ qint64 Rows(const QString& path, const QString& table = QStringLiteral("测量�
   auto db = Database::Open(path, Database::Mode::ReadOnly);
   if (!db) return -1;
   auto rs = db->Query(QStringLiteral("select count(*) from [%1]").arg(table));
-  return rs && !rs->Eof() ? rs->Value(0).toLongLong() : -1;
+  return rs && rs->LastStep() == RowStep::Row ? rs->Value(0).toLongLong() : -1;
 }
 
 // Every entry of a folder, folders with a trailing "/".
