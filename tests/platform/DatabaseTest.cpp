@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 
 #include "tests/support/AppFolder.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/DatasetWriters.h"
 
 #include <QFile>
@@ -197,6 +198,82 @@ TEST_F(DatabaseTest, AStepThatFailsPartWayIsAFailureNotTheEnd) {
   EXPECT_GT(read, 0);
   EXPECT_LT(read, 400);
   EXPECT_EQ(rs->Error(), "文件已损坏");
+}
+
+// A table whose pages are damaged while the file's header and schema still read: each select
+// gives the rows it could read, then a failure that stays, never the end of the rows.
+struct DamagedStepCase {
+  const char* name;
+  testing::Damage damage;
+  QStringList indexed;  // the columns an index is kept on
+  const char* sql;
+  int rows;  // rows read to the end; 0: part of them; -1: the first step fails, so the query does
+  RowStep last;
+};
+
+const DamagedStepCase kDamagedSteps[] = {
+    {"whole table", testing::Damage::WholeTable, {}, "select [MyId] from [测量数据]", -1, RowStep::Failed},
+    {"count through the intact index",
+     testing::Damage::TableBehindIndex,
+     {"MyId"},
+     "select count(*) from [测量数据]",
+     1,
+     RowStep::End},
+    {"rows behind the intact index",
+     testing::Damage::TableBehindIndex,
+     {"MyId"},
+     "select [MyId], [t1] from [测量数据] where [MyId] >= '0'",
+     -1,
+     RowStep::Failed},
+    {"part-way in stored order", testing::Damage::PartWay, {}, "select [MyId] from [测量数据]", 0, RowStep::Failed},
+    {"part-way, sorted first",
+     testing::Damage::PartWay,
+     {},
+     "select [MyId] from [测量数据] order by val(MyId)",
+     -1,
+     RowStep::Failed},
+};
+
+TEST_F(DatabaseTest, DamagedTablePagesAreAFailureThatStaysNeverTheEnd) {
+  constexpr int kRows = 400;
+  for (const DamagedStepCase& c : kDamagedSteps) {
+    SCOPED_TRACE(c.name);
+    const QString damaged = dir.filePath(QStringLiteral("damaged_%1.mdb").arg(&c - kDamagedSteps));
+    ASSERT_TRUE(QFile::copy(path, damaged));
+    ASSERT_NO_FATAL_FAILURE(AddRows(damaged, kRows));
+    ASSERT_NO_FATAL_FAILURE(testing::DamagePages(damaged, "测量数据", c.damage, c.indexed));
+    auto db = Database::Open(damaged, Database::Mode::ReadOnly);
+    ASSERT_TRUE(db);
+    QString error;
+    auto rs = db->Query(c.sql, {}, &error);
+    if (c.rows < 0) {
+      EXPECT_FALSE(rs);
+      EXPECT_EQ(error, "文件已损坏");
+      continue;
+    }
+    ASSERT_TRUE(rs) << error.toStdString();
+    int read = 0;
+    EXPECT_EQ(rs->ForEach([&](const RowSet&) { ++read; }), c.last);
+    if (c.last == RowStep::End) {
+      EXPECT_EQ(read, c.rows);
+      continue;
+    }
+    // Part of the rows, never all of them; the cursor stays failed whatever is asked of it.
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, kRows);
+    EXPECT_EQ(rs->Error(), "文件已损坏");
+    EXPECT_EQ(rs->LastStep(), RowStep::Failed);
+    EXPECT_EQ(rs->Next(), RowStep::Failed);
+    EXPECT_EQ(rs->MoveTo(0), RowStep::Failed);
+    EXPECT_EQ(rs->Count(), std::nullopt);
+    EXPECT_EQ(rs->Text(0), "");
+    // Counted first, the rows cannot all be read: no count, and the cursor is failed from then on.
+    auto counted = db->Query(c.sql);
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->Count(), std::nullopt);
+    EXPECT_EQ(counted->LastStep(), RowStep::Failed);
+    EXPECT_EQ(counted->ForEach([](const RowSet&) {}), RowStep::Failed);
+  }
 }
 
 TEST_F(DatabaseTest, ForEachStopsOnTheRowItsCallerStopsAt) {

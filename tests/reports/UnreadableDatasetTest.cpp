@@ -16,6 +16,7 @@
 #include "core/OperationStatus.h"
 #include "tests/reports/ReportTestData.h"
 #include "tests/support/AppFolder.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QApplication>
@@ -75,6 +76,19 @@ const Case kCases[] = {
        WriteAll(p, b);
      },
      "文件已损坏"},
+    // The header and schema read, the records do not.
+    {"table pages damaged", [](const QString& p) { testing::DamagePages(p, "测量数据", testing::Damage::WholeTable); },
+     "文件已损坏"},
+    {"table behind an intact index",
+     [](const QString& p) { testing::DamagePages(p, "测量数据", testing::Damage::TableBehindIndex, {"MyId"}); },
+     "文件已损坏"},
+    {"records behind an intact index of their dates and keys",
+     [](const QString& p) {
+       testing::DamagePages(p, "测量数据", testing::Damage::TableBehindIndex, {"接收日期", "MyId"});
+     },
+     "文件已损坏"},
+    {"table damaged part-way", [](const QString& p) { testing::DamagePages(p, "测量数据", testing::Damage::PartWay); },
+     "文件已损坏"},
     {"wrong schema",
      [](const QString& p) {
        QFile::remove(p);
@@ -85,6 +99,8 @@ const Case kCases[] = {
 
 class UnreadableDatasetTest : public ::testing::Test {
  protected:
+  // Each report window and the curve window show `shown` in their result box.
+  void ExpectWindowsShow(const QString& shown);
   // Runs every entry point on the dataset and checks that each says `expected` and none "no data".
   void ExpectEveryReaderSays(const QString& expected) {
     const ReportDataset dataset = BeginReportDataset(kName);
@@ -126,7 +142,10 @@ class UnreadableDatasetTest : public ::testing::Test {
                   .withLegend = true,
                   .status = [&](const QString& s) { statuses << s; }},
                  pic);
-    EXPECT_EQ(statuses, QStringList({expected}));
+    // Whatever the curves said before, they end saying why, never "no data".
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.back(), expected);
+    EXPECT_FALSE(statuses.contains(kCurveNoDataText));
   }
 
   testing::TempAppFolder app;
@@ -189,10 +208,18 @@ void ExpectShownWhole(QPlainTextEdit* box, const QString& text) {
 }
 
 TEST_F(UnreadableDatasetTest, TheWindowsShowWhyInTheirResultBox) {
-  WriteAll(MakeBigDataset(), QByteArray(8192, 'x'));
-  CurMdbName = kName;
-  const QString shown = "数据文件“SN_00012345_SD202301011403.mdb”无法读取：不是数据库文件。";
+  // Random bytes; records behind an index that the curves' first query reads whole.
+  const Case cases[] = {kCases[1], kCases[6]};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.spoil(MakeBigDataset()));
+    ExpectWindowsShow(
+        QStringLiteral("数据文件“SN_00012345_SD202301011403.mdb”无法读取：%1。").arg(QString::fromUtf8(c.reason)));
+  }
+}
 
+void UnreadableDatasetTest::ExpectWindowsShow(const QString& shown) {
+  CurMdbName = kName;
   frm温度报表 text;
   text.Refresh();
   ExpectShownWhole(text.Text1, "操作结果：\n" + shown);
