@@ -1,5 +1,6 @@
 #include "config/DeviceHistory.h"
 
+#include "device/DatasetFile.h"
 #include "device/QzConnection.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -61,11 +62,12 @@ DeviceHistory ReadDeviceHistory(const QString& serial) {
   const QString path = LogDatabasePath();
   if (path.isEmpty()) return h;
   h.found = DeviceHistory::Found::Unreadable;
-  auto db = Database::Open(path, Database::Mode::Exclusive);
+  h.logName = QFileInfo(path).fileName();
+  auto db = Database::Open(path, Database::Mode::Exclusive, &h.error);
   if (!db) return h;
   auto set = db->Query(QStringLiteral("select [日期时间], [开始巡检时间], [自动巡检间隔] from [settinglog] "
                                       "where [序列号] = ? order by [ID] desc limit 1"),
-                       {serial});
+                       {serial}, &h.error);
   if (!set) return h;
   if (set->LastStep() == RowStep::End) {
     h.found = DeviceHistory::Found::NeverSet;
@@ -74,7 +76,7 @@ DeviceHistory ReadDeviceHistory(const QString& serial) {
   h.setting = {set->Text(0), set->Text(1), set->Text(2)};
   auto got = db->Query(QStringLiteral("select [日期时间], [储存空间] from [gettinglog] "
                                       "where [序列号] = ? order by [ID] desc limit 1"),
-                       {serial});
+                       {serial}, &h.error);
   if (!got) return h;
   if (got->LastStep() == RowStep::Row) h.readout = LastReadout{got->Text(0), got->Text(1)};
   h.found = DeviceHistory::Found::Set;
@@ -112,8 +114,11 @@ QString DeviceHistoryText(const QString& serial, const LastSetting& s, const std
 bool ShowDevLog(const QString& serial, OperationStatus& status) {
   const DeviceHistory h = ReadDeviceHistory(serial);
   switch (h.found) {
-    case DeviceHistory::Found::NoDatabase:
-    case DeviceHistory::Found::Unreadable: return false;
+    case DeviceHistory::Found::NoDatabase: return false;
+    case DeviceHistory::Found::Unreadable:
+      // What the log cannot tell is said, never taken for a logger set nowhere or never read out.
+      status.Message(DatasetUnreadableText(h.logName, h.error), kDeviceHistoryTitle);
+      return false;
     case DeviceHistory::Found::NeverSet: return true;
     case DeviceHistory::Found::Set: break;
   }

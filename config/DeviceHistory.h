@@ -2,8 +2,8 @@
 // The log database "Log.mdb" of the program folder as the configuration and check windows use it:
 // one settinglog row per closing of the check window, and the device history shown before a
 // logger is cleared (its last setting here and its last read-out). Every user first looks for the
-// file and does nothing when it is absent; a file that cannot be opened or read is treated the
-// same way, so it never stops a step.
+// file and does nothing when it is absent; a file that cannot be opened or read is told by the
+// history and never stops a step.
 #include "core/OperationStatus.h"
 
 #include <QDateTime>
@@ -40,6 +40,8 @@ struct LastReadout {
 };
 struct DeviceHistory {
   enum class Found { NoDatabase, Unreadable, NeverSet, Set } found = Found::NoDatabase;
+  QString logName;  // Unreadable: the log's file name and why it could not be read
+  QString error;
   LastSetting setting;
   std::optional<LastReadout> readout;
 };
@@ -51,8 +53,9 @@ QString DeviceHistoryText(const QString& serial, const LastSetting& setting, con
                           const QDateTime& now);
 inline const QString kDeviceHistoryTitle = QStringLiteral("设备与本计算机发生过的联系：");
 
-// ShowDevLog: shows (through `status`) the history of `serial` when it was set on this computer. True when the log
-// holds no setting of it, false otherwise (also when the file is absent or unreadable).
+// ShowDevLog: shows (through `status`) the history of `serial` when it was set on this computer, or
+// "数据文件“Log.mdb”无法读取：<cause>。" when the log cannot be read. True when the log holds no setting
+// of it, false otherwise (also when the file is absent or unreadable).
 [[nodiscard]] bool ShowDevLog(const QString& serial, OperationStatus& status);
 
 }  // namespace qz

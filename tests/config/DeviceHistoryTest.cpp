@@ -4,6 +4,7 @@
 #include "config/Set2EquipmentModel.h"
 #include "platform/Database.h"
 #include "tests/config/ConfigFixture.h"
+#include "tests/support/DamagedPages.h"
 
 #include <QFile>
 
@@ -79,28 +80,84 @@ TEST_F(DeviceHistoryTest, TimesThatCannotBeReadCountAsNotReadOut) {
   EXPECT_TRUE(ui.Last(UiCall::Message).text.endsWith("◆x\r\n"));
 }
 
-TEST_F(DeviceHistoryTest, NeverSetAbsentLockedOrDamagedShowNothing) {
+TEST_F(DeviceHistoryTest, NeverSetOrAbsentShowNothing) {
   EXPECT_TRUE(ShowDevLog("12345678", status));
   EXPECT_TRUE(ui.calls.empty());
-  AddSetting("12345678", "2026-04-29 09:00:00", "26-5-1,8:00 [正确]", "30分钟 [正确]");
-  {
-    auto holder = Database::Open(app.File("Log.mdb"), Database::Mode::Exclusive);
-    ASSERT_TRUE(holder);
-    EXPECT_FALSE(ShowDevLog("12345678", status));
-  }
-  EXPECT_TRUE(ui.calls.empty());
-
-  QFile::remove(app.File("Log.mdb"));
-  {
-    QFile damaged(app.File("Log.mdb"));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(QByteArray(4096, 'x'));
-  }
-  EXPECT_FALSE(ShowDevLog("12345678", status));
   QFile::remove(app.File("Log.mdb"));
   EXPECT_FALSE(ShowDevLog("12345678", status));
   EXPECT_TRUE(ui.calls.empty());
   EXPECT_EQ(LogDatabasePath(), "");
+}
+
+// A log that cannot be read is told with its cause, never taken for a logger never set or never
+// read out.
+struct UnreadableLogCase {
+  const char* name;
+  std::function<void(const QString& log, std::unique_ptr<Database>* holder)> spoil;
+  const char* reason;
+};
+
+class UnreadableLogTest : public DeviceHistoryTest {
+ protected:
+  // A setting of 12345678 and many read-outs of it, enough for a table of several pages.
+  void FillLog() {
+    AddSetting("12345678", "2026-04-29 09:00:00", "26-5-1,8:00 [正确]", "30分钟 [正确]");
+    auto db = Database::Open(app.File("Log.mdb"), Database::Mode::Shared);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->Begin());
+    for (int i = 0; i < 200; ++i)
+      ASSERT_TRUE(db->Execute("insert into [gettinglog] ([日期时间], [序列号], [储存空间]) values (?, ?, ?)",
+                              {"2026-04-29 17:30:00", "12345678", QString(300, u'x')}));
+    ASSERT_TRUE(db->Commit());
+  }
+};
+
+const UnreadableLogCase kUnreadableLogs[] = {
+    {"held by another program",
+     [](const QString& log, std::unique_ptr<Database>* holder) {
+       *holder = Database::Open(log, Database::Mode::Exclusive);
+       ASSERT_TRUE(*holder);
+     },
+     "文件正被其他程序使用"},
+    {"no database",
+     [](const QString& log, std::unique_ptr<Database>*) {
+       QFile damaged(log);
+       ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+       damaged.write(QByteArray(4096, 'x'));
+     },
+     "不是数据库文件"},
+    {"settings damaged",
+     [](const QString& log, std::unique_ptr<Database>*) {
+       testing::DamagePages(log, "settinglog", testing::Damage::WholeTable);
+     },
+     "文件已损坏"},
+    {"settings behind an intact index",
+     [](const QString& log, std::unique_ptr<Database>*) {
+       testing::DamagePages(log, "settinglog", testing::Damage::TableBehindIndex, {"序列号"});
+     },
+     "文件已损坏"},
+    {"read-outs damaged part-way",
+     [](const QString& log, std::unique_ptr<Database>*) {
+       testing::DamagePages(log, "gettinglog", testing::Damage::PartWay);
+     },
+     "文件已损坏"},
+};
+
+TEST_F(UnreadableLogTest, IsToldWithItsCause) {
+  for (const UnreadableLogCase& c : kUnreadableLogs) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(app.File("Log.mdb"));
+    ASSERT_TRUE(QFile::copy(BuiltFile("Log.mdb"), app.File("Log.mdb")));
+    QFile(app.File("Log.mdb")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_NO_FATAL_FAILURE(FillLog());
+    std::unique_ptr<Database> holder;
+    ASSERT_NO_FATAL_FAILURE(c.spoil(app.File("Log.mdb"), &holder));
+    ui.calls.clear();
+    EXPECT_FALSE(ShowDevLog("12345678", status));
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].title, "设备与本计算机发生过的联系：");
+    EXPECT_EQ(ui.calls[0].text, QStringLiteral("数据文件“Log.mdb”无法读取：%1。").arg(QString::fromUtf8(c.reason)));
+  }
 }
 
 TEST_F(DeviceHistoryTest, TheClearGoesOnWhateverTheLogHolds) {
@@ -121,8 +178,9 @@ TEST_F(DeviceHistoryTest, TheClearGoesOnWhateverTheLogHolds) {
     auto holder = Database::Open(app.File("Log.mdb"), Database::Mode::Exclusive);
     m->Cmd_Click(Set2EquipmentModel::kClear);
   }
-  ASSERT_EQ(ui.calls.size(), 1u);
-  EXPECT_EQ(ui.calls[0].title, "操作警示：");
+  ASSERT_EQ(ui.calls.size(), 2u);
+  EXPECT_EQ(ui.calls[0].text, "数据文件“Log.mdb”无法读取：文件正被其他程序使用。");
+  EXPECT_EQ(ui.calls[1].title, "操作警示：");
   EXPECT_EQ(Take(), QStringList{"240,241,63,0,0,0,0,0"});
 }
 
