@@ -72,7 +72,8 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
       db->Query(QStringLiteral("SELECT DISTINCT [主地址] FROM [测量数据] ORDER BY [主地址]"));
   if (!stations) return out;
   QStringList serials;
-  static_cast<void>(stations->ForEach([&](const RowSet& r) { serials << r.Text(0); }));
+  // A list of part of the loggers is no list: nothing is sent.
+  if (stations->ForEach([&](const RowSet& r) { serials << r.Text(0); }) == RowStep::Failed) return out;
   stations.reset();
   out.end = ForwardingEnd::Walked;
 
@@ -86,7 +87,12 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
     std::unique_ptr<RowSet> row =
         db->Query(QStringLiteral("SELECT * FROM [测量数据] WHERE [主地址] = ? ORDER BY [MyId] DESC, [Id] DESC LIMIT 1"),
                   {serial});
-    if (!row || row->LastStep() == RowStep::End) continue;
+    if (!row) {
+      // The walk stops here and the run does not count as done: the next one tries again.
+      out.end = ForwardingEnd::BrokeOff;
+      break;
+    }
+    if (row->LastStep() == RowStep::End) continue;
     const qint64 id = row->Value(QStringLiteral("Id")).toLongLong();
     lastId = std::max(lastId, id);
     const double count = LeadingNumber(row->Text(QStringLiteral("短信转发次数")));
@@ -109,7 +115,9 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
   db.reset();
   if (lastId != lastIdBefore && !SaveSetting(QStringLiteral("FwGsmLastId"), QString::number(lastId)))
     out.stored = false;
-  if (out.sent > 0 && !SaveSetting(QStringLiteral("FwGsmHTime"), now.toString(kHTimeFormat))) out.stored = false;
+  if (out.end == ForwardingEnd::Walked && out.sent > 0 &&
+      !SaveSetting(QStringLiteral("FwGsmHTime"), now.toString(kHTimeFormat)))
+    out.stored = false;
   return out;
 }
 

@@ -16,8 +16,9 @@ enum class ForwardingEnd {
   Off,        // no number, forwarding switched off, or a zero interval
   BadNumber,  // the number is not "+" and digits (the dialog's placeholder text among them)
   NotDue,     // fewer minutes than the interval since the last run that sent something
-  NoLog,      // "Log.mdb" is missing or cannot be read
+  NoLog,      // "Log.mdb" is missing or its loggers cannot be listed: nothing was sent
   Walked,     // every logger was looked at
+  BrokeOff,   // a logger's latest record could not be read: the loggers after it were not looked at
 };
 
 struct [[nodiscard]] ForwardingOutcome {
@@ -30,7 +31,8 @@ struct [[nodiscard]] ForwardingOutcome {
 };
 
 // One run, as a timed reception pass makes it after its reception step. Settings in section
-// "设置": FwGsmCode, FwGsmFun, FwGsmTimedist, FwGsmHTime, FwGsmLastId.
+// "设置": FwGsmCode, FwGsmFun, FwGsmTimedist, FwGsmHTime, FwGsmLastId. FwGsmHTime is written only
+// after a walk of every logger that sent something.
 ForwardingOutcome FwGsmOnTime(const SmsSender& send);
 
 // True for "+" (optional) followed by 3 to 20 digits.

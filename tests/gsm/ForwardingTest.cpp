@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "tests/support/AppFolder.h"
+#include "tests/support/DamagedPages.h"
 #include "tests/support/UnwritableSettings.h"
 
 #include <QDir>
@@ -183,6 +184,54 @@ TEST_F(ForwardingTest, TheLogDatabaseIsFoundWhateverItsLetterCase) {
     EXPECT_EQ(Run().end, ForwardingEnd::Walked);
   }
   EXPECT_EQ(sent_.size(), 1);  // the row went out once and is counted in the renamed file
+}
+
+// A log whose records cannot be read: nothing is sent on a guess, and a walk that broke off is
+// not a run done (FwGsmHTime stays, so the next run tries again).
+struct UnreadableLogCase {
+  const char* name;
+  testing::Damage damage;
+  QStringList indexed;  // the columns an index is kept on
+  ForwardingEnd end;
+  int sent;
+};
+
+const UnreadableLogCase kUnreadableLogs[] = {
+    {"records damaged", testing::Damage::WholeTable, {}, ForwardingEnd::NoLog, 0},
+    {"records damaged part-way", testing::Damage::PartWay, {}, ForwardingEnd::NoLog, 0},
+    {"loggers listed through an intact index",
+     testing::Damage::TableBehindIndex,
+     {"主地址"},
+     ForwardingEnd::BrokeOff,
+     0},
+    {"the second logger's records damaged", testing::Damage::PartWay, {"主地址"}, ForwardingEnd::BrokeOff, 1},
+};
+
+TEST_F(ForwardingTest, ALogThatCannotBeReadSendsNothingOnAGuess) {
+  for (const UnreadableLogCase& c : kUnreadableLogs) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(app_.File("Log.mdb"));
+    ASSERT_TRUE(QFile::copy(testing::BuiltFile("Log.mdb"), app_.File("Log.mdb")));
+    QFile(app_.File("Log.mdb")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    {
+      // Logger 11111111's rows fill the first pages, 22222222's the rest.
+      auto db = Database::Open(app_.File("Log.mdb"), Database::Mode::Shared);
+      ASSERT_TRUE(db);
+      ASSERT_TRUE(db->Begin());
+      for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(db->Execute("INSERT INTO [测量数据] (MyId, 主地址, t1) VALUES (?, ?, ?)",
+                                {QString::number(202503010000 + i), i < 100 ? "11111111" : "22222222", "20.5"}));
+      ASSERT_TRUE(db->Commit());
+    }
+    ASSERT_NO_FATAL_FAILURE(testing::DamagePages(app_.File("Log.mdb"), "测量数据", c.damage, c.indexed));
+    sent_.clear();
+    const QString lastRun = Setting("FwGsmHTime", "2008-1-1 0:0:0");
+    const ForwardingOutcome out = Run();
+    EXPECT_EQ(out.end, c.end);
+    EXPECT_EQ(out.sent, c.sent);
+    EXPECT_EQ(sent_.size(), c.sent);
+    EXPECT_EQ(Setting("FwGsmHTime", "").toStdString(), lastRun.toStdString());  // not this run's time
+  }
 }
 
 }  // namespace
