@@ -9,7 +9,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qz {
 namespace {
@@ -68,10 +72,33 @@ std::vector<Line> SplitFile(const QByteArray& all) {
 
 struct Parsed {
   std::vector<Line> lines;
+  int readError = 0;     // errno of a file that is there but could not be read whole
   int sectionLine = -1;  // index of the "[section]" line
   int sectionEnd = -1;   // one past the last line of the section
   int keyLine = -1;
 };
+
+// Reads the whole file into `all`; the errno of a failed read, 0 when it was read whole or is not
+// there (a missing file reads as empty).
+int ReadWhole(const QString& file, QByteArray* all) {
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  char buf[1 << 14];
+  int error = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    all->append(buf, static_cast<qsizetype>(n));
+  }
+  ::close(fd);
+  if (error != 0) all->clear();
+  return error;
+}
+
+// The errno of the last write of the settings file, 0 when it was written.
+int g_lastWriteError = 0;
 
 bool IsSectionLine(const QString& l, QString* name) {
   const QString t = l.trimmed();
@@ -84,8 +111,9 @@ bool IsSectionLine(const QString& l, QString* name) {
 
 Parsed Parse(const QString& file, const QString& section, const QString& key) {
   Parsed p;
-  QFile f(file);
-  if (f.open(QIODevice::ReadOnly)) p.lines = SplitFile(f.readAll());
+  QByteArray all;
+  p.readError = ReadWhole(file, &all);
+  p.lines = SplitFile(all);
   const int count = static_cast<int>(p.lines.size());
   for (int i = 0; i < count; ++i) {
     const QString& l = p.lines[static_cast<size_t>(i)].text;
@@ -156,6 +184,11 @@ bool WriteIniString(const QString& section, const QString& key, const QString& v
   QString clean = value;
   clean.replace('\r', ' ').replace('\n', ' ');
   Parsed p = Parse(file, section, key);
+  // A file read only in part is never written back from that part.
+  if (p.readError != 0) {
+    g_lastWriteError = p.readError;
+    return false;
+  }
   // Only the line of this key changes (or is added); every other line keeps its bytes.
   if (p.keyLine >= 0) {
     Line& line = p.lines[static_cast<size_t>(p.keyLine)];
@@ -171,7 +204,9 @@ bool WriteIniString(const QString& section, const QString& key, const QString& v
   }
   QByteArray out;
   for (const Line& l : p.lines) out += l.bytes + l.end;
-  return WriteFileAtomically(file, out);
+  const FileWriteResult written = WriteFileAtomically(file, out);
+  g_lastWriteError = written.error;
+  return static_cast<bool>(written);
 }
 
 QString GetIniSetting(const QString&, const QString& section, const QString& key, const QVariant& def) {
@@ -184,7 +219,8 @@ bool SaveIniSetting(const QString&, const QString& section, const QString& key, 
 
 MessageBoxRequest SettingsNotSavedMessage() {
   const QString file = IniFileName();
-  const QString reason = ReplaceBlockedReason(file);
+  // The cause of the failed write, or what is seen in the way of one.
+  const QString reason = g_lastWriteError != 0 ? FileErrorText(g_lastWriteError) : ReplaceBlockedReason(file);
   QString text = QStringLiteral("设置没有保存：无法写入文件“%1”").arg(QFileInfo(file).fileName());
   if (!reason.isEmpty()) text += QStringLiteral("（%1）").arg(reason);
   text += QStringLiteral("。");

@@ -45,7 +45,8 @@ inline QString Setting(const QString& key, const QVariant& def) {
 }
 
 // The message of every place whose settings could not be stored: "设置没有保存：无法写入文件
-// “AppSetting.ini”。", with what keeps the file from being written when that is seen.
+// “AppSetting.ini”。", with the cause of the last failed write ("（磁盘已满）"), or what keeps the
+// file from being written when that is seen.
 MessageBoxRequest SettingsNotSavedMessage();
 
 }  // namespace qz

@@ -3,6 +3,7 @@
 #include "device/Frm_usb.h"
 #include "device/QzCommands.h"
 #include "platform/Clock.h"
+#include "platform/FileErrors.h"
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
 #include "core/BusyScope.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <cmath>
 
@@ -163,10 +165,15 @@ QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, OperationStatus* s
   status.Begin(kDownloadBeginText);
   const qint64 b = facts.Bytes();
   QFile file(TmpDatPath());
-  const QString notWritable = QStringLiteral("读取数据失败：不能写入临时文件“%1”。").arg(TmpDatPath());
+  // errno still names the cause right after the failed call.
+  const auto notWritable = [] {
+    return QStringLiteral("读取数据失败：不能写入临时文件“%1”（%2）。")
+        .arg(TmpDatPath(), FileErrorText(errno ? errno : EIO));
+  };
+  errno = 0;
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     status.End();
-    return Ended(r, O::NotWritable, notWritable);
+    return Ended(r, O::NotWritable, notWritable());
   }
   ClearUsbRecv();
   PageReader reader(b, status, &r.requests);
@@ -181,10 +188,12 @@ QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, OperationStatus* s
                          .arg(PageNumber(bank, page)));
       }
       const QByteArray text = PageText(values);
+      errno = 0;
       if (file.write(text) != text.size() || !file.flush()) {
+        const QString failed = notWritable();
         status.HideSecond();
         status.End();
-        return Ended(r, O::NotWritable, notWritable);
+        return Ended(r, O::NotWritable, failed);
       }
       ++r.pages;
       if (static_cast<qint64>(usb::kPageBytes) * (page + 1) + static_cast<qint64>(usb::kBankBytes) * bank >= b) {
@@ -248,9 +257,9 @@ QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts, OperationStatus* status)
   }
   s.path = ConvertedFilePath(facts.serial);
   s.converted = text.converted;
-  if (!WriteGbkLines(s.path, text.lines)) {
+  if (const FileWriteResult written = WriteGbkLines(s.path, text.lines); !written) {
     s.outcome = O::NotWritable;
-    s.text = QStringLiteral("数据没有保存：不能写入文件“%1”。").arg(s.path);
+    s.text = QStringLiteral("数据没有保存：不能写入文件“%1”（%2）。").arg(s.path, written.Cause());
     return s;
   }
   std::optional<SdIncompleteData> incomplete;

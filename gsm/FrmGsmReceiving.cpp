@@ -297,7 +297,8 @@ QByteArray FrmGsmReceiving::ReadListing(SerialPort& port) {
 void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmPassResult* result, int limit) {
   result->listing = raw;
   // The raw listing is on the disk before anything is deleted from the modem.
-  result->logWritten = AppendSmsLog(raw);
+  result->logError = AppendSmsLog(raw).error;
+  result->logWritten = result->logError == 0;
   const QString text = DecodeGbk(raw);
   if (!text.contains(kCmglTag)) return;
 
@@ -385,7 +386,8 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
 
   QStringList failures = result->handling.failures;
   if (!result->logWritten) {
-    const QString notLogged = QStringLiteral("短信记录文件“Smstmp.txt”无法写入");
+    const QString notLogged =
+        QStringLiteral("短信记录文件“Smstmp.txt”无法写入（%1）").arg(FileErrorText(result->logError));
     failures << (result->handling.unlogged > 0
                      ? notLogged + QStringLiteral("：%1条没有存入数据文件的短信仍保留在Gsm-Modem中。")
                                        .arg(result->handling.unlogged)
@@ -400,11 +402,8 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   if (popup && !result->handling.newSmsText.isEmpty()) notices_->ShowPopup(result->handling.newSmsText, j);
 }
 
-bool AppendSmsLog(const QByteArray& listing) {
-  QFile f(AppPath() + QStringLiteral("Smstmp.txt"));
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-  const bool written = f.write(listing + "\r\n") == listing.size() + 2 && f.flush();
-  return written && ::fsync(f.handle()) == 0;
+FileWriteResult AppendSmsLog(const QByteArray& listing) {
+  return AppendToFile(AppPath() + QStringLiteral("Smstmp.txt"), listing + "\r\n");
 }
 
 FrmGsmReceiving* GsmReceiving() { return g_engine.data(); }

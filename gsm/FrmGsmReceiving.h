@@ -15,6 +15,7 @@
 // No widgets: what the user sees (the failure balloon, the tray icon during a pass, the pop-up, the
 // list refresh) goes through GsmReceptionNotices, which gsm/ui implements.
 #include "gsm/SmsStore.h"
+#include "platform/AtomicFile.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -83,6 +84,7 @@ struct [[nodiscard]] GsmPassResult {
   int overLimit = 0;          // entries beyond the storage's size, left for the next pass
   std::vector<int> readBack;  // indexes read back, in order
   bool logWritten = true;     // the listing is in "Smstmp.txt"
+  int logError = 0;           // else the errno of the failed write
   bool stopped = false;       // the program asked the pass to end
   bool modemLost = false;     // the modem stopped answering during the read-backs or deletes
 };
@@ -136,7 +138,8 @@ void UnloadGsmReceiving();
 // Where the engine reports; set once by the program (tests set their own). Not owned.
 void SetGsmReceptionNotices(GsmReceptionNotices* notices);
 
-// Appends `listing` and CR LF to "Smstmp.txt" and flushes it to the disk; false when it could not.
-[[nodiscard]] bool AppendSmsLog(const QByteArray& listing);
+// Appends `listing` and CR LF to "Smstmp.txt" and syncs it to the disk; a failed append leaves the
+// file as it was.
+[[nodiscard]] FileWriteResult AppendSmsLog(const QByteArray& listing);
 
 }  // namespace qz

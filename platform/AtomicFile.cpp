@@ -2,14 +2,16 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStorageInfo>
 
-#include <cstdio>
+#include <cerrno>
+#include <climits>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qz {
 namespace {
@@ -17,57 +19,201 @@ std::function<bool(const QString&)>& FailingWrites() {
   static std::function<bool(const QString&)> failing;
   return failing;
 }
+
+bool FailsForTest(const QString& path) { return FailingWrites() && FailingWrites()(path); }
+
+// The file a write of `path` changes: the end of a chain of symbolic links (at most 40 of them, as
+// the system follows), or `path` itself.
+QByteArray ResolveLinks(QByteArray path) {
+  for (int i = 0; i < 40; ++i) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(path.constData(), buf, sizeof buf);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf)) return path;
+    QByteArray link(buf, static_cast<qsizetype>(n));
+    if (!link.startsWith('/')) link.prepend(path.left(path.lastIndexOf('/') + 1));
+    path = link;
+  }
+  return path;
+}
+
+// Writes all of `size` bytes; the errno of the failed write, 0 when all went in.
+int WriteAll(int fd, const char* data, qint64 size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    data += n;
+    size -= n;
+  }
+  return 0;
+}
+
+bool MayWrite(const QByteArray& path, const struct stat& st) {
+  // Root may write any file: a file without write permission is still not the program's to change.
+  if (::geteuid() == 0) return (st.st_mode & 0222) != 0;
+  return ::access(path.constData(), W_OK) == 0;
+}
 }  // namespace
 
 void SetFailingWrites(std::function<bool(const QString& path)> failing) { FailingWrites() = std::move(failing); }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-  if (FailingWrites() && FailingWrites()(path)) return false;
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
+AtomicFileWriter::AtomicFileWriter(const QString& path) : target_(ResolveLinks(QFile::encodeName(path))) {
+  if (FailsForTest(path)) {
+    error_ = ENOSPC;
+    return;
   }
-  return f.commit();
+  struct stat st {};
+  const bool exists = ::stat(target_.constData(), &st) == 0;
+  if (!exists && errno != ENOENT) {
+    error_ = errno;
+    return;
+  }
+  if (exists && S_ISDIR(st.st_mode)) {
+    error_ = EISDIR;
+    return;
+  }
+  if (exists && !MayWrite(target_, st)) {
+    error_ = EACCES;
+    return;
+  }
+  for (int tries = 0; fd_ < 0; ++tries) {
+    temp_ = target_ + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    // A new file gets the permissions the user's umask gives any new file.
+    fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && (errno != EEXIST || tries >= 100)) {
+      error_ = errno;
+      temp_.clear();
+      return;
+    }
+  }
+  if (exists) {
+    // The replaced file's owner is kept where the system allows it; its permissions always.
+    static_cast<void>(::fchown(fd_, st.st_uid, st.st_gid));
+    if (::fchmod(fd_, st.st_mode & 07777) != 0) Fail(errno);
+  }
 }
 
-bool ReplaceFile(const QString& from, const QString& to) {
-  return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Fail(int error) {
+  if (error_ == 0) error_ = error != 0 ? error : EIO;
+  Discard();
 }
 
-bool CopyFileAtomically(const QString& from, const QString& to, bool keepModificationTime) {
-  QFile src(from);
-  if (!src.open(QIODevice::ReadOnly)) return false;
-  QSaveFile dst(to);
-  if (!dst.open(QIODevice::WriteOnly)) return false;
+void AtomicFileWriter::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.isEmpty()) ::unlink(temp_.constData());
+  temp_.clear();
+}
+
+bool AtomicFileWriter::Write(const char* data, qint64 size) {
+  if (error_ != 0) return false;
+  const int error = WriteAll(fd_, data, size);
+  if (error != 0) Fail(error);
+  return error == 0;
+}
+
+void AtomicFileWriter::KeepModificationTime(const struct timespec& time) {
+  keepTime_ = true;
+  time_ = time;
+}
+
+FileWriteResult AtomicFileWriter::Commit() {
+  if (error_ != 0 || fd_ < 0) {
+    Fail(error_);
+    return {error_};
+  }
+  if (keepTime_) {
+    // Everything is written before the time is set, so no later write changes it. A file system
+    // that keeps no times does not make the write fail.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, time_};
+    static_cast<void>(::futimens(fd_, times));
+  }
+  if (::fdatasync(fd_) != 0) {
+    Fail(errno);
+    return {error_};
+  }
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) {
+    Fail(errno);
+    return {error_};
+  }
+  if (::rename(temp_.constData(), target_.constData()) != 0) {
+    Fail(errno);
+    return {error_};
+  }
+  temp_.clear();
+  return {};
+}
+
+FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+  AtomicFileWriter file(path);
+  static_cast<void>(file.Write(bytes));
+  return file.Commit();
+}
+
+FileWriteResult ReplaceFile(const QString& from, const QString& to) {
+  if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return {errno};
+  return {};
+}
+
+FileWriteResult CopyFileAtomically(const QString& from, const QString& to, bool keepModificationTime) {
+  const int src = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+  if (src < 0) return {errno};
+  AtomicFileWriter dst(to);
+  struct stat st {};
+  if (::fstat(src, &st) != 0) {
+    const int error = errno;
+    ::close(src);
+    return {error};
+  }
+  if (keepModificationTime) dst.KeepModificationTime(st.st_mtim);
   char buf[1 << 16];
-  for (;;) {
-    const qint64 n = src.read(buf, sizeof buf);
+  while (dst.Error() == 0) {
+    const ssize_t n = ::read(src, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      dst.cancelWriting();
-      return false;
+      const int error = errno;
+      ::close(src);
+      return {error};
     }
     if (n == 0) break;
-    if (dst.write(buf, n) != n) {
-      dst.cancelWriting();
-      return false;
+    static_cast<void>(dst.Write(buf, n));
+  }
+  ::close(src);
+  return dst.Commit();
+}
+
+FileWriteResult AppendToFile(const QString& path, const QByteArray& bytes) {
+  if (FailsForTest(path)) return {ENOSPC};
+  const QByteArray name = QFile::encodeName(path);
+  bool made = false;
+  int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    made = fd >= 0;
+  }
+  if (fd < 0) return {errno};
+  struct stat st {};
+  int error = ::fstat(fd, &st) != 0 ? errno : 0;
+  if (error == 0) error = WriteAll(fd, bytes.constData(), bytes.size());
+  if (error == 0 && ::fdatasync(fd) != 0) error = errno;
+  if (error != 0) {
+    // What got in of this piece goes again: the file holds what it held before.
+    if (made) {
+      ::unlink(name.constData());
+    } else if (::ftruncate(fd, st.st_size) == 0) {
+      static_cast<void>(::fdatasync(fd));
     }
   }
-  if (keepModificationTime) {
-    // Everything is written before the time is set, so no later write changes it. A file system
-    // that keeps no times does not make the copy fail.
-    if (!dst.flush()) {
-      dst.cancelWriting();
-      return false;
-    }
-    struct stat st {};
-    if (::fstat(src.handle(), &st) == 0) {
-      const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-      ::futimens(dst.handle(), times);
-    }
-  }
-  return dst.commit();
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return {error};
 }
 
 bool CopyModificationTime(const QString& from, const QString& to) {

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <sqlite3.h>
 
 namespace qz {
@@ -284,8 +286,10 @@ namespace {
 bool CopyDatabaseFile(const QString& from, const QString& to, bool keepTime, QString* error) {
   if (!Database::Recover(from, error)) return false;
   QFile::remove(JournalOf(to));
-  if (QFileInfo::exists(JournalOf(to)) || !CopyFileAtomically(from, to, keepTime)) {
-    if (error) *error = QStringLiteral("不能复制数据库文件");
+  const FileWriteResult copied =
+      QFileInfo::exists(JournalOf(to)) ? FileWriteResult{EBUSY} : CopyFileAtomically(from, to, keepTime);
+  if (!copied) {
+    if (error) *error = copied.Cause();
     return false;
   }
   return true;

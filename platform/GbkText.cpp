@@ -134,7 +134,7 @@ bool ReadGbkLines(const QString& path, QStringList* lines) {
   return true;
 }
 
-bool WriteGbkLines(const QString& path, const QStringList& lines) {
+FileWriteResult WriteGbkLines(const QString& path, const QStringList& lines) {
   QString all;
   for (const QString& l : lines) {
     all += l;
@@ -143,7 +143,9 @@ bool WriteGbkLines(const QString& path, const QStringList& lines) {
   return WriteGbkText(path, all);
 }
 
-bool WriteGbkText(const QString& path, const QString& text) { return WriteFileAtomically(path, EncodeGbk(text)); }
+FileWriteResult WriteGbkText(const QString& path, const QString& text) {
+  return WriteFileAtomically(path, EncodeGbk(text));
+}
 
 QString CutToGbkBytes(const QString& text, int maxBytes) {
   if (EncodeGbk(text).size() <= maxBytes) return text;

@@ -3,6 +3,8 @@
 //
 // Reading never fails on bad bytes: an invalid or truncated sequence becomes U+FFFD and decoding
 // goes on. Writing turns characters GBK cannot hold into "?".
+#include "platform/AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,10 +22,11 @@ QStringList SplitLines(const QString& text);
 [[nodiscard]] bool ReadGbkFile(const QString& path, QString* text);
 [[nodiscard]] bool ReadGbkLines(const QString& path, QStringList* lines);
 
-// Writes the lines as GBK, each followed by CR LF, through a temporary file renamed over the target.
-[[nodiscard]] bool WriteGbkLines(const QString& path, const QStringList& lines);
+// Writes the lines as GBK, each followed by CR LF, through a temporary file renamed over the target;
+// the result names the failed step's error.
+[[nodiscard]] FileWriteResult WriteGbkLines(const QString& path, const QStringList& lines);
 // Writes text as GBK unchanged (the caller puts in the CR LF line ends), atomically.
-[[nodiscard]] bool WriteGbkText(const QString& path, const QString& text);
+[[nodiscard]] FileWriteResult WriteGbkText(const QString& path, const QString& text);
 
 // Cuts `text` so that its GBK form has at most `maxBytes` bytes, never splitting a character.
 QString CutToGbkBytes(const QString& text, int maxBytes);

@@ -5,6 +5,7 @@
 #include "platform/UiServices.h"
 #include "reports/CurveDrawing.h"
 #include "reports/CurveSurface.h"
+#include "reports/ReportOutput.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -125,7 +126,11 @@ void SaveCurveBmp(const QImage& picture) {
       continue;
     // Only a name ending in "bmp" is written; any other writes nothing and says nothing.
     if (name.right(3).compare(QStringLiteral("bmp"), Qt::CaseInsensitive) != 0) return;
-    if (picture.isNull() || !WriteFileAtomically(name, CurveBmpBytes(picture))) return;
+    if (picture.isNull()) return;
+    if (const FileWriteResult written = WriteFileAtomically(name, CurveBmpBytes(picture)); !written) {
+      Ui().Message(NotWrittenText(name, written.Cause()), QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
+      return;
+    }
     Ui().Message(QStringLiteral("输出图片文件成功"));
     return;
   }

@@ -1,6 +1,7 @@
 #include "reports/ExcelExport.h"
 
 #include "platform/Clock.h"
+#include "platform/FileErrors.h"
 #include "platform/UiServices.h"
 #include "reports/ExcelWorkbook.h"
 #include "core/Globals.h"
@@ -28,8 +29,8 @@ WorkbookResult CurMdb2Excel(OperationStatus& status) {
       status.Message(result.failure, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
       return result;
     case WorkbookResult::WriteFailed:
-      status.Message(QStringLiteral("无法写入Excel表格文件：") + path, QStringLiteral("错误发生："), Buttons::Ok,
-                     Icon::Critical);
+      status.Message(QStringLiteral("无法写入Excel表格文件：%1（%2）").arg(path, FileErrorText(result.writeError)),
+                     QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
       return result;
     case WorkbookResult::Written: break;
   }

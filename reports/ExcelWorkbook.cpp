@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace qz {
@@ -33,6 +38,32 @@ void TitleRow(lxw_worksheet* ws, lxw_row_t row, int channels, const QString& tex
     worksheet_merge_range(ws, row, 0, row, static_cast<lxw_col_t>(channels), u.constData(), f);
   else
     worksheet_write_string(ws, row, 0, u.constData(), f);
+}
+
+WorkbookResult WriteFailed(WorkbookResult result, int error) {
+  result.status = WorkbookResult::WriteFailed;
+  result.writeError = error != 0 ? error : EIO;
+  return result;
+}
+
+// Syncs the finished file to the disk before it takes its name; the errno of the failed step.
+int SyncFile(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::fdatasync(fd) != 0 ? errno : 0;
+  ::close(fd);
+  return error;
+}
+
+// Gives `from` the name `to` unless a file has it (EEXIST then); the errno of a failure.
+int RenameNoReplace(const QString& from, const QString& to) {
+  const QByteArray f = QFile::encodeName(from);
+  const QByteArray t = QFile::encodeName(to);
+  if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system that cannot refuse to replace: the name is looked at first.
+  if (QFileInfo::exists(to)) return EEXIST;
+  return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -78,6 +109,7 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
   }
   result.count = reader.Count();
   const int n = dataset.channels;
+  int rowsError = 0;  // errno of a failed write of the rows' temporary file
 
   QDir().mkpath(QFileInfo(path).absolutePath());
   const QString work = path + QStringLiteral(".part");
@@ -87,12 +119,17 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = const_cast<char*>(tmpDir.constData());
+  errno = 0;
   lxw_workbook* wb = workbook_new_opt(workName.constData(), &options);
-  if (!wb) {
-    result.status = WorkbookResult::WriteFailed;
-    return result;
-  }
+  if (!wb) return WriteFailed(result, errno);
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+  if (!ws) {
+    // The library could not make the temporary file of the rows.
+    const int error = errno;
+    workbook_close(wb);
+    QFile::remove(work);
+    return WriteFailed(result, error);
+  }
   lxw_format* title = MakeFormat(wb, 14, true, Align::Center);
   lxw_format* subtitle = MakeFormat(wb, 10, false, Align::Center);
   lxw_format* heading = MakeFormat(wb, 10, true, Align::None);
@@ -126,10 +163,16 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
         worksheet_write_string(ws, row, col, cells[k].text.toUtf8().constData(), valueCell);
     }
     if (progress) progress(r, result.count);
+    // The library does not look at its writes of the rows' temporary file; a failed one is caught
+    // here, right after it, while errno still names its cause.
+    if (rowsError == 0 && ws->optimize_tmpfile && std::ferror(ws->optimize_tmpfile)) rowsError = errno;
   }
   reader.Close();
+  if (rowsError == 0 && ws->optimize_tmpfile && std::fflush(ws->optimize_tmpfile) != 0) rowsError = errno;
 
-  const bool closed = workbook_close(wb) == LXW_NO_ERROR;
+  errno = 0;
+  const bool closed = workbook_close(wb) == LXW_NO_ERROR && rowsError == 0;
+  const int closeError = rowsError != 0 ? rowsError : errno;
   if (step == RowStep::Failed) {
     result.failure = ReportFailureText(dataset, reader);
     // A workbook of part of the records is not the dataset's workbook.
@@ -139,16 +182,20 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
   }
   if (!closed) {
     QFile::remove(work);
-    result.status = WorkbookResult::WriteFailed;
-    return result;
+    return WriteFailed(result, closeError);
   }
-  // The finished file takes its name in one step; QFile::rename never replaces an existing file.
+  if (const int error = SyncFile(work); error != 0) {
+    QFile::remove(work);
+    return WriteFailed(result, error);
+  }
+  // The finished file takes its name in one step, never replacing an existing file.
   QString target = path;
-  for (int k = 2; !QFile::rename(work, target); ++k) {
-    if (!QFileInfo::exists(target) || k > 1000) {
+  for (int k = 2;; ++k) {
+    const int error = RenameNoReplace(work, target);
+    if (error == 0) break;
+    if (error != EEXIST || k > 1000) {
       QFile::remove(work);
-      result.status = WorkbookResult::WriteFailed;
-      return result;
+      return WriteFailed(result, error);
     }
     target = QFileInfo(path).path() + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral("_%1.xlsx").arg(k);
   }

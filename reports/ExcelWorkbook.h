@@ -39,7 +39,8 @@ struct [[nodiscard]] WorkbookResult {
   enum Status { NoData, Unreadable, Written, WriteFailed } status = NoData;
   QString failure;  // Unreadable: "数据文件…无法读取：…"; no file is left then
   qint64 count = 0;
-  QString path;  // the written file
+  QString path;        // the written file
+  int writeError = 0;  // WriteFailed: the errno of the failed step
 };
 
 // Called after every record: r from 0, and the record count.

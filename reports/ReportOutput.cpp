@@ -12,6 +12,12 @@ namespace qz {
 
 QString ReportFolder() { return AppPath() + QStringLiteral("报表/"); }
 
+QString NotWrittenText(const QString& path, const QString& cause) {
+  QString text = QStringLiteral("无法写入文件：") + path;
+  if (!cause.isEmpty()) text += QStringLiteral("（%1）").arg(cause);
+  return text;
+}
+
 QByteArray GbkWithCrLf(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(u'\r', u'\n');
@@ -25,8 +31,8 @@ QString SaveAndOpenReport(const QString& title, const QString& filter, const QSt
   QString path = Ui().SaveFileName(title, proposedPath, filter);
   if (path.isEmpty()) return {};
   if (QFileInfo(path).suffix().isEmpty()) path += defaultExtension;
-  if (!WriteFileAtomically(path, bytes)) {
-    Ui().Message(QStringLiteral("无法写入文件：") + path, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
+  if (const FileWriteResult written = WriteFileAtomically(path, bytes); !written) {
+    Ui().Message(NotWrittenText(path, written.Cause()), QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
     return {};
   }
   Ui().OpenDocument(path);

@@ -16,6 +16,10 @@ QString ReportFolder();
 QString SaveAndOpenReport(const QString& title, const QString& filter, const QString& proposedPath,
                           const QString& defaultExtension, const QByteArray& bytes);
 
+// What is told when a report's file could not be written: "无法写入文件：" + path, then the cause
+// in brackets when one is known ("（磁盘已满）").
+QString NotWrittenText(const QString& path, const QString& cause);
+
 // The text with every line end as CR LF, in GBK.
 QByteArray GbkWithCrLf(QString text);
 

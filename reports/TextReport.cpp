@@ -1,5 +1,6 @@
 #include "reports/TextReport.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/LeadingNumber.h"
 #include "platform/GbkText.h"
 #include "platform/UiServices.h"
@@ -7,9 +8,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QSaveFile>
 
 #include <cmath>
+#include <optional>
 
 namespace qz {
 namespace {
@@ -61,21 +62,20 @@ QString TextReportLine(const QString& timeText, double serial, const ReportCells
 
 namespace {
 TextReportResult WriteHeadingOnly(const QString& path, const ReportDataset& dataset, TextReportResult result) {
-  QSaveFile file(path);
-  const QByteArray bytes = EncodeGbk(TextReportHeading(dataset.channels) + QStringLiteral("\r\n"));
-  result.written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  const FileWriteResult written =
+      WriteFileAtomically(path, EncodeGbk(TextReportHeading(dataset.channels) + QStringLiteral("\r\n")));
+  result.written = static_cast<bool>(written);
+  result.writeError = written.error;
   return result;
 }
 }  // namespace
 
 TextReportResult WriteTextReport(const QString& path, const ReportDataset& dataset) {
   TextReportResult result;
-  QSaveFile file(path);
-  bool ok = file.open(QIODevice::WriteOnly);
+  std::optional<AtomicFileWriter> file(std::in_place, path);
   QString chunk = TextReportHeading(dataset.channels) + QStringLiteral("\r\n");
   auto flush = [&] {
-    const QByteArray bytes = EncodeGbk(chunk);
-    if (ok && file.write(bytes) != bytes.size()) ok = false;
+    static_cast<void>(file->Write(EncodeGbk(chunk)));
     chunk.clear();
   };
 
@@ -103,13 +103,15 @@ TextReportResult WriteTextReport(const QString& path, const ReportDataset& datas
   if (step == RowStep::Failed) {
     result.failure = ReportFailureText(dataset, reader);
     // Part of the records is no report: the heading alone, like a dataset without records.
-    file.cancelWriting();
+    file.reset();
     TextReportResult failed;
     failed.failure = result.failure;
     return WriteHeadingOnly(path, dataset, failed);
   }
   flush();
-  result.written = ok && file.commit();
+  const FileWriteResult written = file->Commit();
+  result.written = static_cast<bool>(written);
+  result.writeError = written.error;
   return result;
 }
 

@@ -31,6 +31,7 @@ struct [[nodiscard]] TextReportResult {
   bool hasData = false;
   QString failure;       // the dataset could not be read ("数据文件…无法读取：…"); empty when it was
   bool written = false;  // the working file was written completely
+  int writeError = 0;    // the errno of the failed write when it was not
   qint64 count = 0;
   QString firstTime;  // time texts of the first and last record
   QString lastTime;

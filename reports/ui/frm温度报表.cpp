@@ -1,5 +1,6 @@
 #include "reports/ui/frm温度报表.h"
 
+#include "platform/FileErrors.h"
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
 #include "platform/Twips.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/Controls.h"
 #include "reports/ui/ReportWidgets.h"
 #include "reports/ui/TextReportPrint.h"
+#include "reports/ReportOutput.h"
 #include "reports/TextReport.h"
 #include "core/Globals.h"
 #include "core/ui/StatusWindow.h"
@@ -183,7 +185,7 @@ void frm温度报表::GetMdbInfo() {
   heading_ = TextReportHeading(0);
 }
 
-void frm温度报表::GetData(const QString& path) {
+bool frm温度报表::GetData(const QString& path) {
   ShowBusy();
   StationShow()->Label1->setText(QStringLiteral("请稍等，正在转化数据成ＴＸＴ格式....."));
   PumpEvents();
@@ -198,15 +200,17 @@ void frm温度报表::GetData(const QString& path) {
   const TextReportResult result = WriteTextReport(path, dataset);
   UnloadStationShow();
   if (!result.written)
-    Ui().Message(QStringLiteral("无法写入文件：") + path, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
+    Ui().Message(NotWrittenText(path, FileErrorText(result.writeError)), QStringLiteral("错误发生："), Buttons::Ok,
+                 Icon::Critical);
   if (!result.hasData) {
     ShowResult(Text1, result.failure.isEmpty() ? kNoDataText : result.failure);
-    return;
+    return result.written;
   }
   ShowResult(Text1, kHasDataText);
   PumpEvents();
   Label1[0]->setText(result.firstTime + QStringLiteral("  "));
   Label1[1]->setText(result.lastTime + QStringLiteral("  "));
+  return result.written;
 }
 
 void frm温度报表::SetColumnBars(int channels) {
@@ -248,10 +252,10 @@ void frm温度报表::Refresh() {
   if (refreshing_) return;
   refreshing_ = true;
   const QString work = AppPath() + kTextReportWorkFile;
-  GetData(work);
   QString text;
-  // GetData told a work file it could not write; one that cannot be read shows empty.
-  static_cast<void>(ReadGbkFile(work, &text));
+  // GetData told a work file it could not write: an earlier report left in it is not this one's.
+  // One that cannot be read shows empty.
+  if (GetData(work)) static_cast<void>(ReadGbkFile(work, &text));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   Txt_Dats->setPlainText(text);
 

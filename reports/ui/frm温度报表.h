@@ -39,7 +39,8 @@ class frm温度报表 : public QDialog {
   // Device name from CurMdbName into Lbl_Sn.
   void GetMdbInfo();
   // Writes the report of CurMdbName to `path` and fills the labels.
-  void GetData(const QString& path);
+  // False when the working file could not be written (told here).
+  bool GetData(const QString& path);
   // Places bars 0 to N over the text area.
   void SetColumnBars(int channels);
 

@@ -347,7 +347,7 @@ TEST_F(GsmSettingsModelTest, SettingsThatCannotBeStoredAreToldOnce) {
       testing::FailingSettingsWrites failing;
       c.run(*m);
     }
-    EXPECT_EQ(ui.Messages().count(testing::kSettingsNotSavedPlainText), c.told);
+    EXPECT_EQ(ui.Messages().count(testing::kSettingsNotSavedFullDiskText), c.told);
     const QString lastTitle = ui.Count(UiCall::Message) ? ui.Last(UiCall::Message).title : QString();
     EXPECT_EQ(lastTitle, QString::fromUtf8(c.last));
     EXPECT_EQ(FileBytes(IniFileName()), before);  // the file as it was

@@ -360,7 +360,8 @@ TEST_F(ReceptionSafetyTest, NoReadingLostDoubledOrMisplaced) {
        [](const ModemModel& m, const Watch&, const Notices& n, const GsmPassResult&) {
          EXPECT_EQ(m.Messages().size(), 2u);  // only the stored data message left
          ASSERT_EQ(n.failures.size(), 1);
-         EXPECT_TRUE(n.failures[0].contains(QStringLiteral("“Smstmp.txt”无法写入：2条没有存入数据文件的短信")));
+         EXPECT_TRUE(n.failures[0].contains(
+             QStringLiteral("“Smstmp.txt”无法写入（同名的文件夹占用了文件名）：2条没有存入数据文件的短信")));
        }},
       {"a text holding an OK line and a forged read-back",
        [](ModemModel& m, auto&) {

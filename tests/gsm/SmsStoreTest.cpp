@@ -2,9 +2,11 @@
 
 #include "platform/Database.h"
 #include "tests/support/AppFolder.h"
+#include "tests/support/RefusingDisk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,33 @@ TEST(SmsStoreTest, AReadingIsStoredOnce) {
   EXPECT_EQ(SaveSms2Mdb(Body("12345678").replace("a#16", "a#17")).result, SmsStoreResult::Stored);
   EXPECT_EQ(Rows(app.DataFolder() + "SN_12345678_SM000000000000.mdb").size(), 2);
   EXPECT_EQ(Rows(app.File("Log.mdb")).size(), 2);
+}
+
+}  // namespace
+}  // namespace qz
+
+namespace qz {
+namespace {
+
+// A new SMS dataset on a full disk: the cause is the disk, the message stays in the modem, and no
+// dataset or work file is left behind.
+TEST(SmsStoreTest, ANewDatasetOnAFullDiskIsToldAsAFullDisk) {
+  testing::TempAppFolder app;
+  QDir().mkpath(app.DataFolder());
+  const QString listing = QStringLiteral("+CMGL: 4,\"REC READ\",\"+8613900000001\",,\"24/05/01,12:30:00+32\"\r\n") +
+                          Body("12345678").replace(u'#', u'=') + QStringLiteral("\r\n\r\nOK\r\n");
+  // Room for the log database's changes but not for a copy of the template.
+  const qint64 room = QFileInfo(app.File("砼温QZ_记录2K.mdb")).size() - 1;
+  ASSERT_GE(QFileInfo(app.File("Log.mdb")).size(), room);
+  const QString told = testing::OnRefusingDisk(room, [&] {
+    const SmsHandling h = StoreListing(ParseSmsListing(listing, true));
+    QStringList deletable;
+    for (int i : h.deletable) deletable << QString::number(i);
+    return h.failures.join(u'\n') + QStringLiteral("|deleted:") + deletable.join(u',');
+  });
+  EXPECT_EQ(told, QStringLiteral("1条短信未能存入数据文件“SN_12345678_SM000000000000.mdb”（磁盘已满），"
+                                 "仍保留在Gsm-Modem中。|deleted:"));
+  EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 }  // namespace

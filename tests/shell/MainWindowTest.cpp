@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, AReceptionSettingThatCannotBePutBackIsTold) {
   win->RunWithGsmPaused([&] { failing.emplace(); }, false);
   failing.reset();
   EXPECT_EQ(Stored("GsmUseCheck"), "0");
-  EXPECT_EQ(ui.Messages(), QStringList{testing::kSettingsNotSavedPlainText});
+  EXPECT_EQ(ui.Messages(), QStringList{testing::kSettingsNotSavedFullDiskText});
   EXPECT_EQ(ui.Last(UiCall::Message).title, testing::kSettingsNotSavedTitle);
 }
 

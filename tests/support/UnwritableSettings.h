@@ -14,11 +14,12 @@
 
 namespace qz::testing {
 
-// What a window says when its settings could not be stored: with the folder in the way, and with
-// a failure whose cause is not seen.
+// What a window says when its settings could not be stored with the folder in the way.
 inline const QString kSettingsNotSavedText =
     QStringLiteral("设置没有保存：无法写入文件“AppSetting.ini”（同名的文件夹占用了文件名）。");
-inline const QString kSettingsNotSavedPlainText = QStringLiteral("设置没有保存：无法写入文件“AppSetting.ini”。");
+// What is told after a write that failed as on a full disk (FailingSettingsWrites).
+inline const QString kSettingsNotSavedFullDiskText =
+    QStringLiteral("设置没有保存：无法写入文件“AppSetting.ini”（磁盘已满）。");
 inline const QString kSettingsNotSavedTitle = QStringLiteral("错误发生：");
 
 // False when the folder could not be made.

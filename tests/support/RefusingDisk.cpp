@@ -1,0 +1,56 @@
+#include "tests/support/RefusingDisk.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qz::testing {
+
+QString OnRefusingDisk(qint64 limitBytes, const std::function<QString()>& body) {
+  int answer[2];
+  if (::pipe(answer) != 0) return QStringLiteral("<no pipe>");
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(answer[0]);
+    ::close(answer[1]);
+    return QStringLiteral("<no fork>");
+  }
+  if (child == 0) {
+    ::close(answer[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    // A pipe is no file: the limit does not apply to the answer.
+    const QByteArray text = body().toUtf8();
+    qsizetype done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(answer[1], text.constData() + done, static_cast<size_t>(text.size() - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ::_exit(4);
+      done += n;
+    }
+    ::_exit(0);
+  }
+  ::close(answer[1]);
+  QByteArray text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(answer[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, n);
+  }
+  ::close(answer[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return QStringLiteral("<child ended with status %1>").arg(status);
+  return QString::fromUtf8(text);
+}
+
+}  // namespace qz::testing
