@@ -1,14 +1,20 @@
 #include "platform/Paths.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace qz {
 namespace {
@@ -36,9 +42,29 @@ QStringList List(const QString& folder, const QString& pattern, QDir::Filters wh
   return SortedIgnoringCase(out);
 }
 
-// Seeds the per-user folder with whatever ships beside the executable and is missing there.
-void SeedFrom(const QString& shipped, const QString& target) {
-  QDir().mkpath(target);
+}  // namespace
+
+QString MakeFolders(const QString& folder) {
+  const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+  QString at;
+  for (const QString& part : clean.split(u'/', Qt::SkipEmptyParts)) {
+    at += u'/' + part;
+    const QByteArray name = QFile::encodeName(at);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return QStringLiteral("“%1”是文件，不是文件夹").arg(at);
+      continue;
+    }
+    if (errno != ENOENT) return FileErrorText(errno);
+    if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST) return FileErrorText(errno);
+  }
+  return {};
+}
+
+QString SeedProgramFolder(const QString& shipped, const QString& target) {
+  const QString cause = MakeFolders(target);
+  if (!cause.isEmpty()) return QStringLiteral("程序文件夹“%1”不能建立：%2。").arg(target, cause);
+  QStringList failed;
   QDirIterator it(shipped, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString src = it.next();
@@ -49,11 +75,15 @@ void SeedFrom(const QString& shipped, const QString& target) {
     // A file the user keeps under another letter case is the same file.
     const QString dst = FindFileIgnoringCase(target, rel);
     if (QFileInfo::exists(dst)) continue;
-    QDir().mkpath(QFileInfo(dst).absolutePath());
-    QFile::copy(src, dst);
+    QString why = MakeFolders(QFileInfo(dst).absolutePath());
+    if (why.isEmpty()) why = CopyFileAtomically(src, dst).Cause();
+    if (!why.isEmpty()) failed << rel + QStringLiteral("：") + why;
   }
+  if (failed.isEmpty()) return {};
+  failed.sort(Qt::CaseInsensitive);
+  return QStringLiteral("程序自带的以下文件未能复制到程序文件夹“%1”中：\r\n").arg(target) +
+         failed.join(QStringLiteral("\r\n"));
 }
-}  // namespace
 
 const QString& AppPath() { return g_appPath; }
 
@@ -62,7 +92,7 @@ void SetAppPath(const QString& folder) {
   if (!g_appPath.isEmpty() && !g_appPath.endsWith('/')) g_appPath += '/';
 }
 
-QString InitAppPath() {
+QString InitAppPath(QString* seedFailure) {
   const QString exeDir = QCoreApplication::applicationDirPath();
   if (FolderIsWritable(exeDir)) {
     SetAppPath(exeDir);
@@ -70,7 +100,8 @@ QString InitAppPath() {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     if (data.isEmpty()) data = QDir::homePath() + "/.local/share";
     const QString target = data + "/Calvorin";
-    SeedFrom(exeDir, target);
+    const QString failure = SeedProgramFolder(exeDir, target);
+    if (seedFailure) *seedFailure = failure;
     SetAppPath(target);
   }
   return g_appPath;

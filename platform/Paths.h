@@ -13,8 +13,18 @@ const QString& AppPath();
 
 // Fixes AppPath: the folder of the running executable when it is writable, else the per-user data
 // folder ($XDG_DATA_HOME/Calvorin/), seeded with the shipped files found beside the executable.
-// Returns the chosen folder.
-QString InitAppPath();
+// Returns the chosen folder; `seedFailure` receives what SeedProgramFolder could not do.
+QString InitAppPath(QString* seedFailure = nullptr);
+
+// Makes `folder` and its parents; the cause when it could not ("磁盘是只读的", "“/a/b”是文件，不是
+// 文件夹"), empty when the folder is there.
+QString MakeFolders(const QString& folder);
+
+// Makes `target` (and its parents) and copies into it the shipped files of `shipped` that it lacks
+// (databases, the keypad help, "wav/"). Empty when all went well, otherwise the message for the
+// user: "程序文件夹“…”不能建立：<cause>。", or "程序自带的以下文件未能复制到程序文件夹“…”中："
+// followed by one line "<file>：<cause>" per file.
+QString SeedProgramFolder(const QString& shipped, const QString& target);
 
 // Sets AppPath directly (tests, and the fallback above). A trailing "/" is added when missing.
 void SetAppPath(const QString& folder);

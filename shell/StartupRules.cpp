@@ -14,7 +14,10 @@ bool PrepareProgramStart(SingleInstance& instance, QStringList arguments) {
     return false;
   }
 
-  InitAppPath();
+  // A program folder that could not be made or seeded shows later as unrelated faults: told now.
+  QString seedFailure;
+  InitAppPath(&seedFailure);
+  if (!seedFailure.isEmpty()) Ui().Message(seedFailure, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
   RemoveInterruptedWrites(ProgramStartTime());
   if (!arguments.isEmpty()) arguments.removeFirst();
   SetCommandLine(arguments.join(' '));

@@ -1,6 +1,8 @@
 #include "platform/Paths.h"
+#include "tests/support/RefusingDisk.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -64,6 +66,54 @@ TEST(Paths, AppPathAlwaysEndsWithOneSlash) {
   SetAppPath("/");
   EXPECT_EQ(AppPath(), "/");
   SetAppPath(QString());
+}
+
+// Seeding the per-user program folder: what could not be made or copied is named with its cause.
+TEST(Paths, SeedingTheProgramFolderTellsWhatItCouldNotDo) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString shipped = dir.filePath("shipped");
+  ASSERT_TRUE(QDir().mkpath(shipped + "/wav"));
+  for (const char* name : {"Log.mdb", "help.rtf", "wav/beep.wav", "notes.txt"}) {
+    QFile f(shipped + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(name), static_cast<qint64>(qstrlen(name)));
+  }
+  QFile blocker(dir.filePath("a-file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  const struct {
+    const char* what;
+    QString target;
+    qint64 room;  // bytes a file may hold (-1: no limit)
+    QString told;
+    QStringList files;  // in the target afterwards
+  } cases[] = {
+      {"all copied", dir.filePath("ok"), -1, "", {"help.rtf", "Log.mdb", "wav/beep.wav"}},
+      {"a file where the folder goes",
+       dir.filePath("a-file/Calvorin"),
+       -1,
+       "程序文件夹“" + dir.filePath("a-file/Calvorin") + "”不能建立：“" + dir.filePath("a-file") +
+           "”是文件，不是文件夹。",
+       {}},
+      {"a full disk",
+       dir.filePath("full"),
+       0,
+       "程序自带的以下文件未能复制到程序文件夹“" + dir.filePath("full") +
+           "”中：\r\nhelp.rtf：磁盘已满\r\nLog.mdb：磁盘已满\r\nwav/beep.wav：磁盘已满",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto seed = [&] { return SeedProgramFolder(shipped, c.target); };
+    EXPECT_EQ(c.room < 0 ? seed() : testing::OnRefusingDisk(c.room, seed), c.told);
+    QStringList files;
+    QDirIterator it(c.target, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(c.target).relativeFilePath(it.next());
+    files.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(files, c.files);
+  }
 }
 
 }  // namespace
