@@ -44,17 +44,23 @@ std::optional<QDateTime> ReadStartText(const QString& text) {
   return QDateTime(d, t);
 }
 
-bool AppendSettingLog(const SettingLogRow& r) {
+bool AppendSettingLog(const SettingLogRow& r, QString* failure) {
   const QString path = LogDatabasePath();
   if (path.isEmpty()) return false;
-  auto db = Database::Open(path, Database::Mode::Shared);
-  if (!db) return false;
-  return db->Execute(QStringLiteral(
-                         "insert into [settinglog] ([日期时间], [设备类型], [序列号], [开始巡检时间], [自动巡检间隔], "
-                         "[采样分辨率], [FAT指针], [储存空间], [设备时钟], [计算机时钟], [短信中心], [目标手机号], "
-                         "[短信发送启用设置]) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {r.日期时间, r.设备类型, r.序列号, r.开始巡检时间, r.自动巡检间隔, r.采样分辨率, r.FAT指针,
-                      r.储存空间, r.设备时钟, r.计算机时钟, r.短信中心, r.目标手机号, r.短信发送启用设置});
+  QString error;
+  auto db = Database::Open(path, Database::Mode::Shared, &error);
+  const bool written =
+      db &&
+      db->Execute(QStringLiteral(
+                      "insert into [settinglog] ([日期时间], [设备类型], [序列号], [开始巡检时间], [自动巡检间隔], "
+                      "[采样分辨率], [FAT指针], [储存空间], [设备时钟], [计算机时钟], [短信中心], [目标手机号], "
+                      "[短信发送启用设置]) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {r.日期时间, r.设备类型, r.序列号, r.开始巡检时间, r.自动巡检间隔, r.采样分辨率, r.FAT指针,
+                   r.储存空间, r.设备时钟, r.计算机时钟, r.短信中心, r.目标手机号, r.短信发送启用设置},
+                  &error);
+  if (!written && failure)
+    *failure = QStringLiteral("设备设置记录没有保存：无法写入文件“%1”（%2）。").arg(QFileInfo(path).fileName(), error);
+  return written;
 }
 
 DeviceHistory ReadDeviceHistory(const QString& serial) {

@@ -28,8 +28,10 @@ struct SettingLogRow {
   QString 日期时间, 设备类型, 序列号, 开始巡检时间, 自动巡检间隔, 采样分辨率, FAT指针, 储存空间, 设备时钟, 计算机时钟,
       短信中心, 目标手机号, 短信发送启用设置;
 };
-// Appends the row; false when there is no log database or it could not be written.
-[[nodiscard]] bool AppendSettingLog(const SettingLogRow& row);
+// Appends the row; false when there is no log database (skipped without a word) or it could not
+// be written: `failure` then says so with the cause, "设备设置记录没有保存：无法写入文件“Log.mdb”
+// （磁盘已满）。".
+[[nodiscard]] bool AppendSettingLog(const SettingLogRow& row, QString* failure = nullptr);
 
 // The history of one logger.
 struct LastSetting {

@@ -227,8 +227,11 @@ SettingLogRow QzCheckModel::LogRow(const QDateTime& now) const {
 
 bool QzCheckModel::Command1_Click() {
   if (busy_) return false;
-  // The history is a convenience: an absent or locked log database is skipped without a word.
-  static_cast<void>(AppendSettingLog(LogRow(TheClock().Now())));
+  // An absent log database is skipped without a word; one that cannot be written is told (a later
+  // history would miss this setting), and the window closes all the same.
+  QString failure;
+  if (!AppendSettingLog(LogRow(TheClock().Now()), &failure) && !failure.isEmpty())
+    status_.Message(failure, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
   return true;
 }
 

@@ -234,14 +234,17 @@ TEST_F(CheckWindowTest, TheLogDatabaseIsFoundInAnyLetterCase) {
   }
 }
 
-TEST_F(CheckWindowTest, AbsentOrLockedLogDatabaseIsSkippedSilently) {
+TEST_F(CheckWindowTest, ALockedLogDatabaseIsToldAndAnAbsentOneSkippedSilently) {
   QzCheckModel m(Entries(), false, status);
   {
     auto holder = Database::Open(app.File("Log.mdb"), Database::Mode::Exclusive);
     ASSERT_TRUE(holder);
-    EXPECT_TRUE(m.Command1_Click());
+    EXPECT_TRUE(m.Command1_Click());  // the window closes all the same
   }
   EXPECT_EQ(SettingLog(app.File("Log.mdb")).size(), 0u);
+  EXPECT_EQ(ui.TitledMessages(),
+            QStringList{"错误发生：|设备设置记录没有保存：无法写入文件“Log.mdb”（文件正被其他程序使用）。"});
+  ui.calls.clear();
   QFile::remove(app.File("Log.mdb"));
   EXPECT_TRUE(m.Command1_Click());
   EXPECT_FALSE(QFile::exists(app.File("Log.mdb")));
