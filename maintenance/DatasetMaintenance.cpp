@@ -33,12 +33,29 @@ void DeleteBackedUp(const QString& dataFolder, const QStringList& names, const Q
   for (const QString& name : names) {
     const QString file = JoinPath({dataFolder, name});
     const QString copy = JoinPath({backup, name});
-    if (!SameFile(file, copy) && SameContent(file, copy) && FileOps().RemoveFile(file))
+    QString why;
+    if (SameFile(file, copy))
+      why = QStringLiteral("备份文件夹中的副本就是原文件，没有删除");
+    else if (!SameContent(file, copy))
+      why = QStringLiteral("备份后数据有了变化，没有删除");
+    else if (!FileOps().RemoveFile(file, &why))
+      why = QStringLiteral("已经备份，但不能删除（%1）").arg(why);
+    if (why.isEmpty()) {
       r.deleted << name;
-    else
+    } else {
       r.kept << name;
+      r.why.insert(name, why);
+    }
   }
 }
+
+void Keep(DeletionResult& r, const QString& name, const QString& why) {
+  r.kept << name;
+  r.why.insert(name, why);
+}
+
+QString NoBackupFolder(const QString& cause) { return QStringLiteral("不能建立备份文件夹（%1）").arg(cause); }
+QString NotCopied(const QString& cause) { return QStringLiteral("不能复制到备份文件夹（%1）").arg(cause); }
 
 }  // namespace
 
@@ -51,15 +68,16 @@ DeletionResult DeleteDataset(const QString& dataFolder, const QString& name, con
   const QString file = JoinPath({dataFolder, name});
   if (name.isEmpty() || !QFileInfo(file).isFile()) return r;
   const QString backup = FindFileIgnoringCase(dataFolder, BackupFolderName(moment));
-  if (!FileOps().MakeFolder(backup)) {
-    r.kept << name;
+  QString why;
+  if (!FileOps().MakeFolder(backup, &why)) {
+    Keep(r, name, NoBackupFolder(why));
     return r;
   }
   r.backupFolder = backup;
-  if (CopyFileProven(file, JoinPath({backup, name})))
+  if (CopyFileProven(file, JoinPath({backup, name}), &why))
     DeleteBackedUp(dataFolder, {name}, r.backupFolder, r);
   else
-    r.kept << name;
+    Keep(r, name, NotCopied(why));
   return r;
 }
 
@@ -84,20 +102,22 @@ QString DeleteAllPattern(DeleteKind kind) {
 DeletionResult DeleteAllDatasets(const QString& dataFolder, DeleteKind kind, const QDateTime& moment) {
   DeletionResult r;
   const QString backup = FindFileIgnoringCase(dataFolder, BackupFolderName(moment));
-  const bool made = FileOps().MakeFolder(backup);
+  QString folderWhy;
+  const bool made = FileOps().MakeFolder(backup, &folderWhy);
   if (made) r.backupFolder = backup;
   const QString pattern = JoinPath({dataFolder, DeleteAllPattern(kind)});
   const QStringList matching = ListFiles(dataFolder, DeleteAllPattern(kind));
   if (matching.isEmpty()) return r;
   if (!made) {
-    r.kept = matching;
+    for (const QString& name : matching) Keep(r, name, NoBackupFolder(folderWhy));
     return r;
   }
   QStringList copied;
+  QMap<QString, QString> failed;
   // What was not copied is told by its absence from `copied`.
-  static_cast<void>(CopyFilesToDir(pattern, backup, &copied));
+  static_cast<void>(CopyFilesToDir(pattern, backup, &copied, &failed));
   for (const QString& name : matching)
-    if (!copied.contains(name)) r.kept << name;
+    if (!copied.contains(name)) Keep(r, name, NotCopied(failed.value(name)));
   // Exactly the files that were copied.
   DeleteBackedUp(dataFolder, copied, backup, r);
   return r;
@@ -105,7 +125,12 @@ DeletionResult DeleteAllDatasets(const QString& dataFolder, DeleteKind kind, con
 
 QString KeptDatasetsText(const DeletionResult& result) {
   if (result.kept.isEmpty()) return {};
-  return QStringLiteral("以下数据未能备份或删除，仍保留在数据目录中：\r\n") + result.kept.join(QStringLiteral("\r\n"));
+  QStringList lines;
+  for (const QString& name : result.kept) {
+    const QString why = result.why.value(name);
+    lines << (why.isEmpty() ? name : name + QStringLiteral("：") + why);
+  }
+  return QStringLiteral("以下数据未能备份或删除，仍保留在数据目录中：\r\n") + lines.join(QStringLiteral("\r\n"));
 }
 
 QString ProposedCopyPath(const QString& name) { return GetMyDocumentsPath() + u'/' + name; }
@@ -116,9 +141,10 @@ bool CopyDataset(const QString& source, const QString& target, QString* why) {
     reason = QStringLiteral("没有指定目标文件");
   else if (!QFileInfo(source).isFile())
     reason = QStringLiteral("文件不存在");
-  else if (!CopyFileProven(source, target))
-    reason = QFileInfo::exists(target) && !SameContent(source, target) ? QStringLiteral("复制后的文件与原文件不一致")
-                                                                       : QStringLiteral("不能复制数据库文件");
+  else if (QString why; !CopyFileProven(source, target, &why))
+    reason = QFileInfo::exists(target) && !SameContent(source, target)
+                 ? QStringLiteral("复制后的文件与原文件不一致")
+                 : QStringLiteral("不能复制数据库文件（%1）").arg(why);
   if (why) *why = reason;
   return reason.isEmpty();
 }
@@ -133,7 +159,7 @@ namespace {
 // the dataset stays as it was.
 bool CompactOne(const QString& file, const QString& work, QString* why) {
   // A work file left by an interrupted run is never taken for this dataset's.
-  if (QFileInfo::exists(work) && !FileOps().RemoveFile(work)) {
+  if (QFileInfo::exists(work) && !FileOps().RemoveFile(work, nullptr)) {
     *why = QStringLiteral("不能删除上次留下的工作文件") + kCompactWorkFile;
     return false;
   }
@@ -166,7 +192,7 @@ CompactionResult CompactDatasets(const QString& dataFolder) {
     r.beforeKb += WholeKb(file);
     QString why;
     const bool ok = CompactOne(file, work, &why);
-    if (QFileInfo::exists(work)) FileOps().RemoveFile(work);
+    if (QFileInfo::exists(work)) static_cast<void>(FileOps().RemoveFile(work, nullptr));
     if (ok) {
       r.compacted << name;
     } else {

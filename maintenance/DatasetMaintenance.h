@@ -8,6 +8,7 @@
 // the windows ask the questions and show the messages.
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +21,10 @@ inline const QString kDeleteThisQuestion = QStringLiteral("将删除指定的测
 QString BackupFolderName(const QDateTime& moment);
 
 struct [[nodiscard]] DeletionResult {
-  QString backupFolder;  // full path of the backup folder ("" when none was made)
-  QStringList deleted;   // names deleted after their backup copies were proven
-  QStringList kept;      // names that matched but stay (their backup or deletion failed)
+  QString backupFolder;        // full path of the backup folder ("" when none was made)
+  QStringList deleted;         // names deleted after their backup copies were proven
+  QStringList kept;            // names that matched but stay (their backup or deletion failed)
+  QMap<QString, QString> why;  // the reason each kept name stays
 };
 
 // Deletes dataset `name` of `dataFolder` after copying it into the backup folder of `moment`
@@ -42,8 +44,8 @@ QString DeleteAllPattern(DeleteKind kind);
 // backup folder of `moment`, which is made first, even when nothing matches.
 DeletionResult DeleteAllDatasets(const QString& dataFolder, DeleteKind kind, const QDateTime& moment);
 
-// What the user is told about datasets that were kept (their backup or deletion failed); empty
-// when none was.
+// What the user is told about datasets that were kept (their backup or deletion failed), one line
+// "<name>：<reason>" each; empty when none was.
 QString KeptDatasetsText(const DeletionResult& result);
 
 // The filter of the save dialog of a copy.

@@ -138,7 +138,7 @@ RestoreResult RestoreFiles(const QString& backupFolder, const QStringList& names
     if (replaces && !SameContent(from, to)) {
       if (r.keptFolder.isEmpty()) {
         const QString folder = NewBackupFolder(dataFolder, moment);
-        if (FileOps().MakeFolder(folder)) r.keptFolder = folder;
+        if (FileOps().MakeFolder(folder, nullptr)) r.keptFolder = folder;
       }
       if (r.keptFolder.isEmpty() || !CopyFileProven(to, JoinPath({r.keptFolder, name}))) {
         fail(name, QStringLiteral("数据目录中的同名数据未能备份，没有替换"));

@@ -1,6 +1,7 @@
 #include "maintenance/FileOperations.h"
 
 #include "platform/Database.h"
+#include "platform/FileErrors.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -8,7 +9,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qz {
 namespace {
@@ -17,15 +21,23 @@ FileOperations* g_ops = nullptr;
 
 }  // namespace
 
-bool FileOperations::CopyFile(const QString& from, const QString& to) {
-  return Database::CopyFileKeepingTime(from, to);
+bool FileOperations::CopyFile(const QString& from, const QString& to, QString* why) {
+  return Database::CopyFileKeepingTime(from, to, why);
 }
 
 bool FileOperations::RenameFile(const QString& from, const QString& to) { return Database::MoveOver(from, to); }
 
-bool FileOperations::RemoveFile(const QString& path) { return QFile::remove(path); }
+bool FileOperations::RemoveFile(const QString& path, QString* why) {
+  if (::unlink(QFile::encodeName(path).constData()) == 0) return true;
+  if (why) *why = FileErrorText(errno);
+  return false;
+}
 
-bool FileOperations::MakeFolder(const QString& path) { return QDir().mkpath(path); }
+bool FileOperations::MakeFolder(const QString& path, QString* why) {
+  const QString cause = MakeFolders(path);
+  if (why) *why = cause;
+  return cause.isEmpty();
+}
 
 FileOperations& FileOps() {
   static FileOperations real;
@@ -55,13 +67,20 @@ bool SameContent(const QString& a, const QString& b) {
   }
 }
 
-bool CopyFileProven(const QString& from, const QString& to) {
+bool CopyFileProven(const QString& from, const QString& to, QString* why) {
   if (SameFile(from, to)) return QFileInfo(from).isFile();
-  if (!QFileInfo(from).isFile()) return false;
-  return FileOps().CopyFile(from, to) && SameContent(from, to);
+  if (!QFileInfo(from).isFile()) {
+    if (why) *why = QStringLiteral("文件不存在");
+    return false;
+  }
+  if (!FileOps().CopyFile(from, to, why)) return false;
+  if (SameContent(from, to)) return true;
+  if (why) *why = QStringLiteral("复制后的文件与原文件不一致");
+  return false;
 }
 
-bool CopyFilesToDir(const QString& pattern, const QString& folder, QStringList* copied) {
+bool CopyFilesToDir(const QString& pattern, const QString& folder, QStringList* copied,
+                    QMap<QString, QString>* failed) {
   const QString normal = NormalizeSeparators(pattern);
   const qsizetype cut = normal.lastIndexOf(u'/');
   const QString from = cut < 0 ? QStringLiteral(".") : normal.left(cut);
@@ -69,9 +88,11 @@ bool CopyFilesToDir(const QString& pattern, const QString& folder, QStringList* 
   if (!QFileInfo(folder).isDir()) return false;
   bool all = true;
   for (const QString& name : ListFiles(from, namePattern)) {
-    if (CopyFileProven(JoinPath({from, name}), JoinPath({folder, name}))) {
+    QString why;
+    if (CopyFileProven(JoinPath({from, name}), JoinPath({folder, name}), &why)) {
       if (copied) *copied << name;
     } else {
+      if (failed) failed->insert(name, why);
       all = false;
     }
   }

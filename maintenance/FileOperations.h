@@ -5,6 +5,7 @@
 // temporary file in the target's folder, renamed over the target, and counts only when the target
 // then holds the same bytes as the source. A copy of a file onto itself does nothing. The basic
 // steps go through FileOperations, which tests replace to make one of them fail.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -17,13 +18,14 @@ class FileOperations {
   // complete or left as it was, with the modification time of `from`. Files are taken as databases
   // with their journals: a journal left beside `from` is played back into it first, one beside `to`
   // removed (Database::CopyFileKeepingTime).
-  [[nodiscard]] virtual bool CopyFile(const QString& from, const QString& to);
+  // Each step that fails puts its cause in words into `why` when given ("磁盘已满").
+  [[nodiscard]] virtual bool CopyFile(const QString& from, const QString& to, QString* why);
   // Renames `from` over `to` (same folder) in one step; a journal beside `to` never outlives the
   // old file (Database::MoveOver).
   [[nodiscard]] virtual bool RenameFile(const QString& from, const QString& to);
-  [[nodiscard]] virtual bool RemoveFile(const QString& path);
+  [[nodiscard]] virtual bool RemoveFile(const QString& path, QString* why);
   // Creates the folder (and its parents); true when it exists afterwards.
-  [[nodiscard]] virtual bool MakeFolder(const QString& path);
+  [[nodiscard]] virtual bool MakeFolder(const QString& path, QString* why);
 };
 
 // The operations in force.
@@ -37,14 +39,16 @@ bool SameFile(const QString& a, const QString& b);
 bool SameContent(const QString& a, const QString& b);
 
 // Copies `from` to `to`, replacing `to`; true only when `to` then holds exactly the bytes of
-// `from`. A copy onto the same file does nothing and succeeds when the file exists.
-[[nodiscard]] bool CopyFileProven(const QString& from, const QString& to);
+// `from`. A copy onto the same file does nothing and succeeds when the file exists. `why` receives
+// the cause of a failure.
+[[nodiscard]] bool CopyFileProven(const QString& from, const QString& to, QString* why = nullptr);
 
 // Copies every file matching `pattern` (a full path whose last part holds the wildcard, matched
 // ignoring case) into the existing folder `folder` under its own name, replacing files of that
 // name. True when every matching file was copied; `copied` receives the names whose copies are
-// proven, in listing order.
-[[nodiscard]] bool CopyFilesToDir(const QString& pattern, const QString& folder, QStringList* copied = nullptr);
+// proven, in listing order; `failed` the others, each with the cause.
+[[nodiscard]] bool CopyFilesToDir(const QString& pattern, const QString& folder, QStringList* copied = nullptr,
+                                  QMap<QString, QString>* failed = nullptr);
 
 // The user's documents folder, without a trailing "/".
 QString GetMyDocumentsPath();

@@ -1,6 +1,7 @@
 // Deleting one dataset and the three "delete all" kinds, always after a proven backup copy.
 #include "maintenance/DatasetMaintenance.h"
 #include "tests/maintenance/MaintenanceFixture.h"
+#include "tests/support/RefusingDisk.h"
 
 namespace qz::testing {
 namespace {
@@ -49,16 +50,21 @@ TEST_F(DeletionTest, TwoDeletionsInOneSecondShareTheFolderAndReplaceAFileOfTheSa
   EXPECT_EQ(ReadBytes(Dat() + "bak_090315142507/SN_2_SD200903151408.mdb"), BytesOf("SN_2_SD200903151408.mdb"));
 }
 
-TEST_F(DeletionTest, ADatasetWhoseBackupFailsStays) {
+TEST_F(DeletionTest, ADatasetWhoseBackupFailsStaysAndItsCauseIsNamed) {
   const QString name = "SN_12345678_SD200903151408.mdb";
   const struct {
     const char* what;
     std::function<void(FailingFileOps&)> fail;
+    qint64 diskLimit;  // >= 0: the deletion runs on a disk that refuses files larger than this
+    const char* why;
   } cases[] = {
-      {"copy fails", [&](FailingFileOps& o) { o.failCopyFrom = {name}; }},
-      {"copy comes out short", [&](FailingFileOps& o) { o.shortCopyFrom = {name}; }},
-      {"backup folder cannot be made", [](FailingFileOps& o) { o.failMakeFolder = true; }},
-      {"delete fails", [&](FailingFileOps& o) { o.failRemove = {name}; }},
+      {"copy fails", [&](FailingFileOps& o) { o.failCopyFrom = {name}; }, -1, "不能复制到备份文件夹（读写文件时出错）"},
+      {"copy comes out short", [&](FailingFileOps& o) { o.shortCopyFrom = {name}; }, -1,
+       "不能复制到备份文件夹（复制后的文件与原文件不一致）"},
+      {"backup folder cannot be made", [](FailingFileOps& o) { o.failMakeFolder = true; }, -1,
+       "不能建立备份文件夹（读写文件时出错）"},
+      {"delete fails", [&](FailingFileOps& o) { o.failRemove = {name}; }, -1, "已经备份，但不能删除（读写文件时出错）"},
+      {"the disk is full", [](FailingFileOps&) {}, 0, "不能复制到备份文件夹（磁盘已满）"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,11 +72,13 @@ TEST_F(DeletionTest, ADatasetWhoseBackupFailsStays) {
     Put(name);
     FailingFileOps ops;
     c.fail(ops);
-    const DeletionResult r = DeleteDataset(Dat(), name, kMoment);
-    EXPECT_TRUE(r.deleted.isEmpty());
-    EXPECT_EQ(r.kept, QStringList{name});
+    const auto remove = [&] {
+      const DeletionResult r = DeleteDataset(Dat(), name, kMoment);
+      return QStringList{r.deleted.join(','), r.kept.join(','), KeptDatasetsText(r)}.join('|');
+    };
+    const QString told = c.diskLimit >= 0 ? testing::OnRefusingDisk(c.diskLimit, remove) : remove();
+    EXPECT_EQ(told, QStringLiteral("|%1|以下数据未能备份或删除，仍保留在数据目录中：\r\n%1：%2").arg(name, c.why));
     EXPECT_EQ(ReadBytes(Dat() + name), BytesOf(name));
-    EXPECT_EQ(KeptDatasetsText(r), "以下数据未能备份或删除，仍保留在数据目录中：\r\nSN_12345678_SD200903151408.mdb");
   }
 }
 

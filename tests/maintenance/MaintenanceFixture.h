@@ -33,29 +33,38 @@ class FailingFileOps : public FileOperations {
   bool failMakeFolder = false;
   std::function<void(const QString& from)> duringCopy;  // runs inside every copy
 
-  bool CopyFile(const QString& from, const QString& to) override {
+  bool CopyFile(const QString& from, const QString& to, QString* why) override {
     if (duringCopy) duringCopy(from);
     const QString name = QFileInfo(from).fileName();
-    if (failCopyFrom.contains(name)) return false;
+    if (failCopyFrom.contains(name)) return Fail(why);
     if (shortCopyFrom.contains(name)) {
       QFile in(from), out(to);
       if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
       out.write(in.readAll().chopped(1));
       return true;
     }
-    return FileOperations::CopyFile(from, to);
+    return FileOperations::CopyFile(from, to, why);
   }
   bool RenameFile(const QString& from, const QString& to) override {
     if (failRename.contains(QFileInfo(to).fileName())) return false;
     return FileOperations::RenameFile(from, to);
   }
-  bool RemoveFile(const QString& path) override {
-    if (failRemove.contains(QFileInfo(path).fileName())) return false;
-    return FileOperations::RemoveFile(path);
+  bool RemoveFile(const QString& path, QString* why) override {
+    if (failRemove.contains(QFileInfo(path).fileName())) return Fail(why);
+    return FileOperations::RemoveFile(path, why);
   }
-  bool MakeFolder(const QString& path) override {
-    if (failMakeFolder) return false;
-    return FileOperations::MakeFolder(path);
+  bool MakeFolder(const QString& path, QString* why) override {
+    if (failMakeFolder) return Fail(why);
+    return FileOperations::MakeFolder(path, why);
+  }
+
+  // The cause every made failure gives.
+  static constexpr const char* kCause = "读写文件时出错";
+
+ private:
+  static bool Fail(QString* why) {
+    if (why) *why = QString::fromUtf8(kCause);
+    return false;
   }
 };
 

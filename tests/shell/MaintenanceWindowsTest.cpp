@@ -96,7 +96,8 @@ TEST_F(MaintenanceWindowsTest, ADatasetWhoseBackupFailsStaysAndIsNamed) {
   win->Menu_del_This->trigger();
   EXPECT_EQ(ReadBytes(Dat() + kSd), BytesOf(kSd));
   EXPECT_EQ(ui.Last(UiCall::Message).text,
-            "以下数据未能备份或删除，仍保留在数据目录中：\r\nSN_12345678_SD200903151408.mdb");
+            "以下数据未能备份或删除，仍保留在数据目录中：\r\nSN_12345678_SD200903151408.mdb："
+            "不能复制到备份文件夹（读写文件时出错）");
   EXPECT_EQ(Listed(), QStringList{kSd});
 }
 
@@ -196,7 +197,7 @@ TEST_F(MaintenanceWindowsTest, AFailedCopyIsTold) {
     std::function<void(FailingFileOps&)> fail;
     const char* why;
   } cases[] = {
-      {"no such folder", kSd, app.Path() + "missing/mine.mdb", nullptr, "不能复制数据库文件"},
+      {"no such folder", kSd, app.Path() + "missing/mine.mdb", nullptr, "不能复制数据库文件（文件夹不存在）"},
       {"the copy is short", kSd, app.Path() + "mine.mdb", [](FailingFileOps& o) { o.shortCopyFrom = {kSd}; },
        "复制后的文件与原文件不一致"},
       {"the dataset has gone", "SN_00000001_SD201105231016.mdb", app.Path() + "mine.mdb", nullptr, "文件不存在"},
