@@ -67,7 +67,7 @@ int ModemModel::Arrive(const QString& sender, const QString& text, const QString
 
 void ModemModel::SetFailure(ModemFailure f, int k) {
   failure_ = f;
-  silentAfter_ = std::max(k, 0);
+  failureK_ = std::max(k, 0);
 }
 
 std::optional<ModemFailure> ModemModel::FailureByName(const QString& name) {
@@ -76,11 +76,23 @@ std::optional<ModemFailure> ModemModel::FailureByName(const QString& name) {
       {"silent", ModemFailure::Silent},
       {"no-prompt", ModemFailure::NoPrompt},
       {"cmgs-error", ModemFailure::CmgsError},
+      {"cmgr-failure", ModemFailure::CmgrFailure},
       {"cmgd-failure", ModemFailure::CmgdFailure},
       {"cmgl-delayed", ModemFailure::CmglDelayed},
   };
   for (const auto& [n, f] : kNames)
     if (name == QLatin1String(n)) return f;
+  return std::nullopt;
+}
+
+std::optional<ListingOrder> ModemModel::ListingOrderByName(const QString& name) {
+  static const std::pair<const char*, ListingOrder> kNames[] = {
+      {"ascending", ListingOrder::Ascending},
+      {"descending", ListingOrder::Descending},
+      {"unread-first", ListingOrder::UnreadFirst},
+  };
+  for (const auto& [n, o] : kNames)
+    if (name == QLatin1String(n)) return o;
   return std::nullopt;
 }
 
@@ -107,9 +119,9 @@ QString ModemModel::LogLine(const SentSms& s) {
 // The command line being answered is number `ordinal` (from 1).
 bool ModemModel::SilentNow() const {
   if (failure_ != ModemFailure::Silent) return false;
-  if (silentAfter_ == 0) return true;
+  if (failureK_ == 0) return true;
   const int ordinal = static_cast<int>(commands_.size()) + (mode_ == Mode::Command ? 1 : 0);
-  return ordinal > silentAfter_;
+  return ordinal > failureK_;
 }
 
 QByteArray ModemModel::Info(const QString& text) const {
@@ -123,6 +135,8 @@ QByteArray ModemModel::Final(bool ok) const {
 }
 
 QByteArray ModemModel::CmsError(int code) const { return Info(QStringLiteral("+CMS ERROR: %1").arg(code)); }
+
+QByteArray ModemModel::Refusal() const { return failureK_ > 0 ? CmsError(failureK_) : Final(false); }
 
 void ModemModel::Emit(std::vector<ModemOutput>& out, qint64 atMs, const QByteArray& bytes) {
   if (bytes.isEmpty()) return;
@@ -214,7 +228,7 @@ void ModemModel::Command(const QString& line, qint64 nowMs, std::vector<ModemOut
 void ModemModel::Carry(const QString& line, qint64 nowMs, std::vector<ModemOutput>& out) {
   commands_.push_back({nowMs, line});
   const bool speaks =
-      !(failure_ == ModemFailure::Silent && (silentAfter_ == 0 || static_cast<int>(commands_.size()) > silentAfter_));
+      !(failure_ == ModemFailure::Silent && (failureK_ == 0 || static_cast<int>(commands_.size()) > failureK_));
   const QString text = line.trimmed();
   if (!text.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)) return;  // not a command: ignored
   if (!speaks) return;
@@ -348,6 +362,7 @@ ModemModel::Reply ModemModel::AtList(const Asked& a) {
 // AT+CMGR=<index>: one message; an unread one is read from then on.
 ModemModel::Reply ModemModel::AtRead(const Asked& a) {
   if (!textMode_) return {CmsError(kCmsNotAllowed)};
+  if (failure_ == ModemFailure::CmgrFailure) return {Refusal()};
   const int index = a.cmd.mid(6).toInt();
   for (StoredSms& m : store_) {
     if (m.index != index) continue;
@@ -362,12 +377,16 @@ ModemModel::Reply ModemModel::AtRead(const Asked& a) {
 
 // AT+CMGD=<index>[,<flag>]: deletes one message; a message may be waiting to arrive after it.
 ModemModel::Reply ModemModel::AtDelete(const Asked& a) {
-  if (failure_ == ModemFailure::CmgdFailure) return {Final(false)};
+  if (failure_ == ModemFailure::CmgdFailure) return {Refusal()};
   bool okIndex = false;
   const int index = a.cmd.mid(6).section(QLatin1Char(','), 0, 0).trimmed().toInt(&okIndex);
   if (!okIndex || index < 1 || index > std::max(capacity_, 255)) return {CmsError(kCmsInvalidIndex)};
-  store_.erase(std::remove_if(store_.begin(), store_.end(), [&](const StoredSms& m) { return m.index == index; }),
-               store_.end());
+  const auto gone = std::remove_if(store_.begin(), store_.end(), [&](const StoredSms& m) { return m.index == index; });
+  const bool deleted = gone != store_.end();
+  store_.erase(gone, store_.end());
+  if (renumber_ && deleted)
+    for (StoredSms& m : store_)
+      if (m.index > index) --m.index;
   ++deletes_;
   for (const auto& [n, m] : arrivals_)
     if (n == deletes_) Arrive(m.sender, m.text, m.timestamp);
@@ -391,8 +410,15 @@ ModemModel::Reply ModemModel::AtSend(const Asked& a) {
 QByteArray ModemModel::Listing(const QString& which) {
   if (rawListing_) return *rawListing_;
   const QString filter = which.toUpper();
+  std::vector<StoredSms*> listed;
+  for (StoredSms& m : store_) listed.push_back(&m);  // by index up
+  if (order_ == ListingOrder::Descending) std::reverse(listed.begin(), listed.end());
+  if (order_ == ListingOrder::UnreadFirst)
+    std::stable_partition(listed.begin(), listed.end(),
+                          [](const StoredSms* m) { return m->status == QLatin1String("REC UNREAD"); });
   QByteArray body;
-  for (StoredSms& m : store_) {
+  for (StoredSms* p : listed) {
+    StoredSms& m = *p;
     if (filter != QLatin1String("ALL") && m.status.toUpper() != filter) continue;
     QString head = QStringLiteral("+CMGL: %1,%2,%3,%4")
                        .arg(m.index)

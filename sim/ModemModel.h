@@ -33,9 +33,14 @@ enum class ModemFailure {
   Silent,       // answers nothing at all, not even the echo (from the start, or after k commands)
   NoPrompt,     // AT+CMGS gets no "> " prompt (and the modem stays in command mode)
   CmgsError,    // a message sent with Ctrl-Z is refused: "+CMS ERROR: 500"
-  CmgdFailure,  // AT+CMGD fails with "ERROR" and the message stays
+  CmgrFailure,  // AT+CMGR is refused ("ERROR", or "+CMS ERROR: k" with k) and reads nothing
+  CmgdFailure,  // AT+CMGD is refused ("ERROR", or "+CMS ERROR: k" with k) and the message stays
   CmglDelayed,  // the answer to AT+CMGL (echo included) comes kCmglDelayMs late
 };
+
+// The order of the entries of an AT+CMGL listing: by index up or down, or the unread messages
+// first (each group by index up), as some storages list them.
+enum class ListingOrder { Ascending, Descending, UnreadFirst };
 
 // One message in the modem's store.
 struct StoredSms {
@@ -106,6 +111,12 @@ class ModemModel {
   // Text of an AT+CMGL listing to give instead of the store's, byte for byte (the bytes after the
   // echo; nothing is appended). std::nullopt goes back to the store.
   void SetRawListing(std::optional<QByteArray> listing) { rawListing_ = std::move(listing); }
+  void SetListingOrder(ListingOrder order) { order_ = order; }
+  // "ascending", "descending", "unread-first".
+  [[nodiscard]] static std::optional<ListingOrder> ListingOrderByName(const QString& name);
+  // true: a delete closes the gap, every message above the deleted index moves down by one (some
+  // storages renumber); false (default): the other messages keep their indexes.
+  void SetRenumbering(bool on) { renumber_ = on; }
 
   // A message arriving from the network, routed by the <mt> of the last AT+CNMI as 3GPP TS 27.005
   // says: <mt> 0 or 1 stores it (the lowest free index; returned); with <mt> 2 a message of no
@@ -122,10 +133,11 @@ class ModemModel {
   std::function<void(const ModemCommand&)> afterCommand;
 
   // Failures. `k` for Silent: the number of command lines answered before the modem falls silent
-  // (0: silent from the start).
+  // (0: silent from the start); for CmgrFailure and CmgdFailure: the "+CMS ERROR:" code of the
+  // refusal (0: "ERROR").
   void SetFailure(ModemFailure f, int k = 0);
   ModemFailure Failure() const { return failure_; }
-  // "none", "silent", "no-prompt", "cmgs-error", "cmgd-failure", "cmgl-delayed".
+  // "none", "silent", "no-prompt", "cmgs-error", "cmgr-failure", "cmgd-failure", "cmgl-delayed".
   [[nodiscard]] static std::optional<ModemFailure> FailureByName(const QString& name);
 
   // Logs.
@@ -184,6 +196,8 @@ class ModemModel {
   QByteArray Final(bool ok) const;
   QByteArray CmsError(int code) const;
   QByteArray Listing(const QString& which);
+  // The refusal of CmgrFailure and CmgdFailure.
+  QByteArray Refusal() const;
   void Emit(std::vector<ModemOutput>& out, qint64 atMs, const QByteArray& bytes);
   bool SilentNow() const;
 
@@ -208,11 +222,13 @@ class ModemModel {
 
   std::vector<StoredSms> store_;
   std::optional<QByteArray> rawListing_;
+  ListingOrder order_ = ListingOrder::Ascending;
+  bool renumber_ = false;
   std::vector<std::pair<int, StoredSms>> arrivals_;
   std::vector<QByteArray> unsolicited_;
   int deletes_ = 0;
   ModemFailure failure_ = ModemFailure::None;
-  int silentAfter_ = 0;
+  int failureK_ = 0;  // Silent: commands answered first; CmgrFailure, CmgdFailure: the error code
 
   std::vector<ModemCommand> commands_;
   std::vector<SentSms> sent_;

@@ -2,7 +2,7 @@
 //
 //   qz_modem_sim [--echo on|off] [--verbose on|off] [--delay <ms>] [--send-delay <ms>] [--pace]
 //                [--signal <rssi>,<ber>] [--failure <name>[:k]] [--messages <file>]
-//                [--listing <file>] [--arrivals <file>] [--log <file>]
+//                [--listing <file>] [--arrivals <file>] [--order <order>] [--renumber] [--log <file>]
 //
 // Prints the device to open (e.g. "/dev/pts/7") as its first line of standard output, then logs
 // every command line and every message sent (to the log file, else to standard error). Point a
@@ -13,6 +13,10 @@
 // exact bytes to answer to AT+CMGL instead. --arrivals: messages that arrive from the network right
 // after the n-th AT+CMGD, one a line, "<n><TAB><sender><TAB><time stamp><TAB><text>"; they are
 // routed by the <mt> of the last AT+CNMI (with 0,2 a message becomes a "+CMT:" line, not stored).
+// --order: how AT+CMGL orders its entries, "ascending" (by index, the default), "descending" or
+// "unread-first". --renumber: a delete moves every message above it down by one index.
+// --failure cmgr-failure[:n] and cmgd-failure[:n]: AT+CMGR or AT+CMGD refused with "ERROR", or
+// with "+CMS ERROR: n".
 #include "sim/InProcessModem.h"
 #include "sim/PtyWireDriver.h"
 
@@ -42,8 +46,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption messages("messages", "Stored messages.", "file");
   const QCommandLineOption listing("listing", "Raw AT+CMGL answer.", "file");
   const QCommandLineOption arrivals("arrivals", "Messages arriving at the n-th delete.", "file");
+  const QCommandLineOption order("order", "Listing order.", "ascending|descending|unread-first", "ascending");
+  const QCommandLineOption renumber("renumber", "A delete moves the messages above it down by one index.");
   const QCommandLineOption log("log", "Log file.", "file");
-  p.addOptions({echo, verbose, delay, sendDelay, pace, signal, failure, messages, listing, arrivals, log});
+  p.addOptions(
+      {echo, verbose, delay, sendDelay, pace, signal, failure, messages, listing, arrivals, order, renumber, log});
   p.process(app);
   QTextStream err(stderr);
 
@@ -67,6 +74,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   m.SetFailure(*mode, f.value(1).toInt());
+  const auto listed = ModemModel::ListingOrderByName(p.value(order));
+  if (!listed) {
+    err << "qz_modem_sim: unknown listing order: " << p.value(order) << "\n";
+    return 2;
+  }
+  m.SetListingOrder(*listed);
+  m.SetRenumbering(p.isSet(renumber));
   // Lines of a message file, "#" lines and empty ones skipped, split at tabs.
   auto readLines = [&](const QString& path, std::vector<QStringList>* out) {
     QFile file(path);

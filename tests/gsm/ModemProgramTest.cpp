@@ -116,5 +116,31 @@ TEST(ModemProgram, AMessageArrivesAtADeleteAndTakesTheFreedSlot) {
                "\r\n+CMGR: \"REC UNREAD\",\"+8613900000009\",,\"25/01/31,15:00:00+32\"\r\nlate\r\n\r\nOK\r\n");
 }
 
+TEST(ModemProgram, ListingOrderRenumberingAndRefusalsFromTheCommandLine) {
+  QTemporaryDir dir;
+  const QString messages = dir.filePath("messages.txt");
+  ASSERT_NO_FATAL_FAILURE(WriteFile(messages, "+1\tx\ta\n+1\tx\tb\n"));
+  const struct {
+    QStringList args;
+    QByteArray commands;
+    QByteArray answer;
+  } runs[] = {
+      {{"--order", "descending", "--renumber"},
+       "AT+CMGF=1\rAT+CMGL=\"ALL\"\rAT+CMGD=1\rAT+CMGR=1\r",
+       "\r\nOK\r\n"
+       "\r\n+CMGL: 2,\"REC UNREAD\",\"+1\",,\"x\"\r\nb\r\n+CMGL: 1,\"REC UNREAD\",\"+1\",,\"x\"\r\na\r\n\r\nOK\r\n"
+       "\r\nOK\r\n"
+       "\r\n+CMGR: \"REC READ\",\"+1\",,\"x\"\r\nb\r\n\r\nOK\r\n"},
+      {{"--failure", "cmgr-failure:321"}, "AT+CMGF=1\rAT+CMGR=1\r", "\r\nOK\r\n\r\n+CMS ERROR: 321\r\n"},
+      {{"--failure", "cmgd-failure"}, "AT+CMGF=1\rAT+CMGD=1\r", "\r\nOK\r\n\r\nERROR\r\n"},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.args.join(' ').toStdString());
+    ModemProgramRun run;
+    ASSERT_NO_FATAL_FAILURE(run.Start(QStringList{"--delay", "0", "--echo", "off", "--messages", messages} + r.args));
+    ExpectAnswer(run.device, r.commands, r.answer);
+  }
+}
+
 }  // namespace
 }  // namespace qz

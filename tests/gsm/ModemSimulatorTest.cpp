@@ -1,6 +1,9 @@
 // The GSM modem simulator's model: what it answers, byte for byte, and when.
 #include "sim/ModemModel.h"
 
+#include <functional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace qz::sim {
@@ -179,6 +182,54 @@ TEST(ModemSimulator, AMessageArrivesAtTheNthDelete) {
   m.AddMessage("+3", "one\r\n+CMGL: 9,\"REC READ\",\"+4\",,\"x\"\r\ntwo", "25/01/31,14:05:09+32");
   EXPECT_EQ(Say(m, "AT+CMGR=2\r"), QByteArray("\r\n+CMGR: \"REC UNREAD\",\"+3\",,\"25/01/31,14:05:09+32\"\r\n"
                                               "one\r\n+CMGL: 9,\"REC READ\",\"+4\",,\"x\"\r\ntwo\r\n\r\nOK\r\n"));
+}
+
+// Listing orders, a storage that renumbers after a delete, and refused read-backs and deletes: a
+// store of four messages, 2 and 3 unread, and what the modem answers to the commands of each row.
+TEST(ModemSimulator, OrdersRenumberingAndRefusals) {
+  auto entry = [](int index, const char* status, const char* text) {
+    return QByteArray("+CMGL: ") + QByteArray::number(index) + ",\"" + status + "\",\"+1\",,\"x\"\r\n" + text + "\r\n";
+  };
+  const QByteArray one = entry(1, "REC READ", "a"), two = entry(2, "REC UNREAD", "b"),
+                   three = entry(3, "REC UNREAD", "c"), four = entry(4, "REC READ", "d");
+  const struct {
+    const char* name;
+    std::function<void(ModemModel&)> set;
+    QByteArray in;
+    QByteArray out;
+    size_t left;  // messages in the store afterwards
+  } rows[] = {
+      {"ascending", [](ModemModel&) {}, "AT+CMGL=\"ALL\"\r", "\r\n" + one + two + three + four + "\r\nOK\r\n", 4},
+      {"descending", [](ModemModel& m) { m.SetListingOrder(ListingOrder::Descending); }, "AT+CMGL=\"ALL\"\r",
+       "\r\n" + four + three + two + one + "\r\nOK\r\n", 4},
+      {"unread first", [](ModemModel& m) { m.SetListingOrder(ListingOrder::UnreadFirst); }, "AT+CMGL=\"ALL\"\r",
+       "\r\n" + two + three + one + four + "\r\nOK\r\n", 4},
+      {"renumbering", [](ModemModel& m) { m.SetRenumbering(true); }, "AT+CMGD=2\rAT+CMGR=2\r",
+       "\r\nOK\r\n\r\n+CMGR: \"REC UNREAD\",\"+1\",,\"x\"\r\nc\r\n\r\nOK\r\n", 3},
+      {"indexes kept", [](ModemModel&) {}, "AT+CMGD=2\rAT+CMGR=2\r", "\r\nOK\r\n\r\n+CMS ERROR: 321\r\n", 3},
+      {"read-back refused", [](ModemModel& m) { m.SetFailure(ModemFailure::CmgrFailure); }, "AT+CMGR=1\r",
+       "\r\nERROR\r\n", 4},
+      {"read-back refused with a code", [](ModemModel& m) { m.SetFailure(ModemFailure::CmgrFailure, 321); },
+       "AT+CMGR=1\r", "\r\n+CMS ERROR: 321\r\n", 4},
+      {"delete refused with a code", [](ModemModel& m) { m.SetFailure(ModemFailure::CmgdFailure, 500); }, "AT+CMGD=1\r",
+       "\r\n+CMS ERROR: 500\r\n", 4},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ModemModel m;
+    m.SetEcho(false);
+    Say(m, "AT+CMGF=1\r");
+    for (const char* text : {"a", "b", "c", "d"}) {
+      const bool unread = text == std::string("b") || text == std::string("c");
+      m.AddMessage("+1", text, "x", unread ? "REC UNREAD" : "REC READ");
+    }
+    row.set(m);
+    EXPECT_EQ(Say(m, row.in), row.out);
+    EXPECT_EQ(m.Messages().size(), row.left);
+  }
+  EXPECT_EQ(ModemModel::FailureByName("cmgr-failure"), ModemFailure::CmgrFailure);
+  EXPECT_EQ(ModemModel::ListingOrderByName("unread-first"), ListingOrder::UnreadFirst);
+  EXPECT_FALSE(ModemModel::ListingOrderByName("sideways"));
 }
 
 }  // namespace
