@@ -365,9 +365,12 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
 
   result->handling = StoreEntries(verified, twice, result->logWritten);
 
-  // Only what was stored (or has its copy in "Smstmp.txt") leaves the modem.
+  // Only what was stored (or has its copy in "Smstmp.txt") leaves the modem, highest index first: a
+  // storage that closes the gap after a delete then moves no message that is still to go.
+  std::vector<int>& deletable = result->handling.deletable;
+  std::sort(deletable.begin(), deletable.end(), std::greater<>());
   silent = 0;
-  for (int index : result->handling.deletable) {
+  for (int index : deletable) {
     if (Stopping()) {
       result->stopped = true;
       break;

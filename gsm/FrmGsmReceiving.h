@@ -10,7 +10,8 @@
 // The dialogue of a pass: "AT" (the probe, up to four times), "AT+CNMI=0,1", "AT+CSQ",
 // "AT+CMGF=1", AT+CPMS="ME","ME","MT", AT+CMGL="ALL", then "AT+CMGR=<n>" for each listed index
 // (last listed first, each once, at most as many as the storage holds), then "AT+CMGD=<n>" for
-// each entry that was read back as listed and is kept (last listed first).
+// each entry that was read back as listed and is kept, highest index first whatever the listing's
+// order (a storage that closes the gap after a delete moves only the messages above it).
 //
 // No widgets: what the user sees (the failure balloon, the tray icon during a pass, the pop-up, the
 // list refresh) goes through GsmReceptionNotices, which gsm/ui implements.

@@ -50,7 +50,7 @@ SmsStoreOutcome SaveSms2Mdb(QStringView body);
 [[nodiscard]] std::vector<SmsStoreOutcome> StoreRows(const std::vector<SmsDataRow>& rows);
 
 // One handled listing: what was stored, the pop-up's text and count, and which entries may now be
-// deleted from the modem (in the order the commands go out: the last listed entry first).
+// deleted from the modem (in the order of the entries; the engine deletes the highest index first).
 struct SmsHandling {
   int dataMessages = 0;        // data messages kept: stored now, or found stored by an earlier pass
   QString newSmsText;          // sender, time and text of every handled entry

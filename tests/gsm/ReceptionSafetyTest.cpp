@@ -185,8 +185,41 @@ int CountCommands(const ModemModel& m, const QString& prefix) {
   return static_cast<int>(m.CommandLines().filter(prefix).size());
 }
 
+// A storage that closes the gap after each delete and lists in `order`: four data messages, 2 and 3
+// unread (listed 2, 3, 1, 4 unread first), the one at index 3 of a logger whose dataset is no
+// database, so it cannot be stored and must stay.
+std::function<void(ModemModel&, testing::TempAppFolder&)> RenumberingModem(sim::ListingOrder order) {
+  return [order](ModemModel& m, testing::TempAppFolder& app) {
+    QDir().mkpath(app.DataFolder());
+    QFile bad(app.DataFolder() + "SN_33333333_SM000000000000.mdb");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    const char* serials[] = {"11111111", "11111111", "33333333", "11111111"};
+    for (int k = 0; k < 4; ++k)
+      m.AddMessage("+8613900000001", Data(serials[k], k), kStamp,
+                   k == 1 || k == 2 ? QStringLiteral("REC UNREAD") : QStringLiteral("REC READ"));
+    m.SetListingOrder(order);
+    m.SetRenumbering(true);
+  };
+}
+
+// The unstored message is the one left, and the deletes went highest index first.
+void KeptItsUnstoredMessage(const ModemModel& m, const Watch&, const Notices& n, const GsmPassResult&) {
+  ASSERT_EQ(m.Messages().size(), 1u);
+  EXPECT_TRUE(m.Messages()[0].text.contains("SN33333333"));
+  EXPECT_EQ(m.CommandLines().filter("AT+CMGD"), (QStringList{"AT+CMGD=4", "AT+CMGD=2", "AT+CMGD=1"}));
+  ASSERT_EQ(n.failures.size(), 1);
+  EXPECT_TRUE(n.failures[0].startsWith(QStringLiteral("1条短信未能存入数据文件“SN_33333333_SM000000000000.mdb”")));
+}
+
 TEST_F(ReceptionSafetyTest, NoReadingLostDoubledOrMisplaced) {
   const Script scripts[] = {
+      {"a renumbering storage listing by index up", RenumberingModem(sim::ListingOrder::Ascending), 1,
+       KeptItsUnstoredMessage},
+      {"a renumbering storage listing by index down", RenumberingModem(sim::ListingOrder::Descending), 1,
+       KeptItsUnstoredMessage},
+      {"a renumbering storage listing the unread first", RenumberingModem(sim::ListingOrder::UnreadFirst), 1,
+       KeptItsUnstoredMessage},
       {"plain messages",
        [](ModemModel& m, auto&) {
          m.AddMessage("+8613900000001", Data("11111111", 0));
