@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -41,6 +42,24 @@ GsmReceptionNotices& Quiet() {
 }
 
 [[nodiscard]] bool Send(SerialPort& port, const QString& command) { return port.WriteText(command + u'\r'); }
+
+const QString kTextModeCommand = QStringLiteral("AT+CMGF=1");
+const QString kStorageCommand = QStringLiteral("AT+CPMS=\"ME\",\"ME\",\"MT\"");
+const QString kListCommand = QStringLiteral("AT+CMGL=\"ALL\"");
+const QString kSilentBeforeListing = QStringLiteral("Gsm-Modem在接收过程中停止应答，本次没有接收短信。");
+
+// What the pass tells when `command` got no usable answer before anything was listed: the modem
+// refused it (its words), or it said nothing that ends an answer.
+QString NothingReceived(const QString& command, const QString& reply) {
+  const QString words = RefusalWords(reply);
+  if (words.isEmpty()) return kSilentBeforeListing;
+  return QStringLiteral("Gsm-Modem不接受命令“%1”（%2），本次没有接收短信。").arg(command, words);
+}
+
+// The modem's words for one kind of failure, each told once.
+void AddWords(QStringList* told, const QString& words) {
+  if (!told->contains(words)) *told << words;
+}
 
 QString Read(SerialPort& port) { return DecodeGbk(port.ReadAll()); }
 
@@ -137,10 +156,9 @@ void FrmGsmReceiving::Timer1_Timer() {
     PassScope pass(&passRunning_);
     notices_->PlaceInTray();
     GsmModemPort().Close();
-    // "有新数据。" follows every timed pass, as the list refresh does, except one whose data messages
-    // could only be left in the modem: the failure balloon has told that, and nothing new came.
-    const auto handled = ReceiveSms().handling;
-    newData = handled.dataMessages > 0 || handled.kept == 0;
+    // "有新数据。" follows every timed pass, as the list refresh does, except one that told a failure
+    // and kept no new reading.
+    newData = ReceiveSms().NewData();
     notices_->RemoveFromTray();
     GsmModemPort().Close();
     if (!stopRequested_) {
@@ -189,7 +207,10 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   }
   SerialPort& port = GsmModemPort();
   if (!answered) {
-    if (!Stopping()) notices_->ModemFailed(why);
+    if (!Stopping()) {
+      notices_->ModemFailed(why);
+      result.failureTold = true;
+    }
     port.Close();
     return result;
   }
@@ -211,6 +232,8 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   static_cast<void>(port.Open());
   result.end = GsmPassResult::LineFailed;
   if (!port.SetSettings(kGsmModemLine)) {
+    notices_->ModemFailed(port.LastError() == SerialError::PermissionDenied ? port.ErrorText() : QString());
+    result.failureTold = true;
     port.Close();
     return result;
   }
@@ -222,6 +245,7 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   WaitSecs(1);
   if (!sent) {
     notices_->ModemFailed(port.LastError() == SerialError::PermissionDenied ? port.ErrorText() : QString());
+    result.failureTold = true;
     port.Close();
     return result;
   }
@@ -234,35 +258,40 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   TheClock().SleepMs(100);
   GsmSignalQuality = SignalQualityText(Read(port));
 
-  result.end = GsmPassResult::NoTextMode;
-  static_cast<void>(Send(port, QStringLiteral("AT+CMGF=1")));
-  WaitSecs(1);
-  if (!Read(port).contains(QStringLiteral("OK")) || stopHere()) {
+  // A modem that refuses a command or says nothing before the listing: the pass ends, told.
+  auto nothingReceived = [&](const QString& command, const QString& reply) {
+    TellFailures(&result, {NothingReceived(command, reply)});
     port.Close();
     return result;
-  }
+  };
+  result.end = GsmPassResult::NoTextMode;
+  static_cast<void>(Send(port, kTextModeCommand));
+  WaitSecs(1);
+  const QString textMode = Read(port);
+  if (stopHere()) return result;
+  if (!textMode.contains(QStringLiteral("OK"))) return nothingReceived(kTextModeCommand, textMode);
 
   result.end = GsmPassResult::NothingStored;
-  static_cast<void>(Send(port, QStringLiteral("AT+CPMS=\"ME\",\"ME\",\"MT\"")));
+  static_cast<void>(Send(port, kStorageCommand));
   WaitSecs(1);
   const QString storage = Read(port);
   const qsizetype at = storage.indexOf(QStringLiteral("+CPMS:"));
   const QStringList counts = at < 0 ? QStringList() : storage.mid(at + 7).split(u',');
-  if (at < 0 || LeadingNumber(counts.value(0)) <= 0 || stopHere()) {
+  if (stopHere()) return result;
+  if (at < 0) return nothingReceived(kStorageCommand, storage);
+  if (LeadingNumber(counts.value(0)) <= 0) {
     port.Close();
     return result;
   }
+  result.inModem = static_cast<int>(std::min(LeadingNumber(counts.value(0)), kMaxSmsIndex + 1.0));
   // A pass handles at most as many entries as the storage holds.
   int limit = SmsIndex(counts.value(1).section(u'\r', 0, 0).section(u'\n', 0, 0));
   if (limit <= 0) limit = static_cast<int>(std::clamp(LeadingNumber(counts.value(0)), 1.0, kMaxSmsIndex + 1.0));
 
   result.end = GsmPassResult::NoListing;
-  static_cast<void>(Send(port, QStringLiteral("AT+CMGL=\"ALL\"")));
+  static_cast<void>(Send(port, kListCommand));
   const QByteArray listing = ReadListing(port);
-  if (listing.isEmpty()) {
-    port.Close();
-    return result;
-  }
+  if (listing.isEmpty()) return nothingReceived(kListCommand, QString());
   result.end = GsmPassResult::Handled;
   HandleAllSmS(port, listing, &result, limit);
   port.Close();
@@ -300,7 +329,16 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   result->logError = AppendSmsLog(raw).error;
   result->logWritten = result->logError == 0;
   const QString text = DecodeGbk(raw);
-  if (!text.contains(kCmglTag)) return;
+  if (!text.contains(kCmglTag)) {
+    const QString words = RefusalWords(text);
+    TellFailures(result,
+                 words.isEmpty()
+                     ? QStringList()
+                     : QStringList{QStringLiteral("Gsm-Modem不接受命令“%1”（%2）：%3条短信仍保留在Gsm-Modem中。")
+                                       .arg(kListCommand, words)
+                                       .arg(result->inModem)});
+    return;
+  }
 
   const SmsListing listing = ParseSmsListing(text, ListingIsComplete(text));
   result->incomplete = listing.incomplete;
@@ -316,6 +354,7 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   std::vector<const SmsEntry*> verified;
   std::deque<SmsEntry> spanned;  // entries as their read-back showed them
   std::set<int> asked;
+  std::vector<std::pair<const SmsEntry*, QString>> refusedReads;  // entries and the modem's words
   int silent = 0;
   for (auto it = listing.entries.rbegin(); it != listing.entries.rend(); ++it) {
     const SmsEntry& e = *it;
@@ -338,13 +377,24 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
     // A read-back that does not go out gets no answer: its entry matches nothing and stays.
     static_cast<void>(Send(port, QStringLiteral("AT+CMGR=") + QString::number(e.index)));
     const QByteArray reply = ReadReply(port, stopRequested_);
-    const SmsReadBack read = ParseReadBack(DecodeGbk(reply));
+    const QString replyText = DecodeGbk(reply);
+    const SmsReadBack read = ParseReadBack(replyText);
     result->readBack.push_back(e.index);
-    // A modem that no longer answers is not asked on: what was read back so far is handled.
+    // A modem that no longer answers is not asked on: what was read back so far is handled, the
+    // unanswered and the unasked stay.
     silent = reply.isEmpty() ? silent + 1 : 0;
     if (silent >= gsmrx::kSilentAnswers) {
       result->modemLost = true;
+      std::set<int> unasked;
+      for (const SmsEntry& u : listing.entries)
+        if (u.whole && !asked.count(u.index)) unasked.insert(u.index);
+      const int room = std::max(limit - static_cast<int>(asked.size()), 0);
+      result->unanswered = silent + std::min(static_cast<int>(unasked.size()), room);
       break;
+    }
+    if (!read.found && !RefusalWords(replyText).isEmpty()) {
+      refusedReads.emplace_back(&e, RefusalWords(replyText));
+      continue;
     }
     // Of the entries listed under this index, the one that is the message; else one whose text
     // in the listing runs on over lines that look like entries, as the read-back shows.
@@ -363,14 +413,30 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
       ++result->mismatched;
   }
 
+  // A refused read-back of an entry inside the text of a message read back whole is no message
+  // left in the modem: that text only looks like an entry.
+  QStringList readWords;  // the modem's words refusing read-backs
+  for (const auto& [entry, words] : refusedReads) {
+    const bool inText = std::any_of(verified.begin(), verified.end(), [&, entry = entry](const SmsEntry* v) {
+      return v->textAt < entry->textAt && entry->textAt < v->textAt + v->text.size();
+    });
+    if (inText) {
+      ++result->mismatched;
+    } else {
+      ++result->readRefused;
+      AddWords(&readWords, words);
+    }
+  }
+
   result->handling = StoreEntries(verified, twice, result->logWritten);
 
   // Only what was stored (or has its copy in "Smstmp.txt") leaves the modem, highest index first: a
   // storage that closes the gap after a delete then moves no message that is still to go.
   std::vector<int>& deletable = result->handling.deletable;
   std::sort(deletable.begin(), deletable.end(), std::greater<>());
+  QStringList deleteWords;  // the modem's words refusing deletes
   silent = 0;
-  for (int index : deletable) {
+  for (size_t k = 0; k < deletable.size(); ++k) {
     if (Stopping()) {
       result->stopped = true;
       break;
@@ -378,16 +444,33 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
     PumpEvents();
     port.ReadAll();
     // A delete that does not go out leaves the message in the modem for the next pass.
-    static_cast<void>(Send(port, QStringLiteral("AT+CMGD=") + QString::number(index)));
+    static_cast<void>(Send(port, QStringLiteral("AT+CMGD=") + QString::number(deletable[k])));
     WaitSecs(1);
-    silent = port.ReadAll().isEmpty() ? silent + 1 : 0;
+    const QByteArray reply = port.ReadAll();
+    silent = reply.isEmpty() ? silent + 1 : 0;
     if (silent >= gsmrx::kSilentAnswers) {
       result->modemLost = true;
+      result->unanswered += silent + static_cast<int>(deletable.size() - k - 1);
       break;
+    }
+    const QString words = RefusalWords(DecodeGbk(reply));
+    if (!words.isEmpty()) {
+      ++result->deleteRefused;
+      AddWords(&deleteWords, words);
     }
   }
 
   QStringList failures = result->handling.failures;
+  if (result->readRefused > 0)
+    failures << QStringLiteral("%1条短信未能从Gsm-Modem读出（%2），仍保留在Gsm-Modem中。")
+                    .arg(result->readRefused)
+                    .arg(readWords.join(u'、'));
+  if (result->deleteRefused > 0)
+    failures << QStringLiteral("%1条已收到的短信未能从Gsm-Modem删除（%2），仍保留在Gsm-Modem中。")
+                    .arg(result->deleteRefused)
+                    .arg(deleteWords.join(u'、'));
+  if (result->modemLost)
+    failures << QStringLiteral("Gsm-Modem在接收过程中停止应答：%1条短信仍保留在Gsm-Modem中。").arg(result->unanswered);
   if (!result->logWritten) {
     const QString notLogged =
         QStringLiteral("短信记录文件“Smstmp.txt”无法写入（%1）").arg(FileErrorText(result->logError));
@@ -396,13 +479,20 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
                                        .arg(result->handling.unlogged)
                      : notLogged + QStringLiteral("。"));
   }
-  if (!failures.isEmpty() && !Stopping()) notices_->ReceptionFailed(failures.join(QStringLiteral("\r\n")));
+  TellFailures(result, failures);
 
-  const int j = result->handling.dataMessages;
+  // A reading kept by an earlier pass is no new arrival: no sound, not in the pop-up.
+  const int j = result->handling.dataMessages - result->handling.earlier;
   const bool popup = LeadingNumber(Setting(QStringLiteral("GsmSmsShow"), 0)) == 1;
   const bool sound = LeadingNumber(Setting(QStringLiteral("GsmComeSound"), 1)) == 1;
   if (!popup && sound && j > 0) PlayNotify();
   if (popup && !result->handling.newSmsText.isEmpty()) notices_->ShowPopup(result->handling.newSmsText, j);
+}
+
+void FrmGsmReceiving::TellFailures(GsmPassResult* result, const QStringList& failures) {
+  if (failures.isEmpty() || Stopping()) return;
+  notices_->ReceptionFailed(failures.join(QStringLiteral("\r\n")));
+  result->failureTold = true;
 }
 
 FileWriteResult AppendSmsLog(const QByteArray& listing) {

@@ -43,12 +43,13 @@ class GsmReceptionNotices {
     (void)messages;
     (void)dataMessages;
   }
-  // A pass kept messages in the modem because they could not be stored, or could not write
-  // "Smstmp.txt": the failure balloon with `what`, once per pass. By default the modem-failure
+  // A pass kept messages in the modem because they could not be stored, read back or deleted, the
+  // modem refused a command or stopped answering, or "Smstmp.txt" could not be written: the
+  // failure balloon with `what` (a line per failure), once per pass. By default the modem-failure
   // balloon shows it.
   virtual void ReceptionFailed(const QString& what) { ModemFailed(what); }
-  // After every timed pass: the dataset list refreshed and "有新数据。" shown, unless the pass's data
-  // messages could only be left in the modem (then `newData` is false).
+  // After every timed pass: the dataset list refreshed and "有新数据。" shown, unless the pass told
+  // a failure and kept no new reading (then `newData` is false).
   virtual void TimedPassDone(bool newData) { (void)newData; }
 };
 
@@ -83,11 +84,19 @@ struct [[nodiscard]] GsmPassResult {
   int unusable = 0;           // entries not whole, or with an index that is no whole number in 0 to 65535
   int mismatched = 0;         // indexes whose read-back was not the listed message
   int overLimit = 0;          // entries beyond the storage's size, left for the next pass
+  int inModem = 0;            // the messages the storage holds, as "+CPMS:" said
+  int readRefused = 0;        // read-backs the modem refused ("ERROR", "+CMS ERROR: <n>")
+  int deleteRefused = 0;      // deletes the modem refused
+  int unanswered = 0;         // messages left in the modem because it stopped answering
   std::vector<int> readBack;  // indexes read back, in order
   bool logWritten = true;     // the listing is in "Smstmp.txt"
   int logError = 0;           // else the errno of the failed write
   bool stopped = false;       // the program asked the pass to end
   bool modemLost = false;     // the modem stopped answering during the read-backs or deletes
+  bool failureTold = false;   // a balloon told a failure of this pass
+  // Whether a timed pass ends with "有新数据。": always, unless it told a failure and kept no new
+  // reading (a reading its dataset held already, left in the modem by a failed delete, is not new).
+  bool NewData() const { return !failureTold || handling.dataMessages > handling.earlier; }
 };
 
 class FrmGsmReceiving : public QObject {
@@ -123,6 +132,8 @@ class FrmGsmReceiving : public QObject {
 
  private:
   QByteArray ReadListing(SerialPort& port);
+  // Tells the failures of a pass in one balloon, unless the pass is stopping.
+  void TellFailures(GsmPassResult* result, const QStringList& failures);
   bool Stopping() const { return stopRequested_; }
   GsmReceptionNotices* notices_;
   bool passRunning_ = false;

@@ -137,6 +137,12 @@ bool ListingIsComplete(QStringView listing) {
   return false;
 }
 
+QString RefusalWords(QStringView reply) {
+  const QString line = reply.mid(FinalLineStart(reply)).trimmed().toString();
+  const bool refused = line == u"ERROR" || line.startsWith(u"+CMS ERROR") || line.startsWith(u"+CME ERROR");
+  return refused ? line : QString();
+}
+
 int SmsIndex(QStringView field) {
   const QStringView f = field.trimmed();
   if (f.isEmpty() || f.size() > 5 || !AllDigits(f)) return -1;

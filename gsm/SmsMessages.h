@@ -52,6 +52,10 @@ struct SmsListing {
 // every entry in it arrived whole.
 bool ListingIsComplete(QStringView listing);
 
+// The modem's words when its reply ends with a refusal, the final line "ERROR", "+CMS ERROR: <n>"
+// or "+CME ERROR: <n>" (trimmed); empty for any other reply.
+QString RefusalWords(QStringView reply);
+
 // Splits a listing into its entries. "+CMGL:" starts an entry only at the beginning of a line; a
 // message text may still hold such a line, so an entry is only what the listing says: the modem's
 // read-back (ParseReadBack) decides. A part whose header holds no "," is no entry. Header fields

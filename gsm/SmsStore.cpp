@@ -216,7 +216,6 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
       rows.push_back(std::move(r));
     }
     rowOf.push_back(row);
-    h.newSmsText += EntryText(*e);
   }
   const std::vector<SmsStoreOutcome> stored = StoreRows(rows);
 
@@ -233,8 +232,8 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
     if (rowOf[k] >= 0) {
       const SmsStoreOutcome& o = stored[static_cast<size_t>(rowOf[k])];
       switch (o.result) {
+        case SmsStoreResult::AlreadyStored: ++h.earlier; [[fallthrough]];
         case SmsStoreResult::Stored:
-        case SmsStoreResult::AlreadyStored:
           ++h.dataMessages;
           deletable = true;  // its dataset holds it
           break;
@@ -254,6 +253,9 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
         case SmsStoreResult::NotStored: break;
       }
     }
+    // A reading kept before (its delete had failed, or the logger sent it twice) is no new message.
+    if (rowOf[k] < 0 || stored[static_cast<size_t>(rowOf[k])].result != SmsStoreResult::AlreadyStored)
+      h.newSmsText += EntryText(*entries[k]);
     const bool listedTwice = std::find(keepIndexes.begin(), keepIndexes.end(), entries[k]->index) != keepIndexes.end();
     if (deletable && !listedTwice)
       h.deletable.push_back(entries[k]->index);

@@ -53,7 +53,8 @@ SmsStoreOutcome SaveSms2Mdb(QStringView body);
 // deleted from the modem (in the order of the entries; the engine deletes the highest index first).
 struct SmsHandling {
   int dataMessages = 0;        // data messages kept: stored now, or found stored by an earlier pass
-  QString newSmsText;          // sender, time and text of every handled entry
+  int earlier = 0;             // of those, readings their dataset held already (no new arrival)
+  QString newSmsText;          // sender, time and text of every handled entry but those readings
   std::vector<int> deletable;  // modem indexes
   int kept = 0;                // data messages left in the modem because storing them failed
   int unlogged = 0;            // messages left in the modem because "Smstmp.txt" could not be written

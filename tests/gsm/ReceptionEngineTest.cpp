@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace qz {
@@ -334,6 +337,137 @@ TEST_F(ReceptionEngineTest, AfterAPassNewMessagesAreStoredInTheModem) {
   static_cast<void>(engine.ReceiveSms());  // what it did is read from the modem and the datasets
   EXPECT_EQ(DatasetKeys("12345678").size(), 1);
   EXPECT_TRUE(Model().Messages().empty());
+}
+
+// Timed passes against a modem that refuses or falls silent: each failure is told once per pass
+// with the modem's words, nothing is lost or stored twice, and a pass that kept no new reading
+// shows no "有新数据。".
+TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
+  const QString readRefused = QStringLiteral("fail:3条短信未能从Gsm-Modem读出（%1），仍保留在Gsm-Modem中。");
+  const QString deleteRefused = QStringLiteral("fail:3条已收到的短信未能从Gsm-Modem删除（%1），仍保留在Gsm-Modem中。");
+  const QString silentBefore = QStringLiteral("fail:Gsm-Modem在接收过程中停止应答，本次没有接收短信。");
+  const QString silentDuring = QStringLiteral("fail:Gsm-Modem在接收过程中停止应答：3条短信仍保留在Gsm-Modem中。");
+  const struct {
+    const char* name;
+    std::function<void(sim::ModemModel&)> failure;
+    bool popup;
+    QStringList log;     // the notices of two passes
+    int rows;            // readings in the dataset
+    size_t left;         // messages left in the modem
+    QStringList played;  // the sounds of the two passes
+  } rows[] = {
+      {"read-backs refused",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::CmgrFailure); },
+       false,
+       {"tray+", readRefused.arg("ERROR"), "tray-", "done", "tray+", readRefused.arg("ERROR"), "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"}},
+      {"read-backs refused with a code",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::CmgrFailure, 321); },
+       false,
+       {"tray+", readRefused.arg("+CMS ERROR: 321"), "tray-", "done", "tray+", readRefused.arg("+CMS ERROR: 321"),
+        "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"}},
+      {"deletes refused, pop-up off",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::CmgdFailure); },
+       false,
+       {"tray+", deleteRefused.arg("ERROR"), "tray-", "done:new", "tray+", deleteRefused.arg("ERROR"), "tray-", "done"},
+       3,
+       3,
+       {"beep1.wav", "notify.wav", "beep1.wav"}},
+      {"deletes refused with a code, pop-up on",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::CmgdFailure, 500); },
+       true,
+       {"tray+", deleteRefused.arg("+CMS ERROR: 500"), "popup:3", "tray-", "done:new", "tray+",
+        deleteRefused.arg("+CMS ERROR: 500"), "tray-", "done"},
+       3,
+       3,
+       {"beep1.wav", "beep1.wav"}},
+      {"silent from the probe",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent); },
+       false,
+       {"tray+", "fail:", "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"}},
+      // The probe, AT+CNMI and AT+CSQ answered.
+      {"silent from AT+CMGF",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent, 3); },
+       false,
+       {"tray+", silentBefore, "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"}},
+      {"silent from AT+CPMS",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent, 4); },
+       false,
+       {"tray+", silentBefore, "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"}},
+      {"silent from the listing",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent, 5); },
+       false,
+       {"tray+", silentBefore, "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"}},
+      // Two read-backs unanswered, the third not asked.
+      {"silent from the read-backs",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent, 6); },
+       false,
+       {"tray+", silentDuring, "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"}},
+      // Every reading stored (so the first pass has new data), two deletes unanswered, one not sent.
+      {"silent from the deletes",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent, 9); },
+       false,
+       {"tray+", silentDuring, "tray-", "done:new", "tray+", "fail:", "tray-", "done"},
+       3,
+       3,
+       {"beep1.wav", "notify.wav", "beep1.wav"}},
+      {"a refused listing",
+       [](sim::ModemModel& m) { m.SetRawListing(QByteArray("\r\n+CMS ERROR: 500\r\n")); },
+       false,
+       {"tray+",
+        QStringLiteral("fail:Gsm-Modem不接受命令“AT+CMGL=\"ALL\"”（+CMS ERROR: 500）：3条短信仍保留在Gsm-Modem中。"),
+        "tray-", "done", "tray+",
+        QStringLiteral("fail:Gsm-Modem不接受命令“AT+CMGL=\"ALL\"”（+CMS ERROR: 500）：3条短信仍保留在Gsm-Modem中。"),
+        "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"}},
+  };
+  ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "0"));
+  ASSERT_TRUE(SaveSetting("GsmComeSound", "1"));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    QDir(app.DataFolder()).removeRecursively();
+    Model().ClearMessages();
+    Model().SetFailure(ModemFailure::None);
+    Model().SetRawListing(std::nullopt);
+    Model().ClearLogs();
+    for (int k = 0; k < 3; ++k)
+      Model().AddMessage("+8613900000001", QStringLiteral("2025-01-31 14:0%1 SN12345678 ").arg(k) + kItems);
+    ASSERT_TRUE(SaveSetting("GsmSmsShow", row.popup ? "1" : "0"));
+    row.failure(Model());
+    notices.log.clear();
+    sounds.played.clear();
+    engine.Timer1_Timer();
+    engine.Timer1_Timer();
+    EXPECT_EQ(notices.log, row.log);
+    EXPECT_EQ(row.rows == 0 ? QStringList{"<none>"} : DatasetKeys("12345678"),
+              row.rows == 0 ? QStringList{"<none>"}
+                            : (QStringList{"20250131140200/241", "20250131140100/241", "20250131140000/241"}));
+    EXPECT_EQ(Model().Messages().size(), row.left);
+    EXPECT_EQ(sounds.played, row.played);
+  }
 }
 
 }  // namespace

@@ -152,6 +152,22 @@ TEST(SignalQualityTest, Table) {
   }
 }
 
+TEST(RefusalWordsTest, Table) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"AT+CMGF=1\r\r\nERROR\r\n", "ERROR"},
+      {"\r\n+CMS ERROR: 321\r\n", "+CMS ERROR: 321"},
+      {"AT+CPMS=\"ME\",\"ME\",\"MT\"\r\r\n+CME ERROR: 10\r\n", "+CME ERROR: 10"},
+      {"\r\nOK\r\n", ""},
+      {"\r\n+CMGR: \"REC READ\",\"+1\",,\"x\"\r\nERROR\r\n\r\nOK\r\n", ""},  // a text line, then OK
+      {"AT+CMGF=1\r", ""},                                                   // the echo alone
+      {"", ""},
+  };
+  for (const auto& [reply, words] : cases) {
+    SCOPED_TRACE(reply);
+    EXPECT_EQ(RefusalWords(QString::fromUtf8(reply)), QString::fromUtf8(words));
+  }
+}
+
 TEST(ForwardTextTest, FaultsAboveTwoHundredAndEmptyValues) {
   ForwardRow row;
   row.date = QStringLiteral("2024-05-01");
