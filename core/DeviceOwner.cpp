@@ -63,6 +63,8 @@ bool DeviceInUse() {
   return false;
 }
 
+bool InsideEventPump() { return PumpDepth() > 0; }
+
 EventPumpScope::EventPumpScope() { ++PumpDepth(); }
 EventPumpScope::~EventPumpScope() { --PumpDepth(); }
 

@@ -51,6 +51,9 @@ bool DeviceInUse(SharedDevice device);
 // Whether any device is held.
 bool DeviceInUse();
 
+// Whether the code runs inside pumped events (a wait of some step, or a marked loop).
+bool InsideEventPump();
+
 // Marks the handling of pumped events (the waits, and every event loop an exchange may run
 // inside): a lease asked for within it is asked from inside whatever exchange is waiting below.
 class EventPumpScope {

@@ -19,6 +19,10 @@ inline int SensorCount = 0;
 // "不明", or empty), shown by the main window's GSM panel.
 inline bool IsGsmReceiving = false;
 inline bool IsGsmSetting = false;
+// Reception paused while a device window opened from the main window is open: the reception timer
+// skips its ticks as with "GsmUseCheck" 0. Held only in memory, so however the program ends (a
+// kill, a power cut) the user's setting in the settings file is what the next start finds.
+inline bool IsGsmPaused = false;
 inline QString GsmSignalQuality;
 // Port number of the GSM modem, copied from "GSM_Port" by the SMS sending routine.
 inline int GsmComPort = 0;

@@ -16,7 +16,9 @@
 #include "platform/Paths.h"
 #include "platform/SerialPort.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -25,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 #include <unistd.h>
 
@@ -35,6 +38,10 @@ namespace {
 QPointer<FrmGsmReceiving> g_engine;
 GsmReceptionNotices* g_notices = nullptr;
 bool g_unloadPending = false;
+// The engine whose pass runs now (whichever engine: tests run their own).
+FrmGsmReceiving* g_passEngine = nullptr;
+// The main-window entry that waits for the running pass to end; empty when none.
+std::function<void()> g_waitingEntry;
 
 GsmReceptionNotices& Quiet() {
   static GsmReceptionNotices quiet;
@@ -88,17 +95,19 @@ QByteArray ReadReply(SerialPort& port, const bool& stop) {
 
 // Holds the pass flags for the length of a pass, however it ends. The pass holds the modem's port
 // (taken before, core/DeviceOwner.h) and runs behind the idle main window: its waits let the
-// user's input through, so the window stays usable and its close ends the pass; whatever that
-// input starts on a device is refused until the pass is over.
+// user's input through, so the window stays usable; an entry that opens a window, and the window's
+// close, end the pass first (RunOutsideReception).
 class PassScope {
  public:
-  explicit PassScope(bool* running) : running_(running) {
+  PassScope(FrmGsmReceiving* engine, bool* running) : running_(running) {
     *running_ = true;
     IsGsmReceiving = true;
+    g_passEngine = engine;
   }
   ~PassScope() {
     *running_ = false;
     IsGsmReceiving = false;
+    g_passEngine = nullptr;
   }
   PassScope(const PassScope&) = delete;
   PassScope& operator=(const PassScope&) = delete;
@@ -121,39 +130,41 @@ FrmGsmReceiving::FrmGsmReceiving(GsmReceptionNotices* notices) : notices_(notice
 FrmGsmReceiving::~FrmGsmReceiving() { GsmModemPort().Close(); }
 
 void FrmGsmReceiving::ReceiveImmediately() {
-  if (passRunning_) return;
-  // A pass never starts inside another exchange or a fetch from the web site.
-  if (DeviceInUse()) return;
+  if (passRunning_ || !PassMayStart()) return;
   stopRequested_ = false;
   {
     const DeviceLease modem(SharedDevice::ModemPort);
-    PassScope pass(&passRunning_);
+    PassScope pass(this, &passRunning_);
     notices_->PlaceInTray();
     // The pass tells the user through the notices itself.
     static_cast<void>(ReceiveSms());
     notices_->RemoveFromTray();
   }
-  if (g_unloadPending) UnloadGsmReceiving();
+  PassReturned();
 }
 
 void FrmGsmReceiving::Timer1_Timer() {
   Timer1->setInterval(gsmrx::kTimerMs);
   if (passRunning_) return;  // one pass at a time on the port
-  if (LeadingNumber(Setting(QStringLiteral("GsmUseCheck"), QStringLiteral("0"))) == 0) return;
+  // Reception off, or paused while a device window is open: the tick is not counted.
+  if (IsGsmPaused || LeadingNumber(Setting(QStringLiteral("GsmUseCheck"), QStringLiteral("0"))) == 0) return;
   const double n = LeadingNumber(Setting(QStringLiteral("GsmReceiveTimedist"), QStringLiteral("5")));
   ++ReceiveTickCount;
   if (ReceiveTickCount < 2 * n) return;
-  // Another exchange holds a device, or a fetch from the web site runs: the due pass waits for the
-  // next tick.
-  if (DeviceInUse()) return;
+  if (IsGsmSetting) {
+    ReceiveTickCount = 0;  // dropped: the next pass comes a full interval later
+    return;
+  }
+  // Not behind the idle main window (a device held, a modal window open, another step's wait):
+  // the due pass waits for the next tick.
+  if (!PassMayStart()) return;
   ReceiveTickCount = 0;
-  if (IsGsmSetting) return;
 
   stopRequested_ = false;
   bool newData = false;
   {
     const DeviceLease modem(SharedDevice::ModemPort);
-    PassScope pass(&passRunning_);
+    PassScope pass(this, &passRunning_);
     notices_->PlaceInTray();
     GsmModemPort().Close();
     // "有新数据。" follows every timed pass, as the list refresh does, except one that told a failure
@@ -163,13 +174,32 @@ void FrmGsmReceiving::Timer1_Timer() {
     GsmModemPort().Close();
     if (!stopRequested_) {
       // A timed pass has no one to tell: failed sends go again next run, and a settings file that
-      // cannot be written is told when settings are saved.
-      static_cast<void>(FwGsmOnTime([](const QString& number, const QString& text) {
-        return SendSms(number, text).outcome == SmsSendResult::Sent;
+      // cannot be written is told when settings are saved. A stop asked during the forwarding
+      // ends it at its next send, which then counts as failed: its record goes at the next due run.
+      static_cast<void>(FwGsmOnTime([this](const QString& number, const QString& text) {
+        return !stopRequested_ && SendSms(number, text).outcome == SmsSendResult::Sent;
       }));
     }
   }
   notices_->TimedPassDone(newData);
+  PassReturned();
+}
+
+void FrmGsmReceiving::EndForEntry() {
+  RequestStop();
+  notices_->EndingPass(true);
+}
+
+void FrmGsmReceiving::PassReturned() {
+  if (g_waitingEntry) {
+    notices_->EndingPass(false);
+    // Posted, so the entry runs from the event loop, never inside the waits of whoever ran the
+    // pass. Until it runs no pass starts (PassMayStart).
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+      const std::function<void()> entry = std::exchange(g_waitingEntry, {});
+      if (entry) entry();
+    });
+  }
   if (g_unloadPending) UnloadGsmReceiving();
 }
 
@@ -501,8 +531,23 @@ FileWriteResult AppendSmsLog(const QByteArray& listing) {
 
 FrmGsmReceiving* GsmReceiving() { return g_engine.data(); }
 
-void StopGsmReception() {
-  if (g_engine) g_engine->RequestStop();
+bool PassMayStart() {
+  if (g_passEngine || g_waitingEntry) return false;
+  // Another exchange holds a device, or a fetch from the web site runs.
+  if (DeviceInUse()) return false;
+  // Inside another step's wait (a list refresh, a compaction, the tip balloon's loop).
+  if (InsideEventPump()) return false;
+  // A modal window is open: its loop runs the timers, and a pass would run under it.
+  return !qGuiApp || !QGuiApplication::modalWindow();
+}
+
+EntryRun RunOutsideReception(std::function<void()> entry) {
+  if (g_waitingEntry) return EntryRun::Dropped;
+  FrmGsmReceiving* const pass = g_passEngine;
+  if (!pass) return EntryRun::Now;
+  g_waitingEntry = std::move(entry);
+  pass->EndForEntry();
+  return EntryRun::AfterPass;
 }
 
 FrmGsmReceiving* LoadGsmReceiving() {

@@ -22,6 +22,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QTimer;
 
 namespace qz {
@@ -51,6 +53,9 @@ class GsmReceptionNotices {
   // After every timed pass: the dataset list refreshed and "有新数据。" shown, unless the pass told
   // a failure and kept no new reading (then `newData` is false).
   virtual void TimedPassDone(bool newData) { (void)newData; }
+  // An entry of the main window waits for the running pass to end (RunOutsideReception): shown
+  // from the request (`ending` true) until the pass has returned (false).
+  virtual void EndingPass(bool ending) { (void)ending; }
 };
 
 // The limits of a pass, in one place.
@@ -121,14 +126,21 @@ class FrmGsmReceiving : public QObject {
   [[nodiscard]] bool tChkGsmPort(int port, QString* why = nullptr);
 
   bool PassRunning() const { return passRunning_; }
-  // The program is closing: the running pass ends at its next step, keeping what it stored and
-  // leaving the rest in the modem.
+  // The running pass ends at its next step, keeping what it stored and leaving the rest in the
+  // modem; a timed pass skips its forwarding, and forwarding under way ends at its next send (what
+  // is not sent goes at the next due run, as after a failed send).
   void RequestStop() { stopRequested_ = true; }
+  // An entry of the main window waits for this pass (RunOutsideReception): RequestStop, with the
+  // wait shown until the pass has returned.
+  void EndForEntry();
 
   // Handles one listing read from the modem on `port` (open): appends it to "Smstmp.txt", reads
   // back at most `limit` of its entries, stores the data messages, then deletes from the modem
   // what was stored, last entry first.
   void HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmPassResult* result, int limit = kMaxSmsIndex + 1);
+
+  // The pass has returned: an entry that waited for it is posted, a pending unload done.
+  void PassReturned();
 
  private:
   QByteArray ReadListing(SerialPort& port);
@@ -140,11 +152,32 @@ class FrmGsmReceiving : public QObject {
   bool stopRequested_ = false;
 };
 
+// Who runs when: a reception pass runs only behind the idle main window, and a window the user
+// opens never runs inside a pass. One pass at a time holds the modem's port, and its waits let the
+// user's input through, so the main window stays usable during a pass; a window opened from such
+// a wait would run its own steps inside the pass's wait (its devices refused, the pass standing
+// still under it). So:
+//
+// A pass (timed or immediate) may start only when no device is held, no modal window is open (the
+// loops of modal dialogs run the reception timer), no other step's wait is pumping events and no
+// entry waits for a pass to end. Otherwise a due timed pass waits for the next tick and an
+// immediate one is dropped.
+[[nodiscard]] bool PassMayStart();
+
+// How a main-window entry that opens a window runs with respect to a reception pass.
+enum class EntryRun {
+  Now,        // no pass runs: the caller runs the entry at once
+  AfterPass,  // a pass runs: it was asked to end at its next step; the entry is posted to the
+              // event loop once the pass has returned, never run inside the pass's waits
+  Dropped,    // another entry already waits for the pass: this one is not run
+};
+// The one rule for such entries (and for closing the main window during a pass). While the entry
+// waits, the notices show the pass ending (EndingPass).
+[[nodiscard]] EntryRun RunOutsideReception(std::function<void()> entry);
+
 // The one engine: loaded by the main window when reception is on (and by the settings dialog's
 // close), unloaded when reception is switched off. Unloading during a pass waits for its end.
 FrmGsmReceiving* GsmReceiving();
-// The program is closing: a running pass ends at its next step.
-void StopGsmReception();
 FrmGsmReceiving* LoadGsmReceiving();
 void UnloadGsmReceiving();
 // Where the engine reports; set once by the program (tests set their own). Not owned.

@@ -2,6 +2,7 @@
 
 #include "core/MainWindowPort.h"
 #include "core/TrayIcon.h"
+#include "core/ui/StatusWindow.h"
 #include "gsm/ui/ShowGsmFailTip.h"
 #include "gsm/ui/frmShowSmsContents.h"
 
@@ -14,6 +15,7 @@ namespace qz {
 namespace {
 
 const QString kReceivingTip = QStringLiteral("短信接收中...");
+const QString kEndingPassText = QStringLiteral("请稍等，正在结束本次短信接收.....");
 QPointer<QSystemTrayIcon> g_tray;
 
 }  // namespace
@@ -50,6 +52,15 @@ void GsmReceptionWindow::TimedPassDone(bool newData) {
     main->ListMdb();
     if (newData) main->ShowNewDataLabel();
   }
+}
+
+void GsmReceptionWindow::EndingPass(bool ending) {
+  if (!ending) {
+    UnloadStationShow();
+    return;
+  }
+  ShowBusy();
+  StationShow()->Label1->setText(kEndingPassText);
 }
 
 void InstallGsmReceptionWindow() {

@@ -1,6 +1,7 @@
 #pragma once
 // What the reception engine shows, on the desktop: its tray icon during a pass, the modem-failure
-// balloon, the new-message pop-up, and the main window's list refresh with "有新数据。".
+// balloon, the new-message pop-up, the main window's list refresh with "有新数据。", and the status
+// window while a pass ends for an entry of the main window.
 #include "gsm/FrmGsmReceiving.h"
 
 namespace qz {
@@ -13,6 +14,7 @@ class GsmReceptionWindow : public GsmReceptionNotices {
   void ModemFailed(const QString& why) override;
   void ShowPopup(const QString& messages, int dataMessages) override;
   void TimedPassDone(bool newData) override;
+  void EndingPass(bool ending) override;
 };
 
 // Makes the engine report to the desktop.

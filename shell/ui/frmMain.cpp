@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -457,17 +458,24 @@ void frmMain::ConnectEntries() {
   InstallGsmReceptionWindow();
   links.loadGsmReceiving = [] { LoadGsmReceiving(); };
   links.unloadGsmReceiving = [] { UnloadGsmReceiving(); };
-  ConnectEntry(menuReceiveImmediately, [] {
-    if (FrmGsmReceiving* engine = LoadGsmReceiving()) engine->ReceiveImmediately();
-  });
+  ConnectEntry(
+      menuReceiveImmediately,
+      [] {
+        if (FrmGsmReceiving* engine = LoadGsmReceiving()) engine->ReceiveImmediately();
+      },
+      EntryKind::OpensNothing);
 
-  ConnectEntry(menu_refalshTab, [this] { ListMdb(); });
-  ConnectEntry(MenuExit, [this] { close(); });
+  ConnectEntry(
+      menu_refalshTab, [this] { ListMdb(); }, EntryKind::OpensNothing);
+  ConnectEntry(
+      MenuExit, [this] { close(); }, EntryKind::OpensNothing);
   ConnectEntry(Menu_ReceiveData, [this] { RunWithGsmPaused([this] { OpenTransferChooser(); }, true); });
   ConnectEntry(Menu_Set2Equipment, [this] { RunWithGsmPaused([this] { OpenSettingChooser(this); }, false); });
   ConnectEntry(Menu_Service, [this] { RunWithGsmPaused([this] { OpenServiceWindow(this); }, false); });
-  ConnectEntry(menu_list_renew, [this] { ListMdb(); });
-  ConnectEntry(MenuReFlash, [this] { ListMdb(); });
+  ConnectEntry(
+      menu_list_renew, [this] { ListMdb(); }, EntryKind::OpensNothing);
+  ConnectEntry(
+      MenuReFlash, [this] { ListMdb(); }, EntryKind::OpensNothing);
   ConnectEntry(Htm_温度报表, [this] { OpenTableReport(this); });
   ConnectEntry(RbM_温度报表, [this] { OpenTextReport(this); });
   ConnectEntry(Excel_温度报表, [this] {
@@ -494,13 +502,27 @@ void frmMain::ConnectEntries() {
   });
   ConnectEntry(menu_mdb_handle, [] { CompactAllDatasets(); });
 
-  if (links.showGsmSettings) ConnectEntry(menuGsmSettings, [this] { GsmSettingsEntry(true); });
+  if (links.showGsmSettings)
+    ConnectEntry(
+        menuGsmSettings, [this] { GsmSettingsEntry(true); }, EntryKind::OpensNothing);
 }
 
-void frmMain::ConnectEntry(QAction* entry, std::function<void()> action) {
-  connect(entry, &QAction::triggered, this, [action = std::move(action)] { action(); });
+void frmMain::ConnectEntry(QAction* entry, std::function<void()> action, EntryKind kind) {
+  if (kind == EntryKind::OpensWindow)
+    connect(entry, &QAction::triggered, this, [this, action = std::move(action)] { RunOutsidePass(action); });
+  else
+    connect(entry, &QAction::triggered, this, [action = std::move(action)] { action(); });
   entry->setEnabled(true);
   connected_.insert(entry);
+}
+
+void frmMain::RunOutsidePass(const std::function<void()>& entry) {
+  // The window may be gone by the time a pass has returned.
+  const QPointer<frmMain> self(this);
+  if (RunOutsideReception([self, entry] {
+        if (self) entry();
+      }) == EntryRun::Now)
+    entry();
 }
 
 void frmMain::Form_Load() {
@@ -635,21 +657,22 @@ void frmMain::ShowTip(const QString& text, bool fromMenu, bool modal) {
 }
 
 void frmMain::RunWithGsmPaused(const std::function<void()>& showChooser, bool refreshAfter) {
-  const QString saved = Setting(kGsmUseCheck, kGsmUseCheckDefault);
-  if (saved == QLatin1String("1")) {
+  // The pause is held in memory only: the settings file keeps the user's "1" whatever happens to
+  // the program while the chooser is open.
+  const bool wasPaused = IsGsmPaused;
+  if (UseCheckOn()) {
     SetGsmLabel(kGsmPausedText, kRed);
     GsmStratTimer->stop();
-    // A file that cannot be written is told when the setting is put back below.
-    static_cast<void>(SaveSetting(kGsmUseCheck, QStringLiteral("0")));
+    IsGsmPaused = true;
   }
-  // Whatever the chooser does, the list is refreshed and the setting restored.
+  // Whatever the chooser does, the list is refreshed and reception goes on.
   RunTelling(QStringLiteral("处理"), showChooser);
   if (refreshAfter) {
     RunTelling(QStringLiteral("刷新数据文件列表"), [this] { ListMdb(); });
     Timer1->setInterval(kSecondRefreshMs);
     Timer1->start();
   }
-  if (!SaveSetting(kGsmUseCheck, saved)) Ui().MessageBox(SettingsNotSavedMessage());
+  IsGsmPaused = wasPaused;
   ShowGsmWhileUsing();
 }
 
@@ -753,8 +776,17 @@ void frmMain::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  // A reception pass on the modem ends first, at its next step; the close comes back once the
+  // pass has returned, and only then is the question asked.
+  const QPointer<frmMain> self(this);
+  if (RunOutsideReception([self] {
+        if (self) self->close();
+      }) != EntryRun::Now) {
+    e->ignore();
+    return;
+  }
   ScreenSaver().SwitchOn();
-  if (!closeAfterPass_ && UseCheckOn()) {
+  if (UseCheckOn()) {
     const Answer a = Ui().Message(ExitQuestionText(), kExitTitle, Buttons::YesNoCancel, Icon::Question);
     if (a == Answer::Cancel) {
       e->ignore();
@@ -765,14 +797,6 @@ void frmMain::closeEvent(QCloseEvent* e) {
       showMinimized();
       return;
     }
-  }
-  if (IsGsmReceiving) {
-    // A reception pass is on the modem: it ends at its next step, then the program does.
-    e->ignore();
-    StopGsmReception();
-    closeAfterPass_ = true;
-    QTimer::singleShot(kCloseAfterPassPollMs, this, [this] { close(); });
-    return;
   }
   closing_ = true;
   if (links.disconnectUsb) links.disconnectUsb();
@@ -797,7 +821,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e) {
     GsmSettingsEntry(false);
     return true;
   } else if (watched == Image6 && e->type() == QEvent::Enter && !Image6->isHidden()) {
-    ShowTip(kTipReceiving, false, true);
+    // During a pass the tip opens no loop of its own: the pass's waits would run inside it.
+    ShowTip(kTipReceiving, false, !IsGsmReceiving);
   }
   return QMainWindow::eventFilter(watched, e);
 }

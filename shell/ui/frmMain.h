@@ -59,16 +59,25 @@ class frmMain : public QMainWindow, public MainWindowPort {
   // Whether the window's own tray icon is present.
   bool HasTrayIcon() const { return tray_ != nullptr; }
 
-  // Shows `showChooser` with SMS reception paused: the setting is saved, set to "0" while the
-  // chooser is open and written back afterwards in every case. With `refreshAfter` the list is
-  // rebuilt at once and again one second later.
+  // Shows `showChooser` with SMS reception paused (IsGsmPaused, when reception is on): the panel
+  // says so while the chooser is open, and reception goes on afterwards in every case. The
+  // settings file is not touched. With `refreshAfter` the list is rebuilt at once and again one
+  // second later.
   void RunWithGsmPaused(const std::function<void()>& showChooser, bool refreshAfter);
 
   // The question before an Excel export; true unless the user cancels.
   [[nodiscard]] static bool ConfirmExcelExport();
 
+  // What a menu entry does with respect to a reception pass: one that opens a window (a message box
+  // included) runs outside it (RunOutsidePass); one that opens nothing runs at once, as a list
+  // refresh, or decides itself (the immediate pass is dropped during a pass, the GSM settings are
+  // refused with a tip, the exit's close ends the pass first).
+  enum class EntryKind { OpensWindow, OpensNothing };
   // Connects a menu entry to what it does and enables it.
-  void ConnectEntry(QAction* entry, std::function<void()> action);
+  void ConnectEntry(QAction* entry, std::function<void()> action, EntryKind kind = EntryKind::OpensWindow);
+  // Runs `entry` at once with no reception pass running; during a pass, ends the pass first and
+  // runs `entry` once it has returned (gsm/FrmGsmReceiving.h, RunOutsideReception).
+  void RunOutsidePass(const std::function<void()>& entry);
   bool IsConnected(QAction* entry) const { return connected_.contains(entry); }
 
   // Timer steps (public so the program's clock need not run real seconds in tests).
@@ -204,8 +213,6 @@ class frmMain : public QMainWindow, public MainWindowPort {
   QSystemTrayIcon* tray_ = nullptr;
   bool centred_ = false;
   bool closing_ = false;
-  bool closeAfterPass_ = false;  // the close was asked during a reception pass and waits for its end
-  static constexpr int kCloseAfterPassPollMs = 200;
 };
 
 }  // namespace qz

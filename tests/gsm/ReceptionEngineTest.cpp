@@ -1,8 +1,10 @@
 // The reception engine against the modem simulator on a pseudo-terminal, on virtual time.
 #include "gsm/FrmGsmReceiving.h"
 
+#include "core/DeviceOwner.h"
 #include "core/Globals.h"
 #include "core/IniFile.h"
+#include "core/Waits.h"
 #include "gsm/GsmModemPort.h"
 #include "gsm/SmsPopup.h"
 #include "gsm/Sounds.h"
@@ -12,6 +14,8 @@
 #include "sim/InProcessModem.h"
 #include "tests/support/AppFolder.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +44,7 @@ class RecordingNotices : public GsmReceptionNotices {
     popupText = messages;
   }
   void TimedPassDone(bool newData) override { log << (newData ? "done:new" : "done"); }
+  void EndingPass(bool ending) override { log << (ending ? "ending+" : "ending-"); }
   QStringList log;
   QString popupText;
 };
@@ -62,6 +67,7 @@ class ReceptionEngineTest : public ::testing::Test {
     SetSoundPlayer(&sounds);
     IsGsmReceiving = false;
     IsGsmSetting = false;
+    IsGsmPaused = false;
     GsmSignalQuality.clear();
     FrmGsmReceiving::ReceiveTickCount = 0;
   }
@@ -469,6 +475,141 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
     EXPECT_EQ(sounds.played, row.played);
   }
 }
+
+TEST_F(ReceptionEngineTest, APausedReceptionCountsNoTicks) {
+  ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "0"));
+  IsGsmPaused = true;
+  engine.Timer1_Timer();
+  IsGsmPaused = false;
+  EXPECT_EQ(FrmGsmReceiving::ReceiveTickCount, 0);
+  EXPECT_TRUE(Model().CommandLines().isEmpty());
+  engine.Timer1_Timer();
+  EXPECT_FALSE(Model().CommandLines().isEmpty());
+}
+
+// A pass starts only behind the idle main window. Each row runs a due timed tick and an immediate
+// pass from a place that is not: the timed pass waits for the next tick there, the immediate one
+// is dropped.
+struct NotIdleRow {
+  const char* id;
+  std::function<void(const std::function<void()>&)> from;
+};
+
+void PrintTo(const NotIdleRow& row, std::ostream* os) { *os << row.id; }
+
+class PassStartTest : public ReceptionEngineTest, public ::testing::WithParamInterface<NotIdleRow> {};
+
+TEST_P(PassStartTest, NoPassStartsOutsideTheIdleMainWindow) {
+  ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "1"));  // due at every second tick
+  FrmGsmReceiving::ReceiveTickCount = 1;
+  bool asked = false;
+  GetParam().from([&] {
+    asked = true;
+    engine.Timer1_Timer();
+    engine.ReceiveImmediately();
+  });
+  ASSERT_TRUE(asked);
+  EXPECT_TRUE(Model().CommandLines().isEmpty());
+  EXPECT_TRUE(notices.log.isEmpty());
+  // The due pass was kept for the next tick, behind the idle window.
+  engine.Timer1_Timer();
+  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", "done:new"}));
+  EXPECT_FALSE(Model().CommandLines().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NotIdle, PassStartTest,
+                         ::testing::Values(NotIdleRow{"UnderAModalWindow",
+                                                      [](const std::function<void()>& ask) {
+                                                        QDialog dialog;
+                                                        QTimer::singleShot(0, &dialog, [&] {
+                                                          ask();
+                                                          dialog.reject();
+                                                        });
+                                                        dialog.exec();
+                                                      }},
+                                           NotIdleRow{"InsideAnotherStepsWait",
+                                                      [](const std::function<void()>& ask) {
+                                                        QTimer::singleShot(0, ask);
+                                                        WaitMs(1);
+                                                      }},
+                                           NotIdleRow{"WhileADeviceIsHeld",
+                                                      [](const std::function<void()>& ask) {
+                                                        const DeviceLease usb(SharedDevice::UsbLink);
+                                                        ask();
+                                                      }}),
+                         [](const auto& info) { return std::string(info.param.id); });
+
+// An entry of the main window asked during a timed pass (from one of its waits, where the user's
+// click arrives): the pass sends nothing more after the step it was at, the entry runs once the
+// pass has returned, and no pass starts until it has run.
+struct AskRow {
+  const char* id;
+  const char* command;  // the entry is asked after this command...
+  int occurrence;       // ...its n-th time
+  int sent;             // forwarded messages the modem took in that pass
+};
+
+void PrintTo(const AskRow& row, std::ostream* os) { *os << row.id; }
+
+class EntryDuringAPassTest : public ReceptionEngineTest, public ::testing::WithParamInterface<AskRow> {};
+
+TEST_P(EntryDuringAPassTest, TheEntryRunsOnceThePassHasReturned) {
+  const AskRow& row = GetParam();
+  ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "0"));
+  ASSERT_TRUE(SaveSetting("FwGsmCode", "+8613900000009"));
+  ASSERT_TRUE(SaveSetting("FwGsmFun", "1"));
+  ASSERT_TRUE(SaveSetting("FwGsmTimedist", "60"));
+  Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
+  Model().AddMessage("+8613900000002", "2025-01-31 14:00 SN87654321 " + kItems);
+  Model().AddMessage("+8613900000003", "2025-01-31 14:10 SN12345678 " + kItems);
+
+  int seen = 0;
+  int commandsWhenAsked = -1;
+  EntryRun asked = EntryRun::Dropped;
+  std::vector<bool> ranDuringPass;
+  Model().afterCommand = [&](const sim::ModemCommand& c) {
+    if (!c.line.startsWith(QLatin1String(row.command)) || ++seen != row.occurrence) return;
+    QTimer::singleShot(0, [&] {
+      commandsWhenAsked = static_cast<int>(Model().CommandLines().size());
+      asked = RunOutsideReception([&] { ranDuringPass.push_back(IsGsmReceiving); });
+    });
+  };
+  engine.Timer1_Timer();
+  Model().afterCommand = nullptr;
+  EXPECT_EQ(asked, EntryRun::AfterPass);
+  EXPECT_EQ(Model().CommandLines().size(), commandsWhenAsked);  // nothing sent after the ask
+  EXPECT_EQ(Model().Sent().size(), static_cast<size_t>(row.sent));
+  EXPECT_EQ(notices.log.filter("ending"), (QStringList{"ending+", "ending-"}));
+  EXPECT_TRUE(ranDuringPass.empty());  // posted, not run inside whoever ran the pass
+
+  // Until the entry has run no pass starts, and a second entry is not run.
+  const qsizetype commands = Model().CommandLines().size();
+  engine.ReceiveImmediately();
+  EXPECT_EQ(Model().CommandLines().size(), commands);
+  EXPECT_EQ(RunOutsideReception([] { ADD_FAILURE() << "a second entry ran"; }), EntryRun::Dropped);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ranDuringPass, std::vector<bool>{false});
+  EXPECT_EQ(RunOutsideReception([] {}), EntryRun::Now);
+
+  // What the pass left goes with the next due run: the rest of the messages, and the record not
+  // forwarded.
+  clock.Advance(61 * 60 * 1000);
+  engine.Timer1_Timer();
+  EXPECT_TRUE(Model().Messages().empty());
+  EXPECT_EQ(DatasetKeys("12345678").size(), 2);
+  EXPECT_EQ(DatasetKeys("87654321").size(), 1);
+  ASSERT_EQ(Model().Sent().size(), 2u);
+  EXPECT_TRUE(Model().Sent()[0].text.contains("SN12345678"));
+  EXPECT_TRUE(Model().Sent()[1].text.contains("SN87654321"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Asks, EntryDuringAPassTest,
+                         ::testing::Values(AskRow{"DuringTheReadBacks", "AT+CMGR", 2, 0},
+                                           AskRow{"DuringTheForwarding", "AT+CMGS", 1, 1}),
+                         [](const auto& info) { return std::string(info.param.id); });
 
 }  // namespace
 }  // namespace qz

@@ -15,6 +15,11 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace qz::testing {
 namespace {
 
@@ -45,6 +50,30 @@ TEST_F(MainWindowTest, ConfigurationEntryPausesReceptionAroundTheChooser) {
   Load("0");
   RunSettingChooser(*win, [&](FrmSelectSettingSty&) { EXPECT_EQ(Stored("GsmUseCheck"), "0"); });
   EXPECT_EQ(Stored("GsmUseCheck"), "0");
+}
+
+// The program killed (kill -9, as a power cut would end it) while a device window is open with
+// reception paused: the settings file still says reception is on, and the next start runs it.
+TEST_F(MainWindowTest, AKillWithADeviceWindowOpenLeavesReceptionOn) {
+  Load("1");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    QTimer::singleShot(0, [] {
+      const bool open = qobject_cast<FrmSelectSettingSty*>(QApplication::activeModalWidget()) && IsGsmPaused;
+      if (open) ::kill(::getpid(), SIGKILL);
+      _exit(3);  // the chooser was not open, or reception not paused
+    });
+    win->Menu_Set2Equipment->trigger();
+    _exit(4);  // the chooser never opened
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(Stored("GsmUseCheck"), "1");
+  Load();  // the next start, from what the file holds
+  EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中");
+  EXPECT_TRUE(win->GsmStratTimer->isActive());
 }
 
 // Runs `inside` on the modal window of type T once it is open and `ready`.

@@ -39,6 +39,7 @@ class MainWindowTest : public ::testing::Test {
     SetCommandLine(QString());
     IsGsmReceiving = false;
     IsGsmSetting = false;
+    IsGsmPaused = false;
     CurMdbName.clear();
   }
 
@@ -69,15 +70,17 @@ class MainWindowTest : public ::testing::Test {
   // The stored setting, read without storing anything.
   QString Stored(const QString& key) { return PeekIniString(kIniSection, key, IniFileName()); }
 
-  // While an entry's window is open, reception stored as on is paused: "0" stored, the start timer
-  // stopped, the indicator says so.
+  // While an entry's window is open, reception stored as on is paused in memory only: the user's
+  // "1" stays in the file, the start timer is stopped, the indicator says so.
   void ExpectReceptionPaused() {
     EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中<暂停>");
-    EXPECT_EQ(Stored("GsmUseCheck"), "0");
+    EXPECT_TRUE(IsGsmPaused);
+    EXPECT_EQ(Stored("GsmUseCheck"), "1");
     EXPECT_FALSE(win->GsmStratTimer->isActive());
   }
-  // Once it has closed, the saved value is back and reception starts again.
+  // Once it has closed, reception starts again.
   void ExpectReceptionResumed() {
+    EXPECT_FALSE(IsGsmPaused);
     EXPECT_EQ(Stored("GsmUseCheck"), "1");
     EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中");
     EXPECT_TRUE(win->GsmStratTimer->isActive());

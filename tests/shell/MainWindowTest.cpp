@@ -52,6 +52,11 @@ QStringList Describe(QMenu* m) {
 
 QColor TextColor(QWidget* w) { return w->palette().color(QPalette::WindowText); }
 
+QByteArray ReadFileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 const QColor kRedRgb(255, 0, 0), kBlueRgb(0, 0, 255), kOrangeRgb(255, 128, 0);
 
 TEST_F(MainWindowTest, MenuBarCaptionsAndEnabledEntries) {
@@ -220,6 +225,7 @@ TEST_F(MainWindowTest, ChooserWithReceptionOffRewritesTheValueAndStaysBlue) {
   RunReceiveDataChooser(*win, [&](FrmSelectSty2Pc&) {
     EXPECT_EQ(win->Lab_GsmUseing->text(), "◇短信接收功能关闭中");
     EXPECT_EQ(Stored("GsmUseCheck"), "0");
+    EXPECT_FALSE(IsGsmPaused);
   });
   EXPECT_EQ(Stored("GsmUseCheck"), "0");
   EXPECT_EQ(TextColor(win->Lab_GsmUseing), kBlueRgb);
@@ -232,19 +238,28 @@ TEST_F(MainWindowTest, SettingRestoredWhenTheChooserFails) {
   // The failure is told with its reason, not swallowed.
   EXPECT_EQ(ui.Messages(), QStringList({"处理时发生意外错误：import failed"}));
   EXPECT_EQ(ui.Last(testing::UiCall::Message).icon, Icon::Critical);
+  EXPECT_FALSE(IsGsmPaused);
   EXPECT_EQ(Stored("GsmUseCheck"), "1");
   EXPECT_EQ(win->Lab_GsmUseing->text(), "◆短信接收功能启用中");
   EXPECT_TRUE(win->Timer1->isActive());
 }
 
-TEST_F(MainWindowTest, AReceptionSettingThatCannotBePutBackIsTold) {
+TEST_F(MainWindowTest, ThePauseNeverWritesTheSettingsFile) {
   Load("1");
+  const QByteArray before = ReadFileBytes(IniFileName());
+  // A disk that takes no write changes nothing either: there is nothing to write, nothing to tell.
   std::optional<testing::FailingSettingsWrites> failing;
-  win->RunWithGsmPaused([&] { failing.emplace(); }, false);
+  win->RunWithGsmPaused(
+      [&] {
+        failing.emplace();
+        ExpectReceptionPaused();
+        EXPECT_EQ(ReadFileBytes(IniFileName()), before);
+      },
+      false);
   failing.reset();
-  EXPECT_EQ(Stored("GsmUseCheck"), "0");
-  EXPECT_EQ(ui.Messages(), QStringList{testing::kSettingsNotSavedFullDiskText});
-  EXPECT_EQ(ui.Last(UiCall::Message).title, testing::kSettingsNotSavedTitle);
+  ExpectReceptionResumed();
+  EXPECT_EQ(ReadFileBytes(IniFileName()), before);
+  EXPECT_TRUE(ui.Messages().isEmpty());
 }
 
 TEST_F(MainWindowTest, SdCardImportThroughTheChooserListsTheNewDatasetOnTop) {
@@ -258,7 +273,7 @@ TEST_F(MainWindowTest, SdCardImportThroughTheChooserListsTheNewDatasetOnTop) {
       auto* import = qobject_cast<Frm_GetDataFromQzViaSdCard*>(QApplication::activeModalWidget());
       ASSERT_TRUE(import);
       importTitle = import->windowTitle();
-      EXPECT_EQ(Stored("GsmUseCheck"), "0");
+      ExpectReceptionPaused();
       QTimer::singleShot(0, [import] {
         auto* confirm = import->findChild<Frm_SdFileInfo*>();
         ASSERT_TRUE(confirm);
@@ -299,7 +314,7 @@ TEST_F(MainWindowTest, UsbDownloadThroughTheChooserListsTheNewDatasetOnTop) {
       auto* dialog = qobject_cast<Frm_GetDataFromQzViaUsb*>(QApplication::activeModalWidget());
       ASSERT_TRUE(dialog);
       dialogTitle = dialog->windowTitle();
-      EXPECT_EQ(Stored("GsmUseCheck"), "0");
+      ExpectReceptionPaused();
       PumpEvents();  // the adapter's notifications reach the link just loaded
       dialog->Cmd_[0]->click();
       dialog->Cmd_[2]->click();
@@ -652,15 +667,15 @@ TEST_F(MainWindowTest, ReceiveIndicatorExplainsItselfInTheTipBalloon) {
   IsGsmReceiving = true;
   win->TimerMov_Timer();
   ASSERT_FALSE(win->Image6->isHidden());
-  QString shown;
-  QTimer::singleShot(0, [&] {
-    ASSERT_TRUE(MyTipLoaded());
-    shown = MyTip()->Text1->toPlainText();
-    MyTip()->Unload();
-  });
+  // During a pass the balloon opens no loop of its own (the pass's waits would run inside it).
   QEvent enter(QEvent::Enter);
-  QCoreApplication::sendEvent(win->Image6, &enter);  // modal: returns when the balloon closes
-  EXPECT_EQ(shown, "闪烁时表示正在接收短信");
+  QCoreApplication::sendEvent(win->Image6, &enter);
+  ASSERT_TRUE(MyTipLoaded());
+  EXPECT_EQ(MyTip()->Text1->toPlainText(), "闪烁时表示正在接收短信");
+  EXPECT_TRUE(MyTip()->isVisible());
+  EXPECT_EQ(MyTip()->windowModality(), Qt::NonModal);
+  UnloadMyTip();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   win->links.showGsmSettings = [] { FAIL() << "settings opened during a pass"; };
   win->GsmSettingsEntry(false);  // modeless
