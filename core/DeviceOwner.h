@@ -14,9 +14,10 @@
 // is plugged where the modem was), so holding one of them holds the other.
 //
 // The reception pass is the one exchange that starts on its own (a timer): it does not start while
-// anything is held (DeviceInUse()), also a fetch from the web site. The loops of modal dialogs do
-// not mark themselves as pumps: they block every other window's input, and the pass's timer checks
-// DeviceInUse() rather than relying on a refused lease.
+// anything is held (DeviceInUse()), also a fetch from the web site, nor inside pumped events
+// (InsideEventPump()) or under a modal window (gsm/FrmGsmReceiving.h, PassMayStart). The loops of
+// modal dialogs do not mark themselves as pumps: they block every other window's input, and the
+// pass's start looks for a modal window rather than relying on a refused lease.
 //
 // Which exchange takes what:
 //   UsbLink     every USB command, a configuration, check or service step, the USB download;

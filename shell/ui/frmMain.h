@@ -4,7 +4,8 @@
 //
 // Rules without widgets live in DatasetList and MainWindowModel. Menu entries whose windows are
 // provided by other parts of the program are connected in one place, ConnectEntries(); an entry
-// that is not connected there stays disabled.
+// that is not connected there stays disabled, and one that opens a window runs outside any
+// reception pass (RunOutsidePass).
 #include "shell/DatasetList.h"
 #include "core/MainWindowPort.h"
 
