@@ -139,10 +139,9 @@ class FrmGsmReceiving : public QObject {
   // what was stored, last entry first.
   void HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmPassResult* result, int limit = kMaxSmsIndex + 1);
 
+ private:
   // The pass has returned: an entry that waited for it is posted, a pending unload done.
   void PassReturned();
-
- private:
   QByteArray ReadListing(SerialPort& port);
   // Tells the failures of a pass in one balloon, unless the pass is stopping.
   void TellFailures(GsmPassResult* result, const QStringList& failures);
