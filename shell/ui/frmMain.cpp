@@ -627,7 +627,8 @@ void frmMain::GsmSettingsEntry(bool fromMenu) {
     ShowTip(kTipRefused, fromMenu, false);
     return;
   }
-  SettingForGsm();
+  // Not while another entry's window is about to open after a pass.
+  RunOutsidePass([this] { SettingForGsm(); });
 }
 
 void frmMain::SettingForGsm() {
