@@ -45,13 +45,13 @@ QString QzRequest(int command, int p1 = 0, int p2 = 0, int p3 = 0, int p4 = 0, i
 // The request of page `page` (0-63) of bank `bank`: 240,241,24,bank,4 × page,0,0,129.
 QString QzPageRequest(int bank, int page);
 
-// The USB link's lease for one command (or a whole download, step or sequence) for its lifetime;
-// `ok` is false when it was refused, and the caller then does nothing. The commands below hold
-// one each.
-//
 // What became of a command's request: sent; refused its lease (asked inside another exchange's
 // waits: nothing sent, nothing waited for); or not taken by the adapter.
 enum class [[nodiscard]] QzSent{Sent, Refused, Failed};
+
+// The USB link's lease for one command (or a whole download, step or sequence) for its lifetime;
+// `ok` is false when it was refused, and the caller then does nothing. The commands below hold
+// one each.
 class QzCommandScope {
  public:
   QzCommandScope();

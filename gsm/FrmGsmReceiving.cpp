@@ -422,9 +422,11 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
       result->unanswered = silent + std::min(static_cast<int>(unasked.size()), room);
       break;
     }
-    if (!read.found && !RefusalWords(replyText).isEmpty()) {
-      refusedReads.emplace_back(&e, RefusalWords(replyText));
-      continue;
+    if (!read.found) {
+      if (QString words = RefusalWords(replyText); !words.isEmpty()) {
+        refusedReads.emplace_back(&e, std::move(words));
+        continue;
+      }
     }
     // Of the entries listed under this index, the one that is the message; else one whose text
     // in the listing runs on over lines that look like entries, as the read-back shows.

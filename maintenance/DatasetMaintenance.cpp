@@ -27,6 +27,11 @@ qint64 WholeKb(const QString& path) {
   return ::fsync(f.handle()) == 0;
 }
 
+void Keep(DeletionResult& r, const QString& name, const QString& why) {
+  r.kept << name;
+  r.why.insert(name, why);
+}
+
 // Deletes those of `names` of `dataFolder` whose copies in `backup` hold the same bytes; the
 // others are kept.
 void DeleteBackedUp(const QString& dataFolder, const QStringList& names, const QString& backup, DeletionResult& r) {
@@ -40,18 +45,11 @@ void DeleteBackedUp(const QString& dataFolder, const QStringList& names, const Q
       why = QStringLiteral("备份后数据有了变化，没有删除");
     else if (!FileOps().RemoveFile(file, &why))
       why = QStringLiteral("已经备份，但不能删除（%1）").arg(why);
-    if (why.isEmpty()) {
+    if (why.isEmpty())
       r.deleted << name;
-    } else {
-      r.kept << name;
-      r.why.insert(name, why);
-    }
+    else
+      Keep(r, name, why);
   }
-}
-
-void Keep(DeletionResult& r, const QString& name, const QString& why) {
-  r.kept << name;
-  r.why.insert(name, why);
 }
 
 QString NoBackupFolder(const QString& cause) { return QStringLiteral("不能建立备份文件夹（%1）").arg(cause); }

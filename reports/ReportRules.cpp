@@ -315,17 +315,18 @@ void ReportReader::Close() {
   count_ = 0;
 }
 
+RowStep ReportReader::NoRows() const { return error_.isEmpty() ? RowStep::End : RowStep::Failed; }
 RowStep ReportReader::Kept(RowStep step) const {
   if (step == RowStep::Failed && error_.isEmpty()) error_ = rows_->Error();
   return step;
 }
 qint64 ReportReader::Position() const { return rows_ ? rows_->Position() : 0; }
 RowStep ReportReader::Next() {
-  if (!rows_) return error_.isEmpty() ? RowStep::End : RowStep::Failed;
+  if (!rows_) return NoRows();
   return Kept(rows_->Next());
 }
 RowStep ReportReader::MoveTo(qint64 index) {
-  if (!rows_) return error_.isEmpty() ? RowStep::End : RowStep::Failed;
+  if (!rows_) return NoRows();
   return Kept(rows_->MoveTo(index));
 }
 

@@ -128,6 +128,7 @@ class ReportReader {
   [[nodiscard]] std::optional<QString> LastMyId() const;
 
  private:
+  RowStep NoRows() const;  // a step without rows: the end, or the failure that left none
   RowStep Kept(RowStep step) const;
   std::unique_ptr<Database> db_;
   std::unique_ptr<RowSet> rows_;
