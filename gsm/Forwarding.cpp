@@ -8,6 +8,7 @@
 #include "platform/LeadingNumber.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -38,15 +39,46 @@ qint64 MinutesBetween(const QDateTime& from, const QDateTime& to) {
   return b - a;
 }
 
+[[nodiscard]] bool WriteCount(Database& db, const HeldForwardCount& c, QString* error) {
+  return db.Execute(QStringLiteral("UPDATE [测量数据] SET [短信转发次数] = ? WHERE [Id] = ?"),
+                    {QString::number(c.count), c.id}, error);
+}
+
+QString CountFailure(const QString& logPath, const QString& error) {
+  return QStringLiteral("短信已转发，但转发次数未能写入数据文件“%1”（%2）。").arg(QFileInfo(logPath).fileName(), error);
+}
+
 }  // namespace
+
+bool WriteHeldForwardCounts(HeldForwardCounts& held, QString* error) {
+  if (held.empty()) return true;
+  const QString logPath = SmsLogDatabasePath();
+  if (logPath.isEmpty()) {
+    held.clear();
+    return true;
+  }
+  std::unique_ptr<Database> db = Database::Open(logPath, Database::Mode::Shared, error);
+  if (!db) return false;
+  while (!held.empty()) {
+    if (!WriteCount(*db, held.front(), error)) return false;
+    held.erase(held.begin());
+  }
+  return true;
+}
 
 bool IsPhoneNumber(const QString& number) {
   static const QRegularExpression re(QStringLiteral(R"(^\+?[0-9]{3,20}$)"));
   return re.match(number).hasMatch();
 }
 
-ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
+ForwardingOutcome FwGsmOnTime(HeldForwardCounts& held, const SmsSender& send) {
   ForwardingOutcome out;
+  // What went out before is counted first: until then nothing is looked at, so it cannot go again.
+  if (QString error; !WriteHeldForwardCounts(held, &error)) {
+    out.end = ForwardingEnd::CountRefused;
+    out.countFailure = CountFailure(SmsLogDatabasePath(), error);
+    return out;
+  }
   const QString number = Setting(QStringLiteral("FwGsmCode"), QString());
   if (number.isEmpty()) return out;
   if (LeadingNumber(Setting(QStringLiteral("FwGsmFun"), 0)) == 0) return out;
@@ -82,7 +114,8 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
   constexpr double kIdLimit = 9e15;
   qint64 lastId = std::isfinite(lastIdValue) ? static_cast<qint64>(std::clamp(lastIdValue, -kIdLimit, kIdLimit)) : 0;
   const qint64 lastIdBefore = lastId;
-  for (const QString& serial : serials) {
+  for (qsizetype next = 0; next < serials.size(); ++next) {
+    const QString& serial = serials[next];
     // The logger's latest record: the latest time key, then the newest copy of it.
     std::unique_ptr<RowSet> row =
         db->Query(QStringLiteral("SELECT * FROM [测量数据] WHERE [主地址] = ? ORDER BY [MyId] DESC, [Id] DESC LIMIT 1"),
@@ -107,10 +140,16 @@ ForwardingOutcome FwGsmOnTime(const SmsSender& send) {
       ++out.failed;
       continue;
     }
-    if (!db->Execute(QStringLiteral("UPDATE [测量数据] SET [短信转发次数] = ? WHERE [Id] = ?"),
-                     {QString::number(static_cast<qint64>(count) + 1), id}))
-      out.stored = false;
     ++out.sent;
+    const HeldForwardCount sentCount{id, static_cast<qint64>(count) + 1};
+    if (QString error; !WriteCount(*db, sentCount, &error)) {
+      // Held until the log takes it; the run ends here, and counts as done only when no logger
+      // is left that it did not look at.
+      held.push_back(sentCount);
+      out.countFailure = CountFailure(logPath, error);
+      if (next + 1 < serials.size()) out.end = ForwardingEnd::CountRefused;
+      break;
+    }
   }
   db.reset();
   if (lastId != lastIdBefore && !SaveSetting(QStringLiteral("FwGsmLastId"), QString::number(lastId)))

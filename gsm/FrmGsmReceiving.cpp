@@ -43,6 +43,19 @@ FrmGsmReceiving* g_passEngine = nullptr;
 // The main-window entry that waits for the running pass to end; empty when none.
 std::function<void()> g_waitingEntry;
 
+// Forward counts still held when the program ends get one last try. What the log does not take
+// then is lost with the program, and its record goes once more after the next start.
+void WriteHeldForwardsAtTheEnd() {
+  static bool connected = false;
+  if (connected || !QCoreApplication::instance()) return;
+  connected = true;
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+    QString error;
+    // The program is ending: there is no one left to tell.
+    static_cast<void>(WriteHeldForwardCounts(FrmGsmReceiving::HeldForwards, &error));
+  });
+}
+
 GsmReceptionNotices& Quiet() {
   static GsmReceptionNotices quiet;
   return quiet;
@@ -173,12 +186,15 @@ void FrmGsmReceiving::Timer1_Timer() {
     notices_->RemoveFromTray();
     GsmModemPort().Close();
     if (!stopRequested_) {
-      // A timed pass has no one to tell: failed sends go again next run, and a settings file that
-      // cannot be written is told when settings are saved. A stop asked during the forwarding
-      // ends it at its next send, which then counts as failed: its record goes at the next due run.
-      static_cast<void>(FwGsmOnTime([this](const QString& number, const QString& text) {
+      // Failed sends go again next run, and a settings file that cannot be written is told when
+      // settings are saved. A stop asked during the forwarding ends it at its next send, which then
+      // counts as failed: its record goes at the next due run. A forward count the log does not
+      // take is told, unless the pass is stopping: its record is held, not sent again.
+      const ForwardingOutcome forwarded = FwGsmOnTime(HeldForwards, [this](const QString& number, const QString& text) {
         return !stopRequested_ && SendSms(number, text).outcome == SmsSendResult::Sent;
-      }));
+      });
+      if (!HeldForwards.empty()) WriteHeldForwardsAtTheEnd();
+      if (!forwarded.countFailure.isEmpty() && !stopRequested_) notices_->ReceptionFailed(forwarded.countFailure);
     }
   }
   notices_->TimedPassDone(newData);

@@ -15,6 +15,7 @@
 //
 // No widgets: what the user sees (the failure balloon, the tray icon during a pass, the pop-up, the
 // list refresh) goes through GsmReceptionNotices, which gsm/ui implements.
+#include "gsm/Forwarding.h"
 #include "gsm/SmsStore.h"
 #include "platform/AtomicFile.h"
 
@@ -46,9 +47,10 @@ class GsmReceptionNotices {
     (void)dataMessages;
   }
   // A pass kept messages in the modem because they could not be stored, read back or deleted, the
-  // modem refused a command or stopped answering, or "Smstmp.txt" could not be written: the
-  // failure balloon with `what` (a line per failure), once per pass. By default the modem-failure
-  // balloon shows it.
+  // modem refused a command or stopped answering, or "Smstmp.txt" could not be written; or, after
+  // the forwarding of a timed pass, a forward count could not be written: the failure balloon with
+  // `what` (a line per failure), once per pass for each. By default the modem-failure balloon
+  // shows it.
   virtual void ReceptionFailed(const QString& what) { ModemFailed(what); }
   // After every timed pass: the dataset list refreshed and "有新数据。" shown, unless the pass told
   // a failure and kept no new reading (then `newData` is false).
@@ -113,6 +115,9 @@ class FrmGsmReceiving : public QObject {
 
   // Ticks of 30 s since the last due pass; kept for the whole run, across loads.
   static inline int ReceiveTickCount = 0;
+  // Forward counts the log did not take, of records already sent; kept for the whole run, across
+  // loads, and written by the next forwarding run (or, failing that, once more as the program ends).
+  static inline HeldForwardCounts HeldForwards;
 
   QTimer* Timer1;
 

@@ -176,20 +176,41 @@ std::vector<SmsStoreOutcome> StoreRows(const std::vector<SmsDataRow>& rows) {
       if (!ok) o.error = error;
     }
   }
-  // The log copies of what was kept, each reading once; a log that fails only costs the
-  // forwarding of those rows.
+  // The log copies of what was kept, each reading once. The copy is part of storing: the
+  // forwarding reads only the log, and for a reading no dataset takes it is the only copy. A
+  // reading the log held before stands whatever happens to the others.
   const QString log = SmsLogDatabasePath();
-  if (!log.isEmpty()) {
-    std::vector<const SmsDataRow*> kept;
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (out[i].result != SmsStoreResult::Failed) kept.push_back(&rows[i]);
-    std::set<QString> there;
-    QString error;
-    if (!kept.empty() && StoredReadings(log, kept, &there, &error)) {
-      std::vector<const SmsDataRow*> batch;
-      for (const SmsDataRow* row : kept)
-        if (there.insert(ReadingKey(*row)).second) batch.push_back(row);
-      if (!batch.empty()) InsertRows(log, batch, &error);
+  if (log.isEmpty()) return out;  // no log: no copy to make
+  std::vector<size_t> kept;
+  std::vector<const SmsDataRow*> keptRows;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (out[i].result == SmsStoreResult::Failed) continue;
+    kept.push_back(i);
+    keptRows.push_back(&rows[i]);
+  }
+  if (kept.empty()) return out;
+  std::set<QString> there;
+  QString error;
+  bool ok = StoredReadings(log, keptRows, &there, &error);
+  std::vector<bool> logged(kept.size(), false);
+  if (ok) {
+    std::vector<const SmsDataRow*> batch;
+    for (size_t k = 0; k < kept.size(); ++k) logged[k] = there.count(ReadingKey(rows[kept[k]])) > 0;
+    for (const SmsDataRow* row : keptRows)
+      if (there.insert(ReadingKey(*row)).second) batch.push_back(row);
+    if (!batch.empty()) ok = InsertRows(log, batch, &error);
+  }
+  if (ok) return out;
+  const QString logName = QFileInfo(log).fileName();
+  for (size_t k = 0; k < kept.size(); ++k) {
+    if (logged[k]) continue;
+    SmsStoreOutcome& o = out[kept[k]];
+    o.error = error;
+    if (o.result == SmsStoreResult::LogOnly) {
+      o.result = SmsStoreResult::Failed;  // the log was its only copy
+      o.dataset = logName;
+    } else {
+      o.logRefused = logName;
     }
   }
   return out;
@@ -229,6 +250,17 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
   for (size_t k = 0; k < entries.size(); ++k) {
     bool deletable = logWritten;
     bool failed = false;
+    // The message stays in the modem, told with the database that refused its copy.
+    auto refuse = [&](const QString& database, const QString& error) {
+      ++h.kept;
+      deletable = false;
+      failed = true;
+      auto it = std::find_if(refused.begin(), refused.end(), [&](const Refusal& f) { return f.dataset == database; });
+      if (it == refused.end())
+        refused.push_back({database, 1, error});
+      else
+        ++it->messages;
+    };
     if (rowOf[k] >= 0) {
       const SmsStoreOutcome& o = stored[static_cast<size_t>(rowOf[k])];
       switch (o.result) {
@@ -236,20 +268,10 @@ SmsHandling StoreEntries(const std::vector<const SmsEntry*>& entries, const std:
         case SmsStoreResult::Stored:
           ++h.dataMessages;
           deletable = true;  // its dataset holds it
+          if (!o.logRefused.isEmpty()) refuse(o.logRefused, o.error);
           break;
         case SmsStoreResult::LogOnly: ++h.dataMessages; break;
-        case SmsStoreResult::Failed: {
-          ++h.kept;
-          deletable = false;
-          failed = true;
-          auto it =
-              std::find_if(refused.begin(), refused.end(), [&](const Refusal& f) { return f.dataset == o.dataset; });
-          if (it == refused.end())
-            refused.push_back({o.dataset, 1, o.error});
-          else
-            ++it->messages;
-          break;
-        }
+        case SmsStoreResult::Failed: refuse(o.dataset, o.error); break;
         case SmsStoreResult::NotStored: break;
       }
     }

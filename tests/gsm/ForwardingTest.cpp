@@ -4,7 +4,9 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "tests/support/AppFolder.h"
+#include "tests/maintenance/OpenTransaction.h"
 #include "tests/support/DamagedPages.h"
+#include "tests/support/RefusingDisk.h"
 #include "tests/support/UnwritableSettings.h"
 
 #include <QDir>
@@ -42,7 +44,7 @@ class ForwardingTest : public ::testing::Test {
   }
 
   ForwardingOutcome Run(bool modemTakesIt = true) {
-    return FwGsmOnTime([&](const QString& number, const QString& text) {
+    return FwGsmOnTime(held_, [&](const QString& number, const QString& text) {
       sent_ << number + " " + text;
       return modemTakesIt;
     });
@@ -52,6 +54,7 @@ class ForwardingTest : public ::testing::Test {
   ManualClock clock_;
   ScopedClock scoped_;
   QStringList sent_;
+  HeldForwardCounts held_;
 };
 
 TEST_F(ForwardingTest, OneLoggerGoesOutOnceThenWaitsForTheInterval) {
@@ -93,6 +96,69 @@ TEST_F(ForwardingTest, ASettingsFileThatCannotBeWrittenIsInTheOutcome) {
   EXPECT_TRUE(next.stored);
   EXPECT_EQ(Setting("FwGsmLastId", ""), "1");
   EXPECT_EQ(sent_.size(), 1);
+}
+
+// A record sent whose forward count the log does not take (held by a second connection or by
+// another program): it is held and not sent again by the next due runs, the run ends at it (the
+// next logger waits, FwGsmHTime stays), and once the log is free its count lands first and the
+// walk goes on.
+TEST_F(ForwardingTest, ARecordWhoseCountIsRefusedIsNotSentAgain) {
+  const QString told = QStringLiteral("短信已转发，但转发次数未能写入数据文件“Log.mdb”（文件正被其他程序使用）。");
+  for (const bool otherProgram : {false, true}) {
+    SCOPED_TRACE(otherProgram ? "another program" : "a second connection");
+    QFile::remove(app_.File("Log.mdb"));
+    ASSERT_TRUE(QFile::copy(testing::BuiltFile("Log.mdb"), app_.File("Log.mdb")));
+    QFile(app_.File("Log.mdb")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(SaveSetting("FwGsmHTime", "2008-1-1 0:0:0"));
+    AddLogRow("11111111", "20250301093000");  // Id 1
+    AddLogRow("22222222", "20250301093000");  // Id 2
+    sent_.clear();
+    std::unique_ptr<testing::OpenTransaction> writer = testing::BeginWriting(otherProgram, app_.File("Log.mdb"));
+    const ForwardingOutcome first = Run();
+    EXPECT_EQ(first.end, ForwardingEnd::CountRefused);
+    EXPECT_EQ(first.sent, 1);
+    EXPECT_EQ(first.countFailure, told);
+    EXPECT_EQ(Setting("FwGsmHTime", ""), "2008-1-1 0:0:0");
+    for (int run = 0; run < 3; ++run) {
+      clock_.Advance(61 * 60 * 1000);
+      const ForwardingOutcome again = Run();
+      EXPECT_EQ(again.end, ForwardingEnd::CountRefused);
+      EXPECT_EQ(again.sent, 0);
+      EXPECT_EQ(again.countFailure, told);
+    }
+    EXPECT_EQ(Count(1), "0");
+    ASSERT_TRUE(writer->Commit());
+    const ForwardingOutcome freed = Run();
+    EXPECT_EQ(freed.end, ForwardingEnd::Walked);
+    EXPECT_EQ(freed.sent, 1);
+    EXPECT_TRUE(freed.countFailure.isEmpty());
+    EXPECT_TRUE(held_.empty());
+    EXPECT_EQ(Count(1), "1");
+    EXPECT_EQ(Count(2), "1");
+    ASSERT_EQ(sent_.size(), 2);
+    EXPECT_TRUE(sent_[0].contains("SN11111111:"));
+    EXPECT_TRUE(sent_[1].contains("SN22222222:"));
+    EXPECT_EQ(Setting("FwGsmHTime", ""), clock_.Now().toString("yyyy-MM-dd HH:mm:ss"));
+  }
+}
+
+// The same on a full disk, without which the count's journal cannot be written: the record went
+// once, and the next due runs (of the same program) send it no more. (The test's file-size limit
+// reaches the database engine as a write error; a disk that is really full is told as "磁盘已满".)
+TEST_F(ForwardingTest, ARecordWhoseCountMeetsAFullDiskIsNotSentAgain) {
+  AddLogRow("12345678", "20250301093000");
+  const QString told = testing::OnRefusingDisk(0, [&] {
+    QStringList seen;
+    for (int run = 0; run < 3; ++run) {
+      const ForwardingOutcome out = Run();
+      seen << QStringLiteral("%1:%2").arg(out.sent).arg(out.countFailure);
+      clock_.Advance(61 * 60 * 1000);
+    }
+    return seen.join(u'\n') + QStringLiteral("|sends:%1").arg(sent_.size());
+  });
+  const QString line = QStringLiteral("短信已转发，但转发次数未能写入数据文件“Log.mdb”（读写文件时出错）。");
+  EXPECT_EQ(told, QStringLiteral("1:%1\n0:%1\n0:%1|sends:1").arg(line));
+  EXPECT_EQ(Count(1), "0");
 }
 
 TEST_F(ForwardingTest, TwoLoggersTheFirstWithNothingNewDoesNotStopTheSecond) {

@@ -12,6 +12,7 @@
 #include "platform/Database.h"
 #include "platform/GbkText.h"
 #include "sim/InProcessModem.h"
+#include "tests/maintenance/OpenTransaction.h"
 #include "tests/support/AppFolder.h"
 
 #include <QCoreApplication>
@@ -70,8 +71,10 @@ class ReceptionEngineTest : public ::testing::Test {
     IsGsmPaused = false;
     GsmSignalQuality.clear();
     FrmGsmReceiving::ReceiveTickCount = 0;
+    FrmGsmReceiving::HeldForwards.clear();
   }
   void TearDown() override {
+    FrmGsmReceiving::HeldForwards.clear();
     SetSoundPlayer(nullptr);
     GsmModemPort().Close();
   }
@@ -474,6 +477,63 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
     EXPECT_EQ(Model().Messages().size(), row.left);
     EXPECT_EQ(sounds.played, row.played);
   }
+}
+
+// "Log.mdb" held by another connection across timed passes: a forward whose count it refuses is
+// not sent again, a reading whose copy it refuses stays in the modem, each told once per pass;
+// once the log is free the next pass completes both, nothing twice.
+TEST_F(ReceptionEngineTest, ALogHeldByAnotherConnectionLosesAndRepeatsNothing) {
+  ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "0"));
+  ASSERT_TRUE(SaveSetting("FwGsmCode", "+8613900000009"));
+  ASSERT_TRUE(SaveSetting("FwGsmFun", "1"));
+  ASSERT_TRUE(SaveSetting("FwGsmTimedist", "60"));
+  const QString storeRefused =
+      QStringLiteral("fail:1条短信未能存入数据文件“Log.mdb”（文件正被其他程序使用），仍保留在Gsm-Modem中。");
+  const QString countRefused =
+      QStringLiteral("fail:短信已转发，但转发次数未能写入数据文件“Log.mdb”（文件正被其他程序使用）。");
+  auto logRows = [&] {
+    auto db = Database::Open(app.File("Log.mdb"), Database::Mode::ReadOnly);
+    QStringList rows;
+    auto rs =
+        db ? db->Query("SELECT MyId, 短信转发次数 FROM [测量数据] WHERE 主地址 = '12345678' ORDER BY Id") : nullptr;
+    if (!rs || rs->ForEach([&](const RowSet& r) { rows << r.Text(0) + "/" + r.Text(1); }) != RowStep::End)
+      return QStringList{"<unreadable>"};
+    return rows;
+  };
+
+  // The first pass stores and forwards; the log is taken by another connection as the forward goes.
+  std::unique_ptr<testing::OpenTransaction> writer;
+  Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
+  Model().afterCommand = [&](const sim::ModemCommand& c) {
+    if (c.line.startsWith("AT+CMGS") && !writer) writer = testing::BeginWriting(false, app.File("Log.mdb"));
+  };
+  engine.Timer1_Timer();
+  Model().afterCommand = nullptr;
+  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", countRefused, "done:new"}));
+  EXPECT_EQ(logRows(), QStringList{"20250131140000/0"});
+
+  // An hour on, the log still held: a new reading stays in the modem, nothing is sent again.
+  notices.log.clear();
+  clock.Advance(61 * 60 * 1000);
+  Model().AddMessage("+8613900000001", "2025-01-31 15:00 SN12345678 " + kItems);
+  engine.Timer1_Timer();
+  EXPECT_EQ(notices.log, (QStringList{"tray+", storeRefused, "tray-", countRefused, "done:new"}));
+  EXPECT_EQ(Model().Messages().size(), 1u);
+  EXPECT_EQ(Model().Sent().size(), 1u);
+
+  // The log free: the held count lands, the kept reading gets its log copy and leaves the modem,
+  // and the newer record goes.
+  ASSERT_TRUE(writer->Commit());
+  notices.log.clear();
+  engine.Timer1_Timer();
+  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", "done:new"}));
+  EXPECT_TRUE(Model().Messages().empty());
+  EXPECT_EQ(DatasetKeys("12345678"), (QStringList{"20250131140000/241", "20250131150000/241"}));
+  EXPECT_EQ(logRows(), (QStringList{"20250131140000/1", "20250131150000/1"}));
+  ASSERT_EQ(Model().Sent().size(), 2u);
+  EXPECT_TRUE(Model().Sent()[0].text.startsWith("2025-01-31,14:00:00,SN12345678:"));
+  EXPECT_TRUE(Model().Sent()[1].text.startsWith("2025-01-31,15:00:00,SN12345678:"));
 }
 
 TEST_F(ReceptionEngineTest, APausedReceptionCountsNoTicks) {

@@ -21,6 +21,7 @@
 #include "platform/GbkText.h"
 #include "platform/Paths.h"
 #include "sim/InProcessModem.h"
+#include "tests/maintenance/OpenTransaction.h"
 #include "tests/support/AppFolder.h"
 
 #include <QDataStream>
@@ -213,6 +214,7 @@ void KeptItsUnstoredMessage(const ModemModel& m, const Watch&, const Notices& n,
 }
 
 TEST_F(ReceptionSafetyTest, NoReadingLostDoubledOrMisplaced) {
+  std::unique_ptr<testing::OpenTransaction> logWriter;  // another program writing "Log.mdb"
   const Script scripts[] = {
       {"a renumbering storage listing by index up", RenumberingModem(sim::ListingOrder::Ascending), 1,
        KeptItsUnstoredMessage},
@@ -395,6 +397,21 @@ TEST_F(ReceptionSafetyTest, NoReadingLostDoubledOrMisplaced) {
          ASSERT_EQ(n.failures.size(), 1);
          EXPECT_TRUE(n.failures[0].contains(
              QStringLiteral("“Smstmp.txt”无法写入（同名的文件夹占用了文件名）：2条没有存入数据文件的短信")));
+       }},
+      {"Log.mdb held by another program",
+       [&logWriter](ModemModel& m, testing::TempAppFolder& app) {
+         m.AddMessage("+8613900000001", Data("11111111", 0));
+         m.AddMessage("+8613900000001", Data("255255255", 1));  // no dataset: the log is its only copy
+         logWriter = testing::BeginWriting(true, app.File("Log.mdb"));
+       },
+       1,
+       [&logWriter](const ModemModel& m, const Watch&, const Notices& n, const GsmPassResult&) {
+         EXPECT_TRUE(logWriter->Commit());
+         logWriter.reset();
+         EXPECT_EQ(m.Messages().size(), 2u);
+         EXPECT_EQ(CountCommands(m, "AT+CMGD"), 0);
+         EXPECT_EQ(n.failures, QStringList{QStringLiteral(
+                                   "2条短信未能存入数据文件“Log.mdb”（文件正被其他程序使用），仍保留在Gsm-Modem中。")});
        }},
       {"a text holding an OK line and a forged read-back",
        [](ModemModel& m, auto&) {

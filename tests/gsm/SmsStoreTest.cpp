@@ -1,6 +1,8 @@
 #include "gsm/SmsStore.h"
 
+#include "platform/Clock.h"
 #include "platform/Database.h"
+#include "tests/maintenance/OpenTransaction.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/RefusingDisk.h"
 
@@ -176,6 +178,73 @@ TEST(SmsStoreTest, ANewDatasetThatCannotTakeItsRowsLeavesNothingBehind) {
   EXPECT_EQ(out.result, SmsStoreResult::Failed);
   EXPECT_FALSE(out.error.isEmpty());
   EXPECT_TRUE(QDir(app.DataFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A log that refuses a reading's copy (held by a second connection or another program, or, for a
+// reading whose only copy is the log, a full disk): the message stays in the modem, told once with
+// the log's name and cause; the next store adds only what is missing, once, and lets it go. A new
+// dataset row counts as a new arrival once; a reading its dataset held before does not.
+TEST(SmsStoreTest, ARefusedLogCopyKeepsTheMessageUntilTheLogHoldsIt) {
+  enum class Refusal { SecondConnection, OtherProgram, FullDisk };
+  const struct {
+    const char* name;
+    const char* serial;
+    bool datasetBefore;  // its dataset exists (empty) before
+    Refusal refusal;
+    const char* cause;
+    int datasetRows;  // the reading's rows in its dataset after every store; also its new arrivals
+  } cases[] = {
+      {"a new dataset", "12345678", false, Refusal::SecondConnection, "文件正被其他程序使用", 1},
+      {"an existing dataset", "12345678", true, Refusal::OtherProgram, "文件正被其他程序使用", 1},
+      {"the 255 rule, no dataset", "255255255", false, Refusal::SecondConnection, "文件正被其他程序使用", 0},
+      {"the 255 rule, another program", "255255255", false, Refusal::OtherProgram, "文件正被其他程序使用", 0},
+      {"the 255 rule on a full disk", "255255255", false, Refusal::FullDisk, "读写文件时出错", 0},
+  };
+  ManualClock clock;  // the wait for a lock passes at once
+  ScopedClock useClock(&clock);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempAppFolder app;
+    QDir().mkpath(app.DataFolder());
+    const QString dataset = app.DataFolder() + "SN_" + c.serial + "_SM000000000000.mdb";
+    if (c.datasetBefore) {
+      ASSERT_TRUE(QFile::copy(app.File("砼温QZ_记录2K.mdb"), dataset));
+    }
+    const SmsListing listing =
+        ParseSmsListing(QStringLiteral("+CMGL: 5,\"REC READ\",\"+8613900000001\",,\"24/05/01,12:30:00+32\"\r\n") +
+                            Body(c.serial).replace(u'#', u'=') + QStringLiteral("\r\n\r\nOK\r\n"),
+                        true);
+    auto store = [&] {
+      const SmsHandling h = StoreListing(listing);
+      QStringList deletable;
+      for (int i : h.deletable) deletable << QString::number(i);
+      return QStringLiteral("deletable:%1|new:%2|earlier:%3|%4")
+          .arg(deletable.join(u','))
+          .arg(h.dataMessages - h.earlier)
+          .arg(h.earlier)
+          .arg(h.failures.join(u'\n'));
+    };
+    QString refused;
+    if (c.refusal == Refusal::FullDisk) {
+      refused = testing::OnRefusingDisk(0, store);
+    } else {
+      const std::unique_ptr<testing::OpenTransaction> writer =
+          testing::BeginWriting(c.refusal == Refusal::OtherProgram, app.File("Log.mdb"));
+      refused = store();
+      EXPECT_TRUE(writer->Commit());
+    }
+    EXPECT_EQ(refused, QStringLiteral("deletable:|new:%1|earlier:0|1条短信未能存入数据文件“Log.mdb”（%2），仍保留在Gsm-"
+                                      "Modem中。")
+                           .arg(c.datasetRows)
+                           .arg(c.cause));
+    EXPECT_EQ(Rows(app.File("Log.mdb")).filter(c.serial).size(), 0);
+    // The log free: its copy is added; again (as after a failed delete): nothing more.
+    EXPECT_EQ(store(), QStringLiteral("deletable:5|new:%1|earlier:%2|").arg(1 - c.datasetRows).arg(c.datasetRows));
+    const QString again = store();
+    EXPECT_TRUE(again.startsWith("deletable:5|") && again.endsWith("|")) << again.toStdString();
+    EXPECT_EQ(Rows(app.File("Log.mdb")).filter(c.serial).size(), 1);
+    EXPECT_EQ(c.datasetRows ? Rows(dataset).size() : qsizetype{0}, c.datasetRows);
+  }
 }
 
 TEST(SmsStoreTest, AReadingIsStoredOnce) {
