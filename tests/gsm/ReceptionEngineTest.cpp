@@ -93,6 +93,12 @@ class ReceptionEngineTest : public ::testing::Test {
       return {"<unreadable>"};
     return keys;
   }
+  // Forwarding on, every hour, to +8613900000009.
+  static void ForwardHourly() {
+    EXPECT_TRUE(SaveSetting("FwGsmCode", "+8613900000009"));
+    EXPECT_TRUE(SaveSetting("FwGsmFun", "1"));
+    EXPECT_TRUE(SaveSetting("FwGsmTimedist", "60"));
+  }
   // The dataset of `serial` is a file that is no database: storing into it fails. Callers wrap it
   // in ASSERT_NO_FATAL_FAILURE.
   void PutUnreadableDataset(const QString& serial) {
@@ -241,9 +247,7 @@ TEST_F(ReceptionEngineTest, APortThatDoesNotExistCountsAsNoModem) {
 TEST_F(ReceptionEngineTest, TimedPassesFollowTheIntervalAndForward) {
   EXPECT_TRUE(SaveSetting("GsmUseCheck", "1"));
   EXPECT_TRUE(SaveSetting("GsmReceiveTimedist", "15分钟"));
-  EXPECT_TRUE(SaveSetting("FwGsmCode", "+8613900000009"));
-  EXPECT_TRUE(SaveSetting("FwGsmFun", "1"));
-  EXPECT_TRUE(SaveSetting("FwGsmTimedist", "60"));
+  ForwardHourly();
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   for (int tick = 1; tick < 30; ++tick) engine.Timer1_Timer();
   EXPECT_TRUE(Model().CommandLines().isEmpty());
@@ -275,9 +279,7 @@ TEST_F(ReceptionEngineTest, TicksThatDoNothing) {
 }
 
 TEST_F(ReceptionEngineTest, AnImmediatePassOnlyReceives) {
-  EXPECT_TRUE(SaveSetting("FwGsmCode", "+8613900000009"));
-  EXPECT_TRUE(SaveSetting("FwGsmFun", "1"));
-  EXPECT_TRUE(SaveSetting("FwGsmTimedist", "60"));
+  ForwardHourly();
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   engine.ReceiveImmediately();
   EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-"}));
@@ -485,9 +487,7 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
 TEST_F(ReceptionEngineTest, ALogHeldByAnotherConnectionLosesAndRepeatsNothing) {
   ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
   ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "0"));
-  ASSERT_TRUE(SaveSetting("FwGsmCode", "+8613900000009"));
-  ASSERT_TRUE(SaveSetting("FwGsmFun", "1"));
-  ASSERT_TRUE(SaveSetting("FwGsmTimedist", "60"));
+  ForwardHourly();
   const QString storeRefused =
       QStringLiteral("fail:1条短信未能存入数据文件“Log.mdb”（文件正被其他程序使用），仍保留在Gsm-Modem中。");
   const QString countRefused =
@@ -619,9 +619,7 @@ TEST_P(EntryDuringAPassTest, TheEntryRunsOnceThePassHasReturned) {
   const AskRow& row = GetParam();
   ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
   ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "0"));
-  ASSERT_TRUE(SaveSetting("FwGsmCode", "+8613900000009"));
-  ASSERT_TRUE(SaveSetting("FwGsmFun", "1"));
-  ASSERT_TRUE(SaveSetting("FwGsmTimedist", "60"));
+  ForwardHourly();
   Model().AddMessage("+8613900000001", "2025-01-31 14:00 SN12345678 " + kItems);
   Model().AddMessage("+8613900000002", "2025-01-31 14:00 SN87654321 " + kItems);
   Model().AddMessage("+8613900000003", "2025-01-31 14:10 SN12345678 " + kItems);
