@@ -164,14 +164,15 @@ FileWriteResult ReplaceFile(const QString& from, const QString& to) {
 }
 
 FileWriteResult CopyFileAtomically(const QString& from, const QString& to, bool keepModificationTime) {
+  // A source that cannot be read is a file the copy lacks, never a missing folder.
   const int src = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-  if (src < 0) return {errno};
+  if (src < 0) return {errno, MissingPart::File};
   AtomicFileWriter dst(to);
   struct stat st {};
   if (::fstat(src, &st) != 0) {
     const int error = errno;
     ::close(src);
-    return {error};
+    return {error, MissingPart::File};
   }
   if (keepModificationTime) dst.KeepModificationTime(st.st_mtim);
   char buf[1 << 16];
@@ -181,7 +182,7 @@ FileWriteResult CopyFileAtomically(const QString& from, const QString& to, bool 
     if (n < 0) {
       const int error = errno;
       ::close(src);
-      return {error};
+      return {error, MissingPart::File};
     }
     if (n == 0) break;
     static_cast<void>(dst.Write(buf, n));

@@ -17,12 +17,14 @@
 
 namespace qz {
 
-// What came of a write: `error` is the errno of the failed step, 0 when everything was written.
+// What came of a write: `error` is the errno of the failed step, 0 when everything was written;
+// `missing` says what a path that is not there was to that step (the source of a copy is a file).
 struct [[nodiscard]] FileWriteResult {
   int error = 0;
+  MissingPart missing = MissingPart::Folder;
   explicit operator bool() const { return error == 0; }
   // The cause in words ("磁盘已满"); empty when written.
-  QString Cause() const { return FileErrorText(error); }
+  QString Cause() const { return FileErrorText(error, missing); }
 };
 
 [[nodiscard]] FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes);

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/FileErrors.h"
 #include "platform/LeadingNumber.h"
 
 #include <QFile>
@@ -159,7 +160,7 @@ QString DatabaseFailureText(int code, const QString& engineText) {
 std::unique_ptr<Database> Database::Open(const QString& path, Mode mode, QString* error) {
   const QFileInfo info(path);
   if (!info.isFile()) {
-    if (error) *error = QStringLiteral("文件不存在");
+    if (error) *error = FileErrorText(info.isDir() ? EISDIR : ENOENT, MissingPart::File);
     return nullptr;
   }
   if (info.size() == 0) {
@@ -205,6 +206,7 @@ bool Database::Recover(const QString& path, QString* error) {
     return !HasJournal(path);
   }
   // Opening for writing and reading the schema plays a journal whose writer is gone back.
+  bool inUse = false;
   if (sqlite3* db = OpenRaw(path, SQLITE_OPEN_READWRITE, error)) {
     // Its answer is the journal below: still there or gone.
     static_cast<void>(ExecSimple(db, "SELECT count(*) FROM sqlite_master", error));
@@ -218,12 +220,16 @@ bool Database::Recover(const QString& path, QString* error) {
       if (ExecSimple(db, "BEGIN IMMEDIATE", nullptr)) {
         if (HasJournal(path)) QFile::remove(JournalOf(path));
         static_cast<void>(ExecSimple(db, "ROLLBACK", nullptr));  // nothing was written; closing ends it too
+      } else {
+        // Another connection holds the lock: its journal is a write at work, not an interrupted one.
+        const int held = sqlite3_errcode(db) & 0xff;
+        inUse = held == SQLITE_BUSY || held == SQLITE_LOCKED;
       }
     }
     sqlite3_close(db);
   }
   if (HasJournal(path)) {
-    if (error) *error = QStringLiteral("文件在上次写入时中断，不能恢复");
+    if (error) *error = inUse ? DatabaseFailureText(SQLITE_BUSY) : QStringLiteral("文件在上次写入时中断，不能恢复");
     return false;
   }
   return true;

@@ -42,14 +42,15 @@ class Database {
   };
 
   // Opens an existing database file. Fails (nullptr, with a reason in *error) when the file is
-  // missing, empty, locked, damaged or not a database. A read-only open of a file whose writer was
-  // interrupted first recovers it (see Recover); when that is not possible it fails saying so.
+  // missing (or a folder holds its name), empty, locked, damaged or not a database. A read-only open of a file whose
+  // writer was interrupted first recovers it (see Recover); when that is not possible it fails saying so.
   static std::unique_ptr<Database> Open(const QString& path, Mode mode, QString* error = nullptr);
   // Brings a file whose writer was interrupted back to its last committed state: when a journal
   // lies beside it, the file is opened for writing once, which plays the journal back. A journal
   // that cannot be played back (beside a missing file, or one the engine ignores, such as a zero
   // header) is removed, unless another connection is writing the file. True when no journal is
-  // left.
+  // left; otherwise *error says why: the file in use when another connection holds its lock, else
+  // the write that cannot be undone.
   [[nodiscard]] static bool Recover(const QString& path, QString* error = nullptr);
   // Removes the database file `path` with its journal, unless a connection of this or another
   // program holds the file: both go while this one holds the file's exclusive lock, which no

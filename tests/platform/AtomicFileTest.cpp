@@ -88,6 +88,7 @@ TEST(AtomicFile, CausesAreWordedForTheUser) {
   const struct {
     int error;
     const char* text;
+    MissingPart missing = MissingPart::Folder;
   } cases[] = {
       {0, ""},
       {ENOSPC, "磁盘已满"},
@@ -99,8 +100,32 @@ TEST(AtomicFile, CausesAreWordedForTheUser) {
       {ETXTBSY, "文件正被其他程序使用"},
       {ENAMETOOLONG, "文件名太长"},
       {EIO, "读写文件时出错"},
+      {ENOENT, "文件夹不存在"},  // the folder of a file being made
+      {ENOENT, "文件不存在", MissingPart::File},
   };
-  for (const auto& c : cases) EXPECT_EQ(FileErrorText(c.error), QString::fromUtf8(c.text)) << c.error;
+  for (const auto& c : cases) EXPECT_EQ(FileErrorText(c.error, c.missing), QString::fromUtf8(c.text)) << c.error;
+}
+
+// A copy says which of its parts is not there: the file it copies, or the folder it copies into.
+TEST(AtomicFile, ACopyNamesWhatIsMissing) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Put(dir.filePath("source.mdb"), "source");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.mdb"));
+  const struct {
+    const char* from;
+    const char* to;
+    const char* cause;
+  } cases[] = {
+      {"gone.mdb", "copy.mdb", "文件不存在"},
+      {"source.mdb", "no-such-folder/copy.mdb", "文件夹不存在"},
+      {"folder.mdb", "copy.mdb", "同名的文件夹占用了文件名"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    EXPECT_EQ(CopyFileAtomically(dir.filePath(c.from), dir.filePath(c.to)).Cause(), QString::fromUtf8(c.cause));
+  }
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("copy.mdb")));
 }
 
 // Every way of writing, on a disk that refuses the write part-way: the file keeps its old bytes,
