@@ -77,10 +77,19 @@ bool DatasetNameFits(const QString& name) {
   return longest <= limit;
 }
 
-bool CreateDatasetFromTemplate(const QString& target) {
+TemplateCopyResult CreateDatasetFromTemplate(const QString& target) {
+  if (QFileInfo::exists(target)) return {};
+  return CopyTemplateTo(target);
+}
+
+TemplateCopyResult CopyTemplateTo(const QString& target) {
+  const QString source = TemplatePath();
+  if (!QFileInfo(source).isFile()) return {false, true, kTemplateMissingText};
   // The copy drops a journal left beside a missing file, which would otherwise be played back
   // into the fresh copy, and never copies a template whose own writer was interrupted.
-  return QFileInfo::exists(target) || Database::CopyFile(TemplatePath(), target);
+  TemplateCopyResult r;
+  r.made = Database::CopyFile(source, target, &r.error);
+  return r;
 }
 
 QString DatasetWorkPath(const QString& name) { return DataFolder() + kWorkPrefix + name + kWorkSuffix; }

@@ -62,9 +62,24 @@ QString SmsDatasetName(const QString& serial);
 // "~<name>.tmp" and its journal), fits the file system's limit on a file name.
 bool DatasetNameFits(const QString& name);
 
+// The cause told when the template is not there (only then does a message speak of it).
+inline const QString kTemplateMissingText = QStringLiteral("找不到数据库模板文件“砼温QZ_记录2K.mdb”");
+
+// What came of making a dataset from the template: true when the target exists; otherwise
+// `noTemplate` says whether the template was missing, and `error` is the cause in words
+// (kTemplateMissingText, or the copy's own: "磁盘已满", ...).
+struct [[nodiscard]] TemplateCopyResult {
+  bool made = true;
+  bool noTemplate = false;
+  QString error;
+  explicit operator bool() const { return made; }
+};
+
 // Copies the template to `target` (through a temporary file, so the target is complete or
-// absent) unless a file of that name exists. True when the target exists afterwards.
-[[nodiscard]] bool CreateDatasetFromTemplate(const QString& target);
+// absent), replacing a file of that name.
+TemplateCopyResult CopyTemplateTo(const QString& target);
+// The same, unless a file of that name exists.
+TemplateCopyResult CreateDatasetFromTemplate(const QString& target);
 
 // The work file of a write of the dataset `name` (a new dataset or an overwrite): beside the
 // datasets, under a name that no dataset pattern matches, renamed into place once its rows are

@@ -60,6 +60,10 @@ class Progress {
   qint64 last_ = 0;
 };
 
+QString NoWorkFileText(const QString& cause) {
+  return QStringLiteral("不能在数据文件夹中建立工作文件（%1）").arg(cause);
+}
+
 // Rows of a dataset, or nothing when it cannot be read.
 [[nodiscard]] std::optional<qint64> DatasetRowCount(const QString& path) {
   auto db = Database::Open(path, Database::Mode::ReadOnly);
@@ -146,11 +150,15 @@ SdImportResult Import::Run() {
     RemoveDatasetWorkFile(writePath_);
     const QString templatePath = TemplatePath();
     const QString source = QFileInfo::exists(templatePath) ? templatePath : target;
-    if (!Database::CopyFile(source, writePath_)) return Fail(0, QStringLiteral("不能在数据文件夹中建立工作文件"));
+    QString error;
+    if (!Database::CopyFile(source, writePath_, &error)) return Fail(0, NoWorkFileText(error));
   } else {
     RemoveDatasetWorkFile(writePath_);
-    if (!CreateDatasetFromTemplate(writePath_)) {
+    // Only a missing template speaks of the template; a copy that failed is told with its cause.
+    const TemplateCopyResult made = CreateDatasetFromTemplate(writePath_);
+    if (!made) {
       RemoveDatasetWorkFile(writePath_);
+      if (!made.noTemplate) return Fail(0, NoWorkFileText(made.error));
       r_.outcome = O::NoTemplate;
       return r_;
     }

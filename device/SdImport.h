@@ -11,6 +11,8 @@
 // its rows. A failure or a crash thus leaves an old dataset as it was and no new one in the list; a
 // new dataset keeps the rows stored before a failure that stopped its import. Work files that a
 // killed import left go before the next import and at start-up.
+#include "device/DatasetFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -48,7 +50,7 @@ struct [[nodiscard]] SdImportResult {
     NoFormatLine,     // the header never reached its format line: nothing created, no message
     UnsafeName,       // serial or stamp not usable in a file name (or the name too long): refused with a message
     Declined,         // an existing dataset and the answer No: nothing changed
-    NoTemplate,       // the template is missing: nothing created, no message
+    NoTemplate,       // the template is missing: nothing created, no message (a failed copy of it is Failed)
     Completed,        // the closing message was shown
     Failed,           // stopped with a message that tells the line and what was stored
   };
@@ -91,8 +93,7 @@ std::vector<SdVolume> MountedVolumes();
 QString TryGetSdLetter();
 
 // What a window tells the user when the template is missing and nothing could be imported.
-inline const QString kNoTemplateText =
-    QStringLiteral("找不到数据库模板文件“砼温QZ_记录2K.mdb”，没有保存任何数据。请重新安装本软件。");
+inline const QString kNoTemplateText = kTemplateMissingText + QStringLiteral("，没有保存任何数据。请重新安装本软件。");
 
 // How often, at most, a long import updates its progress texts and pumps window events.
 constexpr int kImportPumpSliceMs = 20;

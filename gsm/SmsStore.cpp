@@ -95,9 +95,10 @@ bool InsertRows(const QString& path, const std::vector<const SmsDataRow*>& rows,
 bool CreateWithRows(const QString& path, const std::vector<const SmsDataRow*>& rows, QString* error) {
   const QString work = DatasetWorkPath(QFileInfo(path).fileName());
   RemoveDatasetWorkFile(work);
-  bool ok = Database::CopyFile(TemplatePath(), work, error);
-  if (!ok && error && error->isEmpty()) *error = QStringLiteral("不能在数据文件夹中建立工作文件");
-  ok = ok && InsertRows(work, rows, error) && Database::MoveOver(work, path, error);
+  // The cause is the copy's own, or the template's absence when it is not there.
+  const TemplateCopyResult made = CopyTemplateTo(work);
+  if (!made && error) *error = made.error;
+  const bool ok = made && InsertRows(work, rows, error) && Database::MoveOver(work, path, error);
   if (!ok) RemoveDatasetWorkFile(work);
   return ok;
 }

@@ -4,9 +4,11 @@
 #include "core/ui/StatusWindow.h"
 #include "core/ui/StatusWindowProgress.h"
 #include "tests/device/DeviceTestSupport.h"
+#include "tests/support/RefusingDisk.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -147,6 +149,42 @@ TEST_F(SdImportTest, MissingTemplateCreatesNothingAndSaysNothing) {
   EXPECT_EQ(处理(DeviceFixture("kind2011_8ch.txt")).outcome, O::NoTemplate);
   EXPECT_TRUE(DataFiles().isEmpty());
   EXPECT_TRUE(ui.calls.empty());
+}
+
+// A dataset whose work file cannot be made on a full disk is told with the disk as its cause, a new
+// one as well as one that would replace an existing dataset: the template is there, so the message
+// does not speak of it.
+TEST_F(SdImportTest, AWorkFileThatCannotBeMadeIsToldWithItsCause) {
+  const qint64 room = QFileInfo(TemplatePath()).size() - 1;  // the card file is read, a template copy fails
+  const QString failed = QStringLiteral("数据处理未能完成：不能在数据文件夹中建立工作文件（磁盘已满）。\n");
+  const QString dataset = app.DataFolder() + "SN_12345678_SD202501311408.mdb";
+  const struct {
+    const char* what;
+    bool existing;
+    QStringList told;
+  } cases[] = {
+      {"a new dataset", false, {failed + "已保存0条记录。"}},
+      {"over an existing dataset",
+       true,
+       {"计算机中已经存在同名数据库文件，是否覆盖？", failed + "原有的同名数据库文件保持原样，本次的数据没有保存。"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(app.DataFolder()).removeRecursively();
+    if (c.existing) {
+      ASSERT_TRUE(QDir().mkpath(app.DataFolder()));
+      ASSERT_TRUE(QFile::copy(TemplatePath(), dataset));
+    }
+    const QByteArray before = FileBytes(dataset);
+    ui.answers = {Answer::Yes};
+    const QString told = testing::OnRefusingDisk(room, [&] {
+      const SdImportResult r = 处理(DeviceFixture("kind2011_8ch.txt"));
+      return (r.outcome == O::Failed ? QStringLiteral("failed|") : QStringLiteral("?|")) + ui.Messages().join(u'|');
+    });
+    EXPECT_EQ(told, "failed|" + c.told.join(u'|'));
+    EXPECT_EQ(DataFiles(), c.existing ? QStringList{QFileInfo(dataset).fileName()} : QStringList());
+    EXPECT_EQ(FileBytes(dataset), before);
+  }
 }
 
 TEST_F(SdImportTest, UnreadableFileIsReported) {

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace qz {
@@ -263,25 +265,45 @@ TEST(SmsStoreTest, AReadingIsStoredOnce) {
 namespace qz {
 namespace {
 
-// A new SMS dataset on a full disk: the cause is the disk, the message stays in the modem, and no
-// dataset or work file is left behind.
-TEST(SmsStoreTest, ANewDatasetOnAFullDiskIsToldAsAFullDisk) {
-  testing::TempAppFolder app;
-  QDir().mkpath(app.DataFolder());
+// A dataset that cannot be made or written is told with the cause of the step that failed: a full
+// disk, the missing template (not the folder), a folder in the dataset's place. The message stays
+// in the modem, and no dataset or work file is left behind.
+TEST(SmsStoreTest, ADatasetThatCannotBeMadeOrWrittenIsToldWithItsCause) {
   const QString listing = QStringLiteral("+CMGL: 4,\"REC READ\",\"+8613900000001\",,\"24/05/01,12:30:00+32\"\r\n") +
                           Body("12345678").replace(u'#', u'=') + QStringLiteral("\r\n\r\nOK\r\n");
-  // Room for the log database's changes but not for a copy of the template.
-  const qint64 room = QFileInfo(app.File("砼温QZ_记录2K.mdb")).size() - 1;
-  ASSERT_GE(QFileInfo(app.File("Log.mdb")).size(), room);
-  const QString told = testing::OnRefusingDisk(room, [&] {
-    const SmsHandling h = StoreListing(ParseSmsListing(listing, true));
-    QStringList deletable;
-    for (int i : h.deletable) deletable << QString::number(i);
-    return h.failures.join(u'\n') + QStringLiteral("|deleted:") + deletable.join(u',');
-  });
-  EXPECT_EQ(told, QStringLiteral("1条短信未能存入数据文件“SN_12345678_SM000000000000.mdb”（磁盘已满），"
-                                 "仍保留在Gsm-Modem中。|deleted:"));
-  EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  const struct {
+    const char* what;
+    std::function<void(testing::TempAppFolder&)> spoil;
+    bool fullDisk;
+    const char* cause;
+  } cases[] = {
+      {"a full disk", [](testing::TempAppFolder&) {}, true, "磁盘已满"},
+      {"no template", [](testing::TempAppFolder& app) { QFile::remove(app.File("砼温QZ_记录2K.mdb")); }, false,
+       "找不到数据库模板文件“砼温QZ_记录2K.mdb”"},
+      {"a folder in the dataset's place",
+       [](testing::TempAppFolder& app) { QDir().mkpath(app.DataFolder() + "SN_12345678_SM000000000000.mdb"); }, false,
+       "同名的文件夹占用了文件名"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempAppFolder app;
+    QDir().mkpath(app.DataFolder());
+    c.spoil(app);
+    const auto store = [&] {
+      const SmsHandling h = StoreListing(ParseSmsListing(listing, true));
+      QStringList deletable;
+      for (int i : h.deletable) deletable << QString::number(i);
+      return h.failures.join(u'\n') + QStringLiteral("|deleted:") + deletable.join(u',');
+    };
+    // Room for the log database's changes but not for a copy of the template.
+    const qint64 room = QFileInfo(testing::BuiltFile("砼温QZ_记录2K.mdb")).size() - 1;
+    ASSERT_GE(QFileInfo(app.File("Log.mdb")).size(), room);
+    EXPECT_EQ(c.fullDisk ? testing::OnRefusingDisk(room, store) : store(),
+              QStringLiteral("1条短信未能存入数据文件“SN_12345678_SM000000000000.mdb”（%1），仍保留在Gsm-Modem中。"
+                             "|deleted:")
+                  .arg(QString::fromUtf8(c.cause)));
+    EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  }
 }
 
 }  // namespace
