@@ -52,6 +52,12 @@ void DeleteBackedUp(const QString& dataFolder, const QStringList& names, const Q
   }
 }
 
+// A backup folder that this deletion made and then left empty, because no copy got into it, would
+// stand in the restore window as a backup of nothing: it goes again.
+void LeaveNoEmptyBackup(bool madeHere, DeletionResult& r) {
+  if (madeHere && !r.backupFolder.isEmpty() && RemoveFolderIfEmpty(r.backupFolder)) r.backupFolder.clear();
+}
+
 QString NoBackupFolder(const QString& cause) { return QStringLiteral("不能建立备份文件夹（%1）").arg(cause); }
 QString NotCopied(const QString& cause) { return QStringLiteral("不能复制到备份文件夹（%1）").arg(cause); }
 
@@ -66,6 +72,7 @@ DeletionResult DeleteDataset(const QString& dataFolder, const QString& name, con
   const QString file = JoinPath({dataFolder, name});
   if (name.isEmpty() || !QFileInfo(file).isFile()) return r;
   const QString backup = FindFileIgnoringCase(dataFolder, BackupFolderName(moment));
+  const bool madeHere = !QFileInfo::exists(backup);
   QString why;
   if (!FileOps().MakeFolder(backup, &why)) {
     Keep(r, name, NoBackupFolder(why));
@@ -76,6 +83,7 @@ DeletionResult DeleteDataset(const QString& dataFolder, const QString& name, con
     DeleteBackedUp(dataFolder, {name}, r.backupFolder, r);
   else
     Keep(r, name, NotCopied(why));
+  LeaveNoEmptyBackup(madeHere, r);
   return r;
 }
 
@@ -100,6 +108,7 @@ QString DeleteAllPattern(DeleteKind kind) {
 DeletionResult DeleteAllDatasets(const QString& dataFolder, DeleteKind kind, const QDateTime& moment) {
   DeletionResult r;
   const QString backup = FindFileIgnoringCase(dataFolder, BackupFolderName(moment));
+  const bool madeHere = !QFileInfo::exists(backup);
   QString folderWhy;
   const bool made = FileOps().MakeFolder(backup, &folderWhy);
   if (made) r.backupFolder = backup;
@@ -118,6 +127,7 @@ DeletionResult DeleteAllDatasets(const QString& dataFolder, DeleteKind kind, con
     if (!copied.contains(name)) Keep(r, name, NotCopied(failed.value(name)));
   // Exactly the files that were copied.
   DeleteBackedUp(dataFolder, copied, backup, r);
+  LeaveNoEmptyBackup(madeHere, r);
   return r;
 }
 
@@ -140,9 +150,7 @@ bool CopyDataset(const QString& source, const QString& target, QString* why) {
   else if (!QFileInfo(source).isFile())
     reason = QStringLiteral("文件不存在");
   else if (QString why; !CopyFileProven(source, target, &why))
-    reason = QFileInfo::exists(target) && !SameContent(source, target)
-                 ? QStringLiteral("复制后的文件与原文件不一致")
-                 : QStringLiteral("不能复制数据库文件（%1）").arg(why);
+    reason = why == kCopyDiffersText ? why : QStringLiteral("不能复制数据库文件（%1）").arg(why);
   if (why) *why = reason;
   return reason.isEmpty();
 }

@@ -21,7 +21,7 @@ inline const QString kDeleteThisQuestion = QStringLiteral("将删除指定的测
 QString BackupFolderName(const QDateTime& moment);
 
 struct [[nodiscard]] DeletionResult {
-  QString backupFolder;        // full path of the backup folder ("" when none was made)
+  QString backupFolder;        // full path of the backup folder ("" when none was made or kept)
   QStringList deleted;         // names deleted after their backup copies were proven
   QStringList kept;            // names that matched but stay (their backup or deletion failed)
   QMap<QString, QString> why;  // the reason each kept name stays
@@ -29,7 +29,7 @@ struct [[nodiscard]] DeletionResult {
 
 // Deletes dataset `name` of `dataFolder` after copying it into the backup folder of `moment`
 // (an existing folder of that name is used, a file of that name in it replaced). A missing file
-// makes no backup folder.
+// makes no backup folder, and a folder made here that no copy got into is removed again.
 DeletionResult DeleteDataset(const QString& dataFolder, const QString& name, const QDateTime& moment);
 
 // The three kinds of "delete all".
@@ -41,7 +41,8 @@ QString DeleteAllQuestion(DeleteKind kind);
 QString DeleteAllPattern(DeleteKind kind);
 
 // Deletes every dataset of `dataFolder` matching the kind's pattern after copying them into the
-// backup folder of `moment`, which is made first, even when nothing matches.
+// backup folder of `moment`, which is made first, even when nothing matches. When datasets matched
+// but none of their copies got into a folder made here, the folder is removed again.
 DeletionResult DeleteAllDatasets(const QString& dataFolder, DeleteKind kind, const QDateTime& moment);
 
 // What the user is told about datasets that were kept (their backup or deletion failed), one line

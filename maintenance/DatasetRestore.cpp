@@ -150,6 +150,9 @@ RestoreResult RestoreFiles(const QString& backupFolder, const QStringList& names
     else
       fail(name, QStringLiteral("不能复制数据库文件"));
   }
+  // The new backup folder, when no replaced dataset got into it, would stand in the list as a
+  // backup of nothing.
+  if (!r.keptFolder.isEmpty() && RemoveFolderIfEmpty(r.keptFolder)) r.keptFolder.clear();
   return r;
 }
 

@@ -58,7 +58,8 @@ struct [[nodiscard]] RestoreResult {
 // whose dataset another connection is writing (its write lock is held until the copy is done, so
 // no other writer can begin meanwhile and no other connection's journal is touched). A dataset of the
 // same name with other contents is first copied into a new backup folder named after `moment` (a
-// later second when that name is taken); when that copy fails the dataset is not replaced.
+// later second when that name is taken); when that copy fails the dataset is not replaced, and a
+// new folder that holds no copy at the end is removed again.
 RestoreResult RestoreFiles(const QString& backupFolder, const QStringList& names, const QString& dataFolder,
                            const QDateTime& moment);
 // The closing message: kRestoreDoneText, or the files that could not be restored, each with its

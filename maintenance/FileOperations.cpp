@@ -29,7 +29,7 @@ bool FileOperations::RenameFile(const QString& from, const QString& to) { return
 
 bool FileOperations::RemoveFile(const QString& path, QString* why) {
   if (::unlink(QFile::encodeName(path).constData()) == 0) return true;
-  if (why) *why = FileErrorText(errno);
+  if (why) *why = FileErrorText(errno, MissingPart::File);
   return false;
 }
 
@@ -75,9 +75,11 @@ bool CopyFileProven(const QString& from, const QString& to, QString* why) {
   }
   if (!FileOps().CopyFile(from, to, why)) return false;
   if (SameContent(from, to)) return true;
-  if (why) *why = QStringLiteral("复制后的文件与原文件不一致");
+  if (why) *why = kCopyDiffersText;
   return false;
 }
+
+bool RemoveFolderIfEmpty(const QString& folder) { return ::rmdir(QFile::encodeName(folder).constData()) == 0; }
 
 bool CopyFilesToDir(const QString& pattern, const QString& folder, QStringList* copied,
                     QMap<QString, QString>* failed) {

@@ -38,10 +38,17 @@ bool SameFile(const QString& a, const QString& b);
 // Whether both files can be read and hold the same bytes.
 bool SameContent(const QString& a, const QString& b);
 
+// The cause of a copy whose every step succeeded but whose target then differs from its source.
+inline const QString kCopyDiffersText = QStringLiteral("复制后的文件与原文件不一致");
+
 // Copies `from` to `to`, replacing `to`; true only when `to` then holds exactly the bytes of
 // `from`. A copy onto the same file does nothing and succeeds when the file exists. `why` receives
-// the cause of a failure.
+// the cause of a failure: the failed step's, or kCopyDiffersText.
 [[nodiscard]] bool CopyFileProven(const QString& from, const QString& to, QString* why = nullptr);
+
+// Removes `folder` when it is empty (a backup folder that its own step made and left so); a
+// folder holding anything stays. True when it was removed.
+bool RemoveFolderIfEmpty(const QString& folder);
 
 // Copies every file matching `pattern` (a full path whose last part holds the wildcard, matched
 // ignoring case) into the existing folder `folder` under its own name, replacing files of that

@@ -1,5 +1,6 @@
 // Deleting one dataset and the three "delete all" kinds, always after a proven backup copy.
 #include "maintenance/DatasetMaintenance.h"
+#include "maintenance/DatasetRestore.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tests/support/RefusingDisk.h"
 
@@ -172,6 +173,61 @@ TEST_F(DeletionTest, CopyOfADatasetToAChosenFile) {
   EXPECT_TRUE(CopyDataset(Dat() + "SN_1_SD200903151408.mdb", Dat() + "SN_1_SD200903151408.mdb"));
   EXPECT_EQ(ReadBytes(Dat() + "SN_1_SD200903151408.mdb"), BytesOf("SN_1_SD200903151408.mdb"));
   EXPECT_FALSE(CopyDataset(Dat() + "SN_1_SD200903151408.mdb", ""));
+}
+
+// A copy onto a file the user chose, which exists already, on a disk that refuses it: the disk is
+// the cause, and the file keeps its bytes.
+TEST_F(DeletionTest, ACopyOntoAnExistingFileOnAFullDiskSaysTheDiskIsFull) {
+  const QString target = app.Path() + "mine.mdb";
+  PutDatabase(Dat() + "SN_1_SD200903151408.mdb", "the dataset");
+  WriteBytes(target, "an older copy");
+  const QString told = OnRefusingDisk(20, [&] {
+    QString why;
+    return CopyDataset(Dat() + "SN_1_SD200903151408.mdb", target, &why) ? QStringLiteral("copied") : why;
+  });
+  EXPECT_EQ(told, "不能复制数据库文件（磁盘已满）");
+  EXPECT_EQ(ReadBytes(target), "an older copy");
+}
+
+// A deletion or a restore whose copies into a backup folder it made all failed leaves no empty
+// backup folder to be listed as a backup; a folder that was there before stays.
+TEST_F(DeletionTest, AFailedBackupLeavesNoEmptyBackupFolder) {
+  const QString name = "SN_1_SD200903151408.mdb";
+  const QString restoreFrom = app.Path() + "bak_090315142500";
+  PutDatabase(restoreFrom + "/" + name, "the deleted dataset");
+  const struct {
+    const char* what;
+    bool folderThere;  // the backup folder of kMoment exists already
+    std::function<void()> run;
+    QStringList entries;  // of the data folder afterwards
+  } cases[] = {
+      {"delete one", false, [&] { static_cast<void>(DeleteDataset(Dat(), name, kMoment)); }, {name}},
+      {"delete all", false, [&] { static_cast<void>(DeleteAllDatasets(Dat(), DeleteKind::All, kMoment)); }, {name}},
+      {"delete one into an existing folder",
+       true,
+       [&] { static_cast<void>(DeleteDataset(Dat(), name, kMoment)); },
+       {name, "bak_090315142507"}},
+      {"restore over another dataset",
+       false,
+       [&] { static_cast<void>(RestoreFiles(restoreFrom, {name}, Dat(), kMoment)); },
+       {name}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(Dat()).removeRecursively();
+    PutDatabase(Dat() + name, "the dataset");
+    if (c.folderThere) {
+      ASSERT_TRUE(QDir().mkpath(Dat() + "bak_090315142507"));
+    }
+    const QByteArray before = ReadBytes(Dat() + name);
+    EXPECT_EQ(OnRefusingDisk(0,
+                             [&] {
+                               c.run();
+                               return Entries(Dat()).join(u',');
+                             }),
+              c.entries.join(u','));
+    EXPECT_EQ(ReadBytes(Dat() + name), before);
+  }
 }
 
 }  // namespace

@@ -75,6 +75,36 @@ TEST_F(JournalTest, ARestoreLeavesADatasetThatIsBeingWrittenAlone) {
   }
 }
 
+// A dataset that another program or connection is writing, also one that keeps every reader out
+// (BEGIN EXCLUSIVE), is in use: a copy and a deletion say so and leave it, with the writer's
+// journal, as it is; the deletion leaves no backup folder behind.
+TEST_F(JournalTest, ADatasetBeingWrittenIsToldAsInUse) {
+  ManualClock clock;  // the waits for the writer's lock cost no real time
+  ScopedClock scoped(&clock);
+  for (const bool otherProgram : {false, true}) {
+    for (const bool exclusive : {false, true}) {
+      SCOPED_TRACE(std::string(otherProgram ? "another program" : "a second connection") +
+                   (exclusive ? ", exclusive" : ""));
+      QDir(Dat()).removeRecursively();
+      ASSERT_NO_FATAL_FAILURE(MakeDatasetWithRows(Dat() + kName, 50));
+      const std::unique_ptr<OpenTransaction> writer = BeginWriting(otherProgram, Dat() + kName, exclusive);
+      ASSERT_GT(QFileInfo(Dat() + kName + "-journal").size(), 0);
+
+      QString why;
+      EXPECT_FALSE(CopyDataset(Dat() + kName, app.Path() + "mine.mdb", &why));
+      EXPECT_EQ(why, "不能复制数据库文件（文件正被其他程序使用）");
+      const DeletionResult r = DeleteDataset(Dat(), kName, kMoment);
+      EXPECT_EQ(KeptDatasetsText(r), "以下数据未能备份或删除，仍保留在数据目录中：\r\n" + kName +
+                                         "：不能复制到备份文件夹（文件正被其他程序使用）");
+      EXPECT_EQ(Entries(Dat()), (QStringList{kName, kName + "-journal"}));
+      EXPECT_FALSE(QFileInfo::exists(app.Path() + "mine.mdb"));
+
+      EXPECT_TRUE(writer->Commit());
+      EXPECT_EQ(Rows(Dat() + kName), 51);
+    }
+  }
+}
+
 TEST_F(JournalTest, CompactionWorksOnTheStateBeforeTheDeadWriter) {
   ASSERT_NO_FATAL_FAILURE(MakeDatasetWithRows(Dat() + kName, 50));
   ASSERT_NO_FATAL_FAILURE(DieInsideATransaction(Dat() + kName));

@@ -13,7 +13,7 @@ namespace qz::testing {
 
 // A writer in the middle of a transaction that adds one row: a second connection of this program
 // or another program (a forked child, testing::WriterInAnotherProcess). Commit() tells whether its
-// commit went through.
+// commit went through. An exclusive one began with BEGIN EXCLUSIVE: nobody else can read the file.
 class OpenTransaction {
  public:
   virtual ~OpenTransaction() = default;
@@ -22,8 +22,9 @@ class OpenTransaction {
 
 class SecondConnection : public OpenTransaction {
  public:
-  explicit SecondConnection(const QString& path) : db_(Database::Open(path, Database::Mode::Shared)) {
-    EXPECT_TRUE(db_ && db_->Begin() && db_->Execute("INSERT INTO [测量数据] ([MyId]) VALUES ('20110523101600')"));
+  SecondConnection(const QString& path, bool exclusive) : db_(Database::Open(path, Database::Mode::Shared)) {
+    EXPECT_TRUE(db_ && db_->Execute(exclusive ? "BEGIN EXCLUSIVE" : "BEGIN") &&
+                db_->Execute("INSERT INTO [测量数据] ([MyId]) VALUES ('20110523101600')"));
   }
   bool Commit() override { return db_->Commit(); }
 
@@ -33,7 +34,7 @@ class SecondConnection : public OpenTransaction {
 
 class OtherProgram : public OpenTransaction {
  public:
-  explicit OtherProgram(const QString& path) : writer_(path, 1) {}
+  OtherProgram(const QString& path, bool exclusive) : writer_(path, 1, exclusive) {}
   bool Commit() override { return writer_.Commit(); }
 
  private:
@@ -41,9 +42,9 @@ class OtherProgram : public OpenTransaction {
 };
 
 // Begins the transaction in another program or in a second connection of this one.
-inline std::unique_ptr<OpenTransaction> BeginWriting(bool otherProgram, const QString& path) {
-  if (otherProgram) return std::make_unique<OtherProgram>(path);
-  return std::make_unique<SecondConnection>(path);
+inline std::unique_ptr<OpenTransaction> BeginWriting(bool otherProgram, const QString& path, bool exclusive = false) {
+  if (otherProgram) return std::make_unique<OtherProgram>(path, exclusive);
+  return std::make_unique<SecondConnection>(path, exclusive);
 }
 
 }  // namespace qz::testing

@@ -64,7 +64,7 @@ void DieBeforeTheJournalHeader(const QString& path) {
   ASSERT_EQ(JournalHead(path), QByteArray(8, '\0'));
 }
 
-WriterInAnotherProcess::WriterInAnotherProcess(const QString& path, int count) {
+WriterInAnotherProcess::WriterInAnotherProcess(const QString& path, int count, bool exclusive) {
   int ready[2];
   int go[2];
   if (pipe(ready) != 0 || pipe(go) != 0) {
@@ -76,7 +76,7 @@ WriterInAnotherProcess::WriterInAnotherProcess(const QString& path, int count) {
     close(ready[0]);
     close(go[1]);
     auto db = Database::Open(path, Database::Mode::Shared);
-    bool ok = db && db->Begin();
+    bool ok = db && (exclusive ? db->Execute("BEGIN EXCLUSIVE") : db->Begin());
     for (int i = 0; ok && i < count; ++i)
       ok = db->Execute("insert into [测量数据] ([MyId],[t1]) values (?,'w')", {QString::number(i)});
     const char state = ok ? 'y' : 'n';

@@ -18,10 +18,11 @@ void DieInsideATransaction(const QString& path);
 void DieBeforeTheJournalHeader(const QString& path);
 
 // A writer in another process that adds `count` rows in a transaction it keeps open (its journal
-// beside the file, header still zero) until Commit().
+// beside the file, header still zero) until Commit(). An `exclusive` one begins with BEGIN
+// EXCLUSIVE, so meanwhile no other connection can even read the file.
 class WriterInAnotherProcess {
  public:
-  WriterInAnotherProcess(const QString& path, int count);
+  WriterInAnotherProcess(const QString& path, int count, bool exclusive = false);
   ~WriterInAnotherProcess();
   WriterInAnotherProcess(const WriterInAnotherProcess&) = delete;
   WriterInAnotherProcess& operator=(const WriterInAnotherProcess&) = delete;
