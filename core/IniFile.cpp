@@ -217,6 +217,15 @@ bool SaveIniSetting(const QString&, const QString& section, const QString& key, 
   return WriteIniString(section, key, ValueText(value), IniFileName());
 }
 
+QString SettingsUnreadableText() {
+  const QString file = IniFileName();
+  QByteArray all;
+  const int error = ReadWhole(file, &all);
+  if (error == 0) return {};
+  return QStringLiteral("无法读取设置文件“%1”（%2），本次使用默认设置。")
+      .arg(QFileInfo(file).fileName(), FileErrorText(error, MissingPart::File));
+}
+
 MessageBoxRequest SettingsNotSavedMessage() {
   const QString file = IniFileName();
   // The cause of the failed write, or what is seen in the way of one.

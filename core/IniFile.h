@@ -44,6 +44,11 @@ inline QString Setting(const QString& key, const QVariant& def) {
   return SaveIniSetting(kIniApp, kIniSection, key, value);
 }
 
+// What the start-up tells when the settings file is there but cannot be read whole (every setting
+// then reads as its default, and the file is never written from the part read):
+// "无法读取设置文件“AppSetting.ini”（<cause>），本次使用默认设置。"; empty when it reads or is not there.
+QString SettingsUnreadableText();
+
 // The message of every place whose settings could not be stored: "设置没有保存：无法写入文件
 // “AppSetting.ini”。", with the cause of the last failed write ("（磁盘已满）"), or what keeps the
 // file from being written when that is seen.

@@ -72,10 +72,12 @@ QString SeedProgramFolder(const QString& shipped, const QString& target) {
     if (!(rel.endsWith(".mdb", Qt::CaseInsensitive) || rel.endsWith(".rtf", Qt::CaseInsensitive) ||
           rel.startsWith("wav/", Qt::CaseInsensitive)))
       continue;
-    // A file the user keeps under another letter case is the same file.
+    // A file the user keeps under another letter case is the same file; a folder of its name is
+    // none, and told as what stands in its way.
     const QString dst = FindFileIgnoringCase(target, rel);
-    if (QFileInfo::exists(dst)) continue;
-    QString why = MakeFolders(QFileInfo(dst).absolutePath());
+    const QFileInfo there(dst);
+    if (there.isFile()) continue;
+    QString why = there.isDir() ? FileErrorText(EISDIR) : MakeFolders(there.absolutePath());
     if (why.isEmpty()) why = CopyFileAtomically(src, dst).Cause();
     if (!why.isEmpty()) failed << rel + QStringLiteral("：") + why;
   }

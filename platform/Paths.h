@@ -23,7 +23,7 @@ QString MakeFolders(const QString& folder);
 // Makes `target` (and its parents) and copies into it the shipped files of `shipped` that it lacks
 // (databases, the keypad help, "wav/"). Empty when all went well, otherwise the message for the
 // user: "程序文件夹“…”不能建立：<cause>。", or "程序自带的以下文件未能复制到程序文件夹“…”中："
-// followed by one line "<file>：<cause>" per file.
+// followed by one line "<file>：<cause>" per file (a folder standing in a file's place among them).
 QString SeedProgramFolder(const QString& shipped, const QString& target);
 
 // Sets AppPath directly (tests, and the fallback above). A trailing "/" is added when missing.

@@ -1,6 +1,7 @@
 #include "shell/StartupRules.h"
 
 #include "core/Globals.h"
+#include "core/IniFile.h"
 #include "device/DatasetFile.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
@@ -14,14 +15,20 @@ bool PrepareProgramStart(SingleInstance& instance, QStringList arguments) {
     return false;
   }
 
-  // A program folder that could not be made or seeded shows later as unrelated faults: told now.
   QString seedFailure;
   InitAppPath(&seedFailure);
-  if (!seedFailure.isEmpty()) Ui().Message(seedFailure, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
+  TellStartupFailures(seedFailure);
   RemoveInterruptedWrites(ProgramStartTime());
   if (!arguments.isEmpty()) arguments.removeFirst();
   SetCommandLine(arguments.join(' '));
   return true;
+}
+
+void TellStartupFailures(const QString& seedFailure) {
+  // A program folder that could not be made or seeded, or settings that cannot be read, show later
+  // as unrelated faults: told now.
+  for (const QString& failure : {seedFailure, SettingsUnreadableText()})
+    if (!failure.isEmpty()) Ui().Message(failure, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
 }
 
 }  // namespace qz

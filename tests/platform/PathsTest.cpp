@@ -82,6 +82,7 @@ TEST(Paths, SeedingTheProgramFolderTellsWhatItCouldNotDo) {
   QFile blocker(dir.filePath("a-file"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("taken/Log.mdb")));
 
   const struct {
     const char* what;
@@ -97,6 +98,11 @@ TEST(Paths, SeedingTheProgramFolderTellsWhatItCouldNotDo) {
        "程序文件夹“" + dir.filePath("a-file/Calvorin") + "”不能建立：“" + dir.filePath("a-file") +
            "”是文件，不是文件夹。",
        {}},
+      {"a folder in a file's place",
+       dir.filePath("taken"),
+       -1,
+       "程序自带的以下文件未能复制到程序文件夹“" + dir.filePath("taken") + "”中：\r\nLog.mdb：同名的文件夹占用了文件名",
+       {"help.rtf", "wav/beep.wav"}},
       {"a full disk",
        dir.filePath("full"),
        0,

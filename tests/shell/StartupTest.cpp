@@ -1,12 +1,17 @@
 #include "shell/ui/Startup.h"
 
+#include "shell/StartupRules.h"
 #include "shell/ui/frmLogin.h"
 #include "core/Globals.h"
+#include "core/IniFile.h"
 #include "tests/support/AppFolder.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -102,6 +107,39 @@ TEST(Startup, AcceptedLogInCreatesTheMainWindowAndRemovesTheSplash) {
   EXPECT_FALSE(VisibleWindow("frmSplash"));
   EXPECT_EQ(ui.Messages(), QStringList({"密码错误，再试一次！"}));
   ServiceMode = false;
+}
+
+// A settings file that is there but cannot be read is told once before the log-in, after what
+// went wrong with the program folder; every setting then reads as its default and the file stays
+// as it was.
+TEST(Startup, UnreadableSettingsAreToldWithTheirCause) {
+  const struct {
+    const char* what;
+    std::function<bool(const QString& path)> spoil;
+    const char* cause;
+  } cases[] = {
+      {"a folder of its name", [](const QString& p) { return QDir().mkpath(p); }, "同名的文件夹占用了文件名"},
+      // Reading the start of a process's memory fails with an input/output error.
+      {"a read error", [](const QString& p) { return QFile::link("/proc/self/mem", p); }, "读写文件时出错"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempAppFolder app;
+    testing::ScriptedUi ui;
+    const QString ini = app.File("AppSetting.ini");
+    TellStartupFailures(QString());
+    EXPECT_TRUE(ui.calls.empty());  // no file: nothing to tell
+    ASSERT_TRUE(c.spoil(ini));
+    TellStartupFailures(QStringLiteral("程序文件夹“/x”不能建立：磁盘已满。"));
+    EXPECT_EQ(ui.TitledMessages(), QStringList({"错误发生：|程序文件夹“/x”不能建立：磁盘已满。",
+                                                QStringLiteral("错误发生：|无法读取设置文件“AppSetting.ini”（%1），"
+                                                               "本次使用默认设置。")
+                                                    .arg(QString::fromUtf8(c.cause))}));
+    // Reception stays off as the default says, and the default is not stored over the file.
+    EXPECT_EQ(Setting(QStringLiteral("GsmUseCheck"), QStringLiteral("0")), "0");
+    EXPECT_EQ(SettingsUnreadableText(), ui.Messages().last());
+    EXPECT_FALSE(QFileInfo(ini).isFile() && !QFileInfo(ini).isSymLink());
+  }
 }
 
 }  // namespace
