@@ -9,10 +9,12 @@
 #include "device/UsbDownloadModel.h"
 #include "platform/GbkText.h"
 #include "tests/device/DeviceTestSupport.h"
+#include "tests/support/RefusingDisk.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <map>
 
@@ -394,6 +396,16 @@ TEST_F(UsbDownloadTest, SavedOnlyWhenTheImportSucceeded) {
   EXPECT_EQ(ui.Messages().last(), "计算机中已经存在同名数据库文件，是否覆盖？");
   EXPECT_EQ(model.LabHasReadBytes.text, "数据没有保存：已有同名的数据库文件，您选择了不覆盖。");
   EXPECT_EQ(DatasetRows(DatasetPath(1)).size(), 1u);
+
+  // A new dataset on a disk without room for it: the disk is the cause, not the template.
+  clock.SetNow(kReadout.addSecs(7200));
+  const qint64 room = QFileInfo(app.File("砼温QZ_记录2K.mdb")).size() - 1;
+  EXPECT_EQ(testing::OnRefusingDisk(room,
+                                    [&] {
+                                      model.Cmd_Click(UsbDownloadModel::kSave);
+                                      return model.LabHasReadBytes.text;
+                                    }),
+            "数据没有完全保存：导入数据库时出错（不能在数据文件夹中建立工作文件（磁盘已满））。");
 
   // Without the template.
   QFile::remove(app.File("砼温QZ_记录2K.mdb"));
