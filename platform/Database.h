@@ -42,8 +42,9 @@ class Database {
   };
 
   // Opens an existing database file. Fails (nullptr, with a reason in *error) when the file is
-  // missing (or a folder holds its name), empty, locked, damaged or not a database. A read-only open of a file whose
-  // writer was interrupted first recovers it (see Recover); when that is not possible it fails saying so.
+  // missing (or a folder holds its name), empty, locked, damaged or not a database. A read-only
+  // open of a file whose writer was interrupted first recovers it (see Recover); when that is not
+  // possible it fails saying so.
   static std::unique_ptr<Database> Open(const QString& path, Mode mode, QString* error = nullptr);
   // Brings a file whose writer was interrupted back to its last committed state: when a journal
   // lies beside it, the file is opened for writing once, which plays the journal back. A journal
