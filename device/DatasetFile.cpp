@@ -129,6 +129,8 @@ void RemoveStaleWorkFiles(const QDateTime& before) {
 
 void RemoveInterruptedWrites(const QDateTime& before) {
   RemoveStaleWorkFiles(before);
+  // The temporary copies of cut-off replaces: of a work file, of a restored dataset.
+  RemoveStaleTemporaryFiles(DataFolder(), before);
   // Only the program's own databases: the datasets and the program folder's template and log.
   // A journal that cannot be played back stays; the next open of its file tells why.
   const QString data = DataFolder();

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Database.h"
 #include "platform/Paths.h"
+#include "maintenance/DatasetRestore.h"
 #include "maintenance/FileOperations.h"
 
 #include <QFile>
@@ -161,29 +162,34 @@ QString CopyFailedText(const QString& target, const QString& why) {
 
 namespace {
 
-// Compacts one dataset into `work` and puts the result in its place; false (with the reason) when
-// the dataset stays as it was.
+// Compacts one dataset and puts the result in its place; false (with the reason) when the dataset
+// stays as it was. `work` is the data folder's work file. A dataset that is a symbolic link stays
+// one: the file it points to is compacted, through a temporary file beside that file.
 bool CompactOne(const QString& file, const QString& work, QString* why) {
   // A work file left by an interrupted run is never taken for this dataset's.
   if (QFileInfo::exists(work) && !FileOps().RemoveFile(work, nullptr)) {
     *why = QStringLiteral("不能删除上次留下的工作文件") + kCompactWorkFile;
     return false;
   }
+  const QString real = FileBehindLinks(file);
+  const QString compacted = real == file ? work : TemporaryPathFor(real);
   // The write lock: another connection in the middle of a transaction keeps it, and the dataset is
   // skipped; while it is held no other writer can begin, so nothing is lost by the replacement and
   // no journal but a dead writer's (played back by this open) can lie beside the dataset.
   auto lock = Database::Open(file, Database::Mode::Shared, why);
   if (!lock || !lock->HoldWriteLock(why)) return false;
-  bool ok = Database::Compact(file, work, why);
-  if (ok && !(CopyModificationTime(file, work) && SyncFile(work))) {
-    *why = QStringLiteral("不能写入工作文件") + kCompactWorkFile;
+  bool ok = Database::Compact(file, compacted, why);
+  if (ok && !(CopyModificationTime(file, compacted) && SyncFile(compacted))) {
+    *why = QStringLiteral("不能写入工作文件") + QFileInfo(compacted).fileName();
     ok = false;
   }
-  if (ok && !FileOps().RenameFile(work, file)) {
-    *why = QStringLiteral("不能替换原有的数据库文件");
+  if (ok) why->clear();
+  if (ok && !FileOps().RenameFile(compacted, real, why)) {
+    if (why->isEmpty()) *why = QStringLiteral("不能替换原有的数据库文件");
     ok = false;
   }
   lock->Rollback();
+  if (QFileInfo::exists(compacted)) static_cast<void>(FileOps().RemoveFile(compacted, nullptr));
   return ok;
 }
 
@@ -197,9 +203,7 @@ CompactionResult CompactDatasets(const QString& dataFolder) {
     const QString file = JoinPath({dataFolder, name});
     r.beforeKb += WholeKb(file);
     QString why;
-    const bool ok = CompactOne(file, work, &why);
-    if (QFileInfo::exists(work)) static_cast<void>(FileOps().RemoveFile(work, nullptr));
-    if (ok) {
+    if (CompactOne(file, work, &why)) {
       r.compacted << name;
     } else {
       r.failed << name;
@@ -208,6 +212,13 @@ CompactionResult CompactDatasets(const QString& dataFolder) {
     r.afterKb += WholeKb(file);
   }
   return r;
+}
+
+void RemoveInterruptedMaintenance(const QString& dataFolder, const QDateTime& before) {
+  const QFileInfo work(JoinPath({dataFolder, kCompactWorkFile}));
+  if (work.isFile() && !work.isSymLink() && work.metadataChangeTime() < before)
+    static_cast<void>(Database::RemoveUnlessInUse(work.filePath()));
+  for (const BackupEntry& backup : BackupFolders(dataFolder)) RemoveStaleTemporaryFiles(backup.path, before);
 }
 
 QString CompactionReport(const CompactionResult& result) {

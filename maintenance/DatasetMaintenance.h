@@ -73,10 +73,15 @@ struct [[nodiscard]] CompactionResult {
 };
 
 // Compacts every "Sn_*.mdb" (any letter case) of `dataFolder`, in name order. A compacted dataset
-// keeps its modification time. A dataset that another connection is writing is left alone: its
-// write lock is held from the copy to the rename, so no other writer can begin meanwhile, and a
-// dataset whose lock cannot be had is skipped with its journal untouched.
+// keeps its modification time; one that is a symbolic link stays a link to its file, which is
+// compacted. A dataset that another connection is writing is left alone: its write lock is held
+// from the copy to the rename, so no other writer can begin meanwhile, and a dataset whose lock
+// cannot be had is skipped with its journal untouched.
 CompactionResult CompactDatasets(const QString& dataFolder);
+// What a compaction, deletion or restore cut off before `before` (a kill, a power cut) left in
+// `dataFolder`, removed at start-up: the work file "xx.tmp" unless a connection holds it, and the
+// temporary copies in the backup folders (RemoveStaleTemporaryFiles).
+void RemoveInterruptedMaintenance(const QString& dataFolder, const QDateTime& before);
 // The closing message of a compaction: the totals and "任务完成！", followed, when datasets could
 // not be compacted, by a line saying how many and one line for each with its reason.
 QString CompactionReport(const CompactionResult& result);

@@ -1,5 +1,6 @@
 #include "maintenance/FileOperations.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Database.h"
 #include "platform/FileErrors.h"
 #include "platform/Paths.h"
@@ -25,7 +26,9 @@ bool FileOperations::CopyFile(const QString& from, const QString& to, QString* w
   return Database::CopyFileKeepingTime(from, to, why);
 }
 
-bool FileOperations::RenameFile(const QString& from, const QString& to) { return Database::MoveOver(from, to); }
+bool FileOperations::RenameFile(const QString& from, const QString& to, QString* why) {
+  return Database::MoveOver(from, to, why);
+}
 
 bool FileOperations::RemoveFile(const QString& path, QString* why) {
   if (::unlink(QFile::encodeName(path).constData()) == 0) return true;
@@ -34,7 +37,8 @@ bool FileOperations::RemoveFile(const QString& path, QString* why) {
 }
 
 bool FileOperations::MakeFolder(const QString& path, QString* why) {
-  const QString cause = MakeFolders(path);
+  QString cause = MakeFolders(path);
+  if (cause.isEmpty()) cause = FileErrorText(SyncFolder(QFileInfo(path).absolutePath()));
   if (why) *why = cause;
   return cause.isEmpty();
 }

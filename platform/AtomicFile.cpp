@@ -1,8 +1,10 @@
 #include "platform/AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStorageInfo>
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,64 @@ std::function<bool(const QString&)>& FailingWrites() {
 }
 
 bool FailsForTest(const QString& path) { return FailingWrites() && FailingWrites()(path); }
+
+std::function<int(const QString&)>& FolderSyncObserver() {
+  static std::function<int(const QString&)> observer;
+  return observer;
+}
+
+// The mark of a temporary file's name and the length of its random tag.
+constexpr char kTemporaryMark[] = ".~Calvorin-";
+constexpr int kTagLength = 6;
+
+// The folder of a path ("." for a bare name, "/" for the root), without a trailing "/".
+QByteArray FolderOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return QByteArrayLiteral(".");
+  return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+int SyncFolderBytes(const QByteArray& folder) {
+  if (FolderSyncObserver()) {
+    if (const int error = FolderSyncObserver()(QFile::decodeName(folder)); error != 0) return error;
+  }
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = ::fsync(fd) != 0 ? errno : 0;
+  if (error == EINVAL) error = 0;  // a file system without folder syncs: nothing to wait for
+  ::close(fd);
+  return error;
+}
+
+QByteArray TemporaryNameFor(const QByteArray& target) {
+  const qsizetype start = target.lastIndexOf('/') + 1;
+  QByteArray name = target.mid(start);
+  long limit = ::pathconf(FolderOf(target).constData(), _PC_NAME_MAX);
+  if (limit <= 0) limit = 255;
+  // A long name is cut before a character's first byte, so what is left still reads as a name.
+  qsizetype keep = static_cast<qsizetype>(limit) - qsizetype(sizeof kTemporaryMark - 1) - kTagLength;
+  if (name.size() > keep) {
+    while (keep > 0 && (static_cast<uchar>(name[keep]) & 0xC0) == 0x80) --keep;
+    name.truncate(keep);
+  }
+  static constexpr char kTagCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  QByteArray tag(kTagLength, '0');
+  for (char& c : tag) c = kTagCharacters[QRandomGenerator::global()->bounded(int(sizeof kTagCharacters - 1))];
+  return target.left(start) + name + kTemporaryMark + tag;
+}
+
+// Removes the temporary file `path` unless a writer holds its lock (or it is no longer the file
+// of that name).
+void RemoveUnlessHeld(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat held {}, named{};
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    ::unlink(name.constData());
+  ::close(fd);
+}
 
 // The file a write of `path` changes: the end of a chain of symbolic links (at most 40 of them, as
 // the system follows), or `path` itself.
@@ -82,7 +143,7 @@ AtomicFileWriter::AtomicFileWriter(const QString& path) : target_(ResolveLinks(Q
     return;
   }
   for (int tries = 0; fd_ < 0; ++tries) {
-    temp_ = target_ + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    temp_ = TemporaryNameFor(target_);
     // A new file gets the permissions the user's umask gives any new file.
     fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && (errno != EEXIST || tries >= 100)) {
@@ -91,6 +152,8 @@ AtomicFileWriter::AtomicFileWriter(const QString& path) : target_(ResolveLinks(Q
       return;
     }
   }
+  // Held until the file is closed: the clean-up at a start leaves a file being written alone.
+  static_cast<void>(::flock(fd_, LOCK_EX));
   if (exists) {
     // The replaced file's owner is kept where the system allows it; its permissions always.
     static_cast<void>(::fchown(fd_, st.st_uid, st.st_gid));
@@ -149,7 +212,8 @@ FileWriteResult AtomicFileWriter::Commit() {
     return {error_};
   }
   temp_.clear();
-  return {};
+  error_ = SyncFolderBytes(FolderOf(target_));
+  return {error_};
 }
 
 FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes) {
@@ -159,8 +223,46 @@ FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes
 }
 
 FileWriteResult ReplaceFile(const QString& from, const QString& to) {
-  if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return {errno};
-  return {};
+  const QByteArray target = QFile::encodeName(to);
+  if (::rename(QFile::encodeName(from).constData(), target.constData()) != 0) return {errno};
+  return {SyncFolderBytes(FolderOf(target))};
+}
+
+int SyncFolder(const QString& folder) { return SyncFolderBytes(QFile::encodeName(folder)); }
+
+void SetFolderSyncObserver(std::function<int(const QString& folder)> observer) {
+  FolderSyncObserver() = std::move(observer);
+}
+
+QString FileBehindLinks(const QString& path) { return QFile::decodeName(ResolveLinks(QFile::encodeName(path))); }
+
+QString TemporaryPathFor(const QString& target) { return QFile::decodeName(TemporaryNameFor(QFile::encodeName(target))); }
+
+bool IsTemporaryFileName(const QString& fileName) {
+  static const QRegularExpression kName(QStringLiteral("^.+%1[0-9a-z]{%2}$")
+                                            .arg(QRegularExpression::escape(QLatin1String(kTemporaryMark)))
+                                            .arg(kTagLength));
+  return kName.match(fileName).hasMatch();
+}
+
+void RemoveStaleTemporaryFiles(const QString& folder, const QDateTime& before) {
+  QStringList folders = {QDir::cleanPath(folder)};
+  for (qsizetype i = 0; i < folders.size(); ++i) {
+    const QDir dir(folders[i]);
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+      // A replace through a link writes beside the file the link points to; those folders are
+      // looked at too, but no link found there leads further.
+      if (f.isSymLink()) {
+        if (i == 0)
+          folders << QDir::cleanPath(QFile::decodeName(FolderOf(ResolveLinks(QFile::encodeName(f.filePath())))));
+        continue;
+      }
+      // The time of the last change of any kind: a copy given its source's older modification
+      // time before its rename does not look stale while it is written.
+      if (IsTemporaryFileName(f.fileName()) && f.metadataChangeTime() < before) RemoveUnlessHeld(f.filePath());
+    }
+    if (i == 0) folders.removeDuplicates();
+  }
 }
 
 FileWriteResult CopyFileAtomically(const QString& from, const QString& to, bool keepModificationTime) {

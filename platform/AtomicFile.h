@@ -2,14 +2,21 @@
 // Writing files so that a failure never costs what was there.
 //
 // Replacing a file writes a temporary file in the target's folder and checks every step (each
-// write, the sync to the disk, the close, the rename over the target). When any step fails the
-// temporary file goes and the target keeps its bytes; the result carries the errno of the failed
-// step, which FileErrorText turns into the cause a message gives ("磁盘已满"). The replaced file
-// keeps its permissions, a symbolic link keeps pointing where it did (the file it points at is
-// replaced), and a file without write permission is refused.
+// write, the sync to the disk, the close, the rename over the target, the sync of the folder that
+// makes the rename last). When any step fails the temporary file goes and the target keeps its
+// bytes; the result carries the errno of the failed step, which FileErrorText turns into the cause
+// a message gives ("磁盘已满"). The replaced file keeps its permissions, a symbolic link keeps
+// pointing where it did (the file it points at is replaced), and a file without write permission
+// is refused.
+//
+// A temporary file is named after its target with a mark that only this program makes
+// ("AppSetting.ini.~Calvorin-k3j9xq") and is locked while it is written, so what a replace cut off
+// by a kill or a power cut leaves behind is known for what it is and removed at the next start
+// (RemoveStaleTemporaryFiles), and nothing else is.
 #include "platform/FileErrors.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <ctime>
@@ -60,7 +67,8 @@ class AtomicFileWriter {
   struct timespec time_ {};
 };
 
-// Renames `from` over `to` in one step (same folder, same file system).
+// Renames `from` over `to` in one step (same folder, same file system) and syncs `to`'s folder,
+// so the rename outlasts a power cut before anything relies on it.
 [[nodiscard]] FileWriteResult ReplaceFile(const QString& from, const QString& to);
 
 // Copies `from` to `to` through a temporary file in `to`'s folder, so `to` is complete or left as
@@ -77,6 +85,27 @@ class AtomicFileWriter {
 
 // Gives `to` the modification time of `from` (the access time is left as it is).
 [[nodiscard]] bool CopyModificationTime(const QString& from, const QString& to);
+// Writes the folder's names (a rename, a new file or folder in it) to the disk; the errno of a
+// failure, 0 when done. A file system that has no such sync (EINVAL) has nothing to wait for.
+[[nodiscard]] int SyncFolder(const QString& folder);
+// Tests watch the folder syncs: while `observer` is set it is called with each folder about to be
+// synced, and an answer other than 0 is taken as that sync's errno (the folder is then not synced).
+void SetFolderSyncObserver(std::function<int(const QString& folder)> observer);
+
+// The file that a write of `path` changes: the end of its chain of symbolic links, or `path`.
+QString FileBehindLinks(const QString& path);
+
+// A fresh name for a temporary file of `target`, in its folder: the target's name (shortened when
+// the whole would pass the file system's limit on a name) + ".~Calvorin-" + six random letters
+// and digits. The file is not made.
+QString TemporaryPathFor(const QString& target);
+// Whether `fileName` is a name TemporaryPathFor gives, spelled exactly so.
+bool IsTemporaryFileName(const QString& fileName);
+// Removes the temporary files in `folder`, and beside the files its symbolic links point to, that
+// replaces cut off before `before` left behind: files named as TemporaryPathFor names them, last
+// changed before `before` and locked by no writer. Every other file stays.
+void RemoveStaleTemporaryFiles(const QString& folder, const QDateTime& before);
+
 // Tests make the replace of chosen files fail as a full disk would: while `failing` is set and
 // answers true for a path, a replace of that file leaves it as it is and fails with ENOSPC.
 void SetFailingWrites(std::function<bool(const QString& path)> failing);

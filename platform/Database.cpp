@@ -280,8 +280,13 @@ bool Database::MoveOver(const QString& from, const QString& to, QString* error) 
   if (QFileInfo::exists(to)) static_cast<void>(Recover(to));
   // Whatever journal is still beside the old file belongs to it and goes with it.
   QFile::remove(JournalOf(to));
-  if (QFileInfo::exists(JournalOf(to)) || !ReplaceFile(from, to)) {
+  if (QFileInfo::exists(JournalOf(to))) {
     if (error) *error = QStringLiteral("不能替换原有的数据库文件");
+    return false;
+  }
+  // The rename and the sync of its folder: only then does the new file stand for good.
+  if (const FileWriteResult replaced = ReplaceFile(from, to); !replaced) {
+    if (error) *error = QStringLiteral("不能替换原有的数据库文件（%1）").arg(replaced.Cause());
     return false;
   }
   return true;

@@ -59,9 +59,10 @@ class Database {
   // goes as well). True when neither is left; false (with *error) when the file is in use or
   // cannot be removed.
   [[nodiscard]] static bool RemoveUnlessInUse(const QString& path, QString* error = nullptr);
-  // Renames the database file `from` over `to`. A journal beside `to` belongs to the old file: it
-  // is played back into it first (removed when that is not possible), so it can never be played
-  // into the new one.
+  // Renames the database file `from` over `to` and syncs the folder, so the new file stands for
+  // good before anything relies on it. A journal beside `to` belongs to the old file: it is played
+  // back into it first (removed when that is not possible), so it can never be played into the new
+  // one.
   [[nodiscard]] static bool MoveOver(const QString& from, const QString& to, QString* error = nullptr);
   // Copies the database file `from` (recovered first) to `to` through a temporary file, so `to` is
   // complete or absent; a journal left beside `to` is removed first.

@@ -1,5 +1,6 @@
 #include "reports/ExcelWorkbook.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "reports/ReportOutput.h"
 
@@ -112,8 +113,7 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
   int rowsError = 0;  // errno of a failed write of the rows' temporary file
 
   QDir().mkpath(QFileInfo(path).absolutePath());
-  const QString work = path + QStringLiteral(".part");
-  QFile::remove(work);
+  const QString work = TemporaryPathFor(path);
   const QByteArray workName = QFile::encodeName(work);
   const QByteArray tmpDir = QFile::encodeName(QFileInfo(path).absolutePath());
   lxw_workbook_options options{};
@@ -199,6 +199,7 @@ WorkbookResult WriteDatasetWorkbook(const ReportDataset& dataset, const QString&
     }
     target = QFileInfo(path).path() + u'/' + QFileInfo(path).completeBaseName() + QStringLiteral("_%1.xlsx").arg(k);
   }
+  if (const int error = SyncFolder(QFileInfo(target).absolutePath()); error != 0) return WriteFailed(result, error);
   result.status = WorkbookResult::Written;
   result.path = target;
   return result;

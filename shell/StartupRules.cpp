@@ -3,8 +3,11 @@
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "device/DatasetFile.h"
+#include "maintenance/DatasetMaintenance.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/UiServices.h"
+#include "reports/ReportOutput.h"
 #include "shell/SingleInstance.h"
 
 namespace qz {
@@ -18,7 +21,7 @@ bool PrepareProgramStart(SingleInstance& instance, QStringList arguments) {
   QString seedFailure;
   InitAppPath(&seedFailure);
   TellStartupFailures(seedFailure);
-  RemoveInterruptedWrites(ProgramStartTime());
+  RemoveLeftovers(ProgramStartTime());
   if (!arguments.isEmpty()) arguments.removeFirst();
   SetCommandLine(arguments.join(' '));
   return true;
@@ -29,6 +32,13 @@ void TellStartupFailures(const QString& seedFailure) {
   // as unrelated faults: told now.
   for (const QString& failure : {seedFailure, SettingsUnreadableText()})
     if (!failure.isEmpty()) Ui().Message(failure, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
+}
+
+void RemoveLeftovers(const QDateTime& before) {
+  RemoveInterruptedWrites(before);
+  RemoveInterruptedMaintenance(DataFolder(), before);
+  for (const QString& folder : {AppPath(), ReportFolder(), FindFileIgnoringCase(AppPath(), QStringLiteral("wav"))})
+    RemoveStaleTemporaryFiles(folder, before);
 }
 
 }  // namespace qz

@@ -45,9 +45,9 @@ class FailingFileOps : public FileOperations {
     }
     return FileOperations::CopyFile(from, to, why);
   }
-  bool RenameFile(const QString& from, const QString& to) override {
+  bool RenameFile(const QString& from, const QString& to, QString* why) override {
     if (failRename.contains(QFileInfo(to).fileName())) return false;
-    return FileOperations::RenameFile(from, to);
+    return FileOperations::RenameFile(from, to, why);
   }
   bool RemoveFile(const QString& path, QString* why) override {
     if (failRemove.contains(QFileInfo(path).fileName())) return Fail(why);
