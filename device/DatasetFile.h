@@ -95,10 +95,11 @@ void RemoveDatasetWorkFile(const QString& workPath);
 void RemoveStaleWorkFiles(const QDateTime& before);
 // What writers killed before `before` left behind, removed at start-up: the stale work files above,
 // the temporary files of cut-off replaces in the data folder (RemoveStaleTemporaryFiles: a work
-// file's copy from the template, a restored dataset's copy), and the journal of a dataset ("Sn_*.mdb") or of the template or "Log.mdb" that nobody can play
-// back (Database::Recover: a journal the engine can play back goes into its own file, one beside a
-// missing file or with a header the engine ignores is removed, a file in use keeps its journal).
-// Journals of other files are not touched.
+// file's copy of the template, a restored dataset's copy), and the journal of a dataset
+// ("Sn_*.mdb") or of the template or "Log.mdb" that nobody can play back (Database::Recover: a
+// journal the engine can play back goes into its own file, one beside a missing file or with a
+// header the engine ignores is removed, a file in use keeps its journal). Journals of other files
+// are not touched.
 void RemoveInterruptedWrites(const QDateTime& before);
 // When the running program started.
 QDateTime ProgramStartTime();

@@ -162,34 +162,35 @@ QString CopyFailedText(const QString& target, const QString& why) {
 
 namespace {
 
-// Compacts one dataset and puts the result in its place; false (with the reason) when the dataset
-// stays as it was. `work` is the data folder's work file. A dataset that is a symbolic link stays
-// one: the file it points to is compacted, through a temporary file beside that file.
+// Compacts one dataset into `work` and puts the result in its place; false (with the reason) when
+// the dataset stays as it was.
 bool CompactOne(const QString& file, const QString& work, QString* why) {
   // A work file left by an interrupted run is never taken for this dataset's.
   if (QFileInfo::exists(work) && !FileOps().RemoveFile(work, nullptr)) {
     *why = QStringLiteral("不能删除上次留下的工作文件") + kCompactWorkFile;
     return false;
   }
-  const QString real = FileBehindLinks(file);
-  const QString compacted = real == file ? work : TemporaryPathFor(real);
   // The write lock: another connection in the middle of a transaction keeps it, and the dataset is
   // skipped; while it is held no other writer can begin, so nothing is lost by the replacement and
   // no journal but a dead writer's (played back by this open) can lie beside the dataset.
   auto lock = Database::Open(file, Database::Mode::Shared, why);
   if (!lock || !lock->HoldWriteLock(why)) return false;
-  bool ok = Database::Compact(file, compacted, why);
-  if (ok && !(CopyModificationTime(file, compacted) && SyncFile(compacted))) {
-    *why = QStringLiteral("不能写入工作文件") + QFileInfo(compacted).fileName();
+  bool ok = Database::Compact(file, work, why);
+  if (ok && !(CopyModificationTime(file, work) && SyncFile(work))) {
+    *why = QStringLiteral("不能写入工作文件") + kCompactWorkFile;
     ok = false;
   }
-  if (ok) why->clear();
-  if (ok && !FileOps().RenameFile(compacted, real, why)) {
-    if (why->isEmpty()) *why = QStringLiteral("不能替换原有的数据库文件");
-    ok = false;
+  if (ok) {
+    why->clear();
+    // A dataset that is a symbolic link stays one: the work file is copied over the file it points
+    // to, through a temporary file beside that file, as every replace through a link goes.
+    const QString real = FileBehindLinks(file);
+    QString cause;
+    ok = real == file ? FileOps().RenameFile(work, file, why) : FileOps().CopyFile(work, real, &cause);
+    if (!cause.isEmpty()) *why = QStringLiteral("不能替换原有的数据库文件（%1）").arg(cause);
+    if (!ok && why->isEmpty()) *why = QStringLiteral("不能替换原有的数据库文件");
   }
   lock->Rollback();
-  if (QFileInfo::exists(compacted)) static_cast<void>(FileOps().RemoveFile(compacted, nullptr));
   return ok;
 }
 
@@ -203,7 +204,9 @@ CompactionResult CompactDatasets(const QString& dataFolder) {
     const QString file = JoinPath({dataFolder, name});
     r.beforeKb += WholeKb(file);
     QString why;
-    if (CompactOne(file, work, &why)) {
+    const bool ok = CompactOne(file, work, &why);
+    if (QFileInfo::exists(work)) static_cast<void>(FileOps().RemoveFile(work, nullptr));
+    if (ok) {
       r.compacted << name;
     } else {
       r.failed << name;
@@ -215,9 +218,14 @@ CompactionResult CompactDatasets(const QString& dataFolder) {
 }
 
 void RemoveInterruptedMaintenance(const QString& dataFolder, const QDateTime& before) {
-  const QFileInfo work(JoinPath({dataFolder, kCompactWorkFile}));
-  if (work.isFile() && !work.isSymLink() && work.metadataChangeTime() < before)
-    static_cast<void>(Database::RemoveUnlessInUse(work.filePath()));
+  // The work file goes with its journal, or its journal alone.
+  const QString work = JoinPath({dataFolder, kCompactWorkFile});
+  for (const QFileInfo& f : {QFileInfo(work), QFileInfo(work + QStringLiteral("-journal"))}) {
+    if (f.isFile() && !f.isSymLink() && f.metadataChangeTime() < before) {
+      static_cast<void>(Database::RemoveUnlessInUse(work));
+      break;
+    }
+  }
   for (const BackupEntry& backup : BackupFolders(dataFolder)) RemoveStaleTemporaryFiles(backup.path, before);
 }
 

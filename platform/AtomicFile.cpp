@@ -76,7 +76,8 @@ void RemoveUnlessHeld(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
   const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
-  struct stat held {}, named{};
+  struct stat held {};
+  struct stat named {};
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 &&
       held.st_dev == named.st_dev && held.st_ino == named.st_ino)
     ::unlink(name.constData());
@@ -236,7 +237,9 @@ void SetFolderSyncObserver(std::function<int(const QString& folder)> observer) {
 
 QString FileBehindLinks(const QString& path) { return QFile::decodeName(ResolveLinks(QFile::encodeName(path))); }
 
-QString TemporaryPathFor(const QString& target) { return QFile::decodeName(TemporaryNameFor(QFile::encodeName(target))); }
+QString TemporaryPathFor(const QString& target) {
+  return QFile::decodeName(TemporaryNameFor(QFile::encodeName(target)));
+}
 
 bool IsTemporaryFileName(const QString& fileName) {
   static const QRegularExpression kName(QStringLiteral("^.+%1[0-9a-z]{%2}$")

@@ -335,19 +335,24 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
     if (error) *error = QStringLiteral("压缩的目标文件已存在");
     return false;
   }
+  // A compaction that fails leaves neither the target nor the journal its writing made.
+  const auto drop = [&target] {
+    QFile::remove(target);
+    QFile::remove(JournalOf(target));
+  };
   auto src = Open(source, Mode::Shared, error);
   if (!src) return false;
   // Both passes read the whole file; mapping it saves a copy of every page.
   // Only a hint for speed: without the mapping the passes read as usual.
   static_cast<void>(src->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes)));
   if (!src->Execute(QStringLiteral("VACUUM INTO ?"), {target}, error)) {
-    QFile::remove(target);
+    drop();
     return false;
   }
   src.reset();
   auto check = Open(target, Mode::ReadOnly, error);
   if (!check) {
-    QFile::remove(target);
+    drop();
     return false;
   }
   static_cast<void>(check->Execute(QStringLiteral("PRAGMA mmap_size=%1").arg(kCompactMapBytes)));  // a hint
@@ -357,7 +362,7 @@ bool Database::Compact(const QString& source, const QString& target, QString* er
   check.reset();
   if (!ok) {
     if (error && error->isEmpty()) *error = QStringLiteral("压缩后的文件未通过完整性检查");
-    QFile::remove(target);
+    drop();
   }
   return ok;
 }

@@ -71,7 +71,8 @@ class Database {
   [[nodiscard]] static bool CopyFileKeepingTime(const QString& from, const QString& to, QString* error = nullptr);
   // Creates a new database file from a script of statements (build-time generation, tests).
   [[nodiscard]] static bool CreateFromScript(const QString& path, const QString& script, QString* error = nullptr);
-  // Compacts `source` into `target` (which must not exist) and checks the result's integrity.
+  // Compacts `source` into `target` (which must not exist) and checks the result's integrity. A
+  // compaction that fails leaves neither `target` nor its journal.
   [[nodiscard]] static bool Compact(const QString& source, const QString& target, QString* error = nullptr);
 
   ~Database();

@@ -170,5 +170,40 @@ TEST_F(CompactionTest, ADatasetAnotherConnectionIsWritingIsSkipped) {
   }
 }
 
+// A dataset that is a symbolic link stays one: the file it points to is compacted in its own
+// folder (rows and time kept, nothing left beside it), so later rows still go where the link leads.
+TEST_F(CompactionTest, ALinkedDatasetStaysALinkAndTheFileItPointsToIsCompacted) {
+  const QDateTime readOut(QDate(2011, 5, 23), QTime(10, 16, 42));
+  const QString link = Dat() + "SN_12345678_SD201105231016.mdb";
+  const struct {
+    const char* where;
+    QString target;  // the file the link points to
+  } cases[] = {
+      {"another folder", app.Path() + "elsewhere/pour 3.db"},
+      {"the data folder", Dat() + "pour 3.db"},
+  };
+  QDir().mkpath(Dat());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase(c.target, 50, 500));
+    SetModified(c.target, readOut);
+    ASSERT_TRUE(QFile::link(c.target, link));
+    const QString folder = QFileInfo(c.target).path();
+    const QStringList entries = Entries(folder);
+    const qint64 before = QFileInfo(c.target).size();
+
+    const CompactionResult r = CompactDatasets(Dat());
+    EXPECT_EQ(r.compacted, QStringList{"SN_12345678_SD201105231016.mdb"});
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), c.target);
+    EXPECT_LT(QFileInfo(c.target).size(), before);
+    EXPECT_EQ(RowCount(c.target), 50);
+    EXPECT_EQ(Modified(c.target), readOut);
+    EXPECT_EQ(Entries(folder), entries);
+    EXPECT_FALSE(QFileInfo::exists(Dat() + "xx.tmp"));
+    QFile::remove(link);
+    QFile::remove(c.target);
+  }
+}
+
 }  // namespace
 }  // namespace qz::testing

@@ -53,4 +53,24 @@ QString OnRefusingDisk(qint64 limitBytes, const std::function<QString()>& body) 
   return QString::fromUtf8(text);
 }
 
+namespace {
+void KillSelf(int) { ::kill(::getpid(), SIGKILL); }
+}  // namespace
+
+bool KilledAtLimit(qint64 limitBytes, const std::function<void()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    std::signal(SIGXFSZ, KillSelf);
+    const struct rlimit limit = {static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 }  // namespace qz::testing

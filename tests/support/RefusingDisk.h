@@ -12,4 +12,9 @@ namespace qz::testing {
 
 QString OnRefusingDisk(qint64 limitBytes, const std::function<QString()>& body);
 
+// The same limit, but the child is killed (SIGKILL) at its first write beyond it, as a kill or a
+// power cut stops the program in the middle of a write: nothing of its own clean-up runs. True
+// when the child died so.
+bool KilledAtLimit(qint64 limitBytes, const std::function<void()>& body);
+
 }  // namespace qz::testing
