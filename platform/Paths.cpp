@@ -9,20 +9,26 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qz {
 namespace {
 QString g_appPath;
 
 bool FolderIsWritable(const QString& folder) {
-  QTemporaryFile probe(folder + "/.write-probe-XXXXXX");
-  return probe.open();
+  // Named as a replace's temporary file, so one left by a kill goes at the next start.
+  const QByteArray probe = QFile::encodeName(TemporaryPathFor(folder + QStringLiteral("/.write-probe")));
+  const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.constData());
+  return true;
 }
 
 QStringList SortedIgnoringCase(QStringList names) {
