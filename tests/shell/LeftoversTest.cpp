@@ -73,9 +73,9 @@ QString NewLoggersListing() {
 }
 
 // Each kind of step, killed in a forked child at its first write past a file-size limit (as a
-// kill or a power cut stops it), leaves one temporary file under the name the program gives such
-// files; the next start removes them all, while a user's files that look alike, a replace at
-// work, and the datasets stay as they were.
+// kill or a power cut stops it), leaves its temporary file under the name the program gives such
+// files (a compaction's work file with its journal); the next start removes them all, while a
+// user's files that look alike, a replace at work, and the datasets stay as they were.
 TEST(Leftovers, WhatKilledStepsLeftGoesAtTheNextStartAndNothingElse) {
   testing::TempAppFolder app;
   testing::ScriptedUi ui;
