@@ -115,6 +115,14 @@ TextReportResult WriteTextReport(const QString& path, const ReportDataset& datas
   return result;
 }
 
+QString TextReportNotWrittenText(const QString& cause) {
+  QString text = QStringLiteral("报表没有生成：无法写入文件“%1”").arg(kTextReportWorkFile);
+  if (!cause.isEmpty()) text += QStringLiteral("（%1）").arg(cause);
+  return text + u'。';
+}
+
+QString TextReportNotReadText() { return QStringLiteral("报表没有生成：无法读取文件“%1”。").arg(kTextReportWorkFile); }
+
 QVector<int> TextReportBarPositions(const std::function<double(const QString&)>& width) {
   QVector<int> x(kMaxChannels + 1);
   double at = width(QStringLiteral("——测量日期和时间—"));

@@ -35,7 +35,16 @@ struct [[nodiscard]] TextReportResult {
   qint64 count = 0;
   QString firstTime;  // time texts of the first and last record
   QString lastTime;
+
+  // The report was made: the dataset was read whole (with records or none) and the working file
+  // written. Only such a report may be printed, saved or opened.
+  bool Made() const { return written && failure.isEmpty(); }
 };
+
+// What the window shows when its working file could not be written or read back:
+// "报表没有生成：无法写入文件“txt.tmp”（<cause>）。", "报表没有生成：无法读取文件“txt.tmp”。".
+QString TextReportNotWrittenText(const QString& cause);
+QString TextReportNotReadText();
 
 // Writes the report of `dataset` to `path` (GBK, CR LF): the heading line, then one line per
 // record. With no records, or a dataset that cannot be read completely, the file holds the heading

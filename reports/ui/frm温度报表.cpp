@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace qz {
 namespace {
@@ -121,6 +122,9 @@ frm温度报表::frm温度报表(QWidget* parent) : QDialog(parent) {
   Cmd2txt =
       MakeButton(Frame2, QStringLiteral("Cmd2txt"), QStringLiteral("输出当前报表到文本文件"), 120, 600, 2535, 495);
 
+  // Nothing to print or save before the first refresh has made a report.
+  OfferOutputs(false);
+
   FitDatasetPanel();
   setFixedSize(std::min(width(), std::max(ScreenArea(this).width(), ControlsRight())), height());
   CentreOnScreen(this, CentreOver::FreeArea, CentreBox::Inside);
@@ -164,7 +168,8 @@ void frm温度报表::FitDatasetPanel() {
   // broken over three lines shows whole under the caption line.
   if (Text1->x() >= Lab_Sensor[1]->x() + Lab_Sensor[1]->width())
     Text1->resize(Text1->width(), Frame1->height() - Tw(60) - Text1->y());
-  const int resultGrown = WidenResultBox(Text1, {QStringLiteral("操作结果："), kNoDataText, kHasDataText});
+  const int resultGrown = WidenResultBox(
+      Text1, {QStringLiteral("操作结果："), kNoDataText, kHasDataText, TextReportNotWrittenText(FileErrorText(ENOSPC))});
 
   // The frame grows by as much; the output frame and the buttons move along.
   const int frameGrown = grown + resultGrown;
@@ -185,7 +190,7 @@ void frm温度报表::GetMdbInfo() {
   heading_ = TextReportHeading(0);
 }
 
-bool frm温度报表::GetData(const QString& path) {
+TextReportResult frm温度报表::GetData(const QString& path) {
   ShowBusy();
   StationShow()->Label1->setText(QStringLiteral("请稍等，正在转化数据成ＴＸＴ格式....."));
   PumpEvents();
@@ -202,15 +207,19 @@ bool frm温度报表::GetData(const QString& path) {
   if (!result.written)
     Ui().Message(NotWrittenText(path, FileErrorText(result.writeError)), QStringLiteral("错误发生："), Buttons::Ok,
                  Icon::Critical);
-  if (!result.hasData) {
-    ShowResult(Text1, result.failure.isEmpty() ? kNoDataText : result.failure);
-    return result.written;
+  if (!result.failure.isEmpty()) {
+    ShowResult(Text1, result.failure);
+  } else if (!result.written) {
+    ShowResult(Text1, TextReportNotWrittenText(FileErrorText(result.writeError)));
+  } else if (!result.hasData) {
+    ShowResult(Text1, kNoDataText);
+  } else {
+    ShowResult(Text1, kHasDataText);
+    PumpEvents();
+    Label1[0]->setText(result.firstTime + QStringLiteral("  "));
+    Label1[1]->setText(result.lastTime + QStringLiteral("  "));
   }
-  ShowResult(Text1, kHasDataText);
-  PumpEvents();
-  Label1[0]->setText(result.firstTime + QStringLiteral("  "));
-  Label1[1]->setText(result.lastTime + QStringLiteral("  "));
-  return result.written;
+  return result;
 }
 
 void frm温度报表::SetColumnBars(int channels) {
@@ -251,11 +260,14 @@ void frm温度报表::PlaceBarsAndHeading() {
 void frm温度报表::Refresh() {
   if (refreshing_) return;
   refreshing_ = true;
+  OfferOutputs(false);
   const QString work = AppPath() + kTextReportWorkFile;
+  const TextReportResult result = GetData(work);
+  // Only what this refresh wrote is shown: an earlier report left in a working file that could
+  // not be written is not this one's.
   QString text;
-  // GetData told a work file it could not write: an earlier report left in it is not this one's.
-  // One that cannot be read shows empty.
-  if (GetData(work)) static_cast<void>(ReadGbkFile(work, &text));
+  const bool read = result.written && ReadGbkFile(work, &text);
+  if (result.Made() && !read) ShowResult(Text1, TextReportNotReadText());
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   Txt_Dats->setPlainText(text);
 
@@ -282,17 +294,24 @@ void frm温度报表::Refresh() {
   Image4->show();
   Image3->show();
   headingStrip_->show();
+  OfferOutputs(result.Made() && read);
   refreshing_ = false;
 }
 
+void frm温度报表::OfferOutputs(bool made) {
+  made_ = made;
+  Cmd2Printer->setEnabled(made);
+  Cmd2txt->setEnabled(made);
+}
+
 void frm温度报表::Print() {
-  if (refreshing_) return;
+  if (!made_) return;
   PainterPageSink sink;
   PrintTextReport(Txt_Dats->toPlainText(), Lab_Sensor[0]->text(), deviceName_, sink);
 }
 
 void frm温度报表::SaveAsTxt() {
-  if (refreshing_) return;
+  if (!made_) return;
   SaveTextReport(Lbl_Sn->text(), Txt_Dats->toPlainText());
 }
 

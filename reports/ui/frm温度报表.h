@@ -2,6 +2,8 @@
 // The text report window "温度报表": the report of the selected dataset (CurMdbName) in a text
 // area with column bars over it, printed in landscape pages or saved as a TXT file.
 // The report itself is built by reports/TextReport.h; this class holds widgets and wiring.
+#include "reports/TextReport.h"
+
 #include <QDialog>
 #include <QVector>
 
@@ -38,13 +40,16 @@ class frm温度报表 : public QDialog {
 
   // Device name from CurMdbName into Lbl_Sn.
   void GetMdbInfo();
-  // Writes the report of CurMdbName to `path` and fills the labels.
-  // False when the working file could not be written (told here).
-  bool GetData(const QString& path);
+  // Writes the report of CurMdbName to `path`, fills the labels and shows in Text1 what came of
+  // it: the data found, none, or why no report was made (a working file that could not be
+  // written is also told in a message).
+  TextReportResult GetData(const QString& path);
   // Places bars 0 to N over the text area.
   void SetColumnBars(int channels);
 
-  // The buttons. A refresh, print or save asked for while a refresh runs is ignored.
+  // The buttons. A refresh, print or save asked for while a refresh runs is ignored. Print and
+  // save are offered only while the text area holds a report that was made: never before the
+  // first refresh, during one, or after one that made none.
   void Refresh();
   void Print();
   void SaveAsTxt();
@@ -59,12 +64,15 @@ class frm温度报表 : public QDialog {
   int ControlsRight() const;
   // Moves the bars and the heading strip to the text's columns as it is scrolled now.
   void PlaceBarsAndHeading();
+  // Print and save are offered when `made`.
+  void OfferOutputs(bool made);
 
   QWidget* headingStrip_;
   QVector<int> barX_;  // bar places from the text's left edge
   QString deviceName_;
   QString heading_;
   bool refreshing_ = false;
+  bool made_ = false;  // the text area holds a report that was made
 };
 
 }  // namespace qz

@@ -10,6 +10,7 @@
 #include "core/ui/StatusWindow.h"
 #include "tests/reports/ReportTestData.h"
 #include "tests/support/AppFolder.h"
+#include "tests/support/RefusingDisk.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QApplication>
@@ -443,6 +444,57 @@ TEST_F(TextReportWindowTest, ButtonsAreIgnoredWhileARefreshRuns) {
   EXPECT_EQ(ui.Count(UiCall::Save), 0);
   EXPECT_EQ(ui.Count(UiCall::Print), 0);
   EXPECT_EQ(ReadAll(app.File("txt.tmp")), CrLfLines(kThreeChannelLines));
+}
+
+// What the window shows and offers: its result (line breaks of the box left out), how much text,
+// and whether print and save can be clicked.
+QString Offered(const frm温度报表& w) {
+  return QString(w.Text1->toPlainText()).remove('\n') +
+         QStringLiteral(" | %1 lines | print %2, save %3")
+             .arg(w.Txt_Dats->document()->isEmpty() ? 0 : w.Txt_Dats->document()->blockCount())
+             .arg(w.Cmd2Printer->isEnabled() ? "on" : "off", w.Cmd2txt->isEnabled() ? "on" : "off");
+}
+
+// A working file the disk refuses makes no report: the window says why and offers nothing to
+// print, save or open, not even when asked directly; once the disk has room again, the next
+// refresh makes the report and offers it.
+TEST_F(TextReportWindowTest, AWorkingFileTheDiskRefusesMakesNoReportToOffer) {
+  testing::MakeThreeChannelDataset();
+  CurMdbName = testing::kThreeChannelName;
+  const QString saved = app.File("报表/out.txt");
+  const QString seen = testing::OnRefusingDisk(0, [&] {
+    frm温度报表 w;
+    QStringList seen = {Offered(w)};
+    w.Refresh();
+    seen << ui.TitledMessages() << Offered(w);
+    ui.files = {saved};
+    ui.prints = {true};
+    w.SaveAsTxt();
+    w.Print();
+    seen << QStringLiteral("asked for %1 files, %2 printers, opened %3")
+                .arg(ui.Count(UiCall::Save))
+                .arg(ui.Count(UiCall::Print))
+                .arg(ui.Count(UiCall::OpenDoc));
+
+    testing::DiskHasRoomAgain();
+    w.Refresh();
+    seen << Offered(w);
+    w.Cmd2txt->click();
+    seen << "opened " + ui.Last(UiCall::OpenDoc).text;
+    return seen.join('\n');
+  });
+  EXPECT_EQ(seen, QStringList({
+                                  "操作结果： | 0 lines | print off, save off",
+                                  "错误发生：|无法写入文件：" + app.File("txt.tmp") + "（磁盘已满）",
+                                  "操作结果：报表没有生成：无法写入文件“txt.tmp”（磁盘已满）。 | 0 lines | print off, save off",
+                                  "asked for 0 files, 0 printers, opened 0",
+                                  "操作结果：该站点在设定的时间段内有数据存在！ | 5 lines | print on, save on",
+                                  "opened " + saved,
+                              })
+                      .join('\n'));
+  QStringList report = {"设备序列号:[SN_00012345] 大体积砼电脑测温定时记录数据", ""};
+  report << kThreeChannelLines << "";
+  EXPECT_EQ(ReadAll(saved), CrLfLines(report));
 }
 
 TEST_F(TextReportWindowTest, SmsDatasetShowsOneBar) {

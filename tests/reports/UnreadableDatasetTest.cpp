@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -224,6 +225,9 @@ void UnreadableDatasetTest::ExpectWindowsShow(const QString& shown) {
   text.Refresh();
   ExpectShownWhole(text.Text1, "操作结果：\n" + shown);
   EXPECT_EQ(text.Txt_Dats->toPlainText(), "——测量日期和时间——设备序列号-传感器1-传感器2-传感器3-\n");
+  // The heading alone is no report of this dataset: nothing to print or save.
+  EXPECT_FALSE(text.Cmd2Printer->isEnabled());
+  EXPECT_FALSE(text.Cmd2txt->isEnabled());
 
   FormTable table;
   table.Cmd_刷新->click();

@@ -202,6 +202,19 @@ TEST_F(WindowsReadWholeTest, EveryWindowShowsItsTextsWholeAndNoControlOverAnothe
       {"HTML report", [&]() { return ReportWindow<FormTable>(withRecords); }, "Text1"},
       {"text report, unreadable dataset", [&]() { return ReportWindow<frm温度报表>(notADatabase, true); }, "Text1"},
       {"HTML report, unreadable dataset", [&]() { return ReportWindow<FormTable>(notADatabase, true); }, "Text1"},
+      {"text report, working file refused",
+       [&]() {
+         const QString work = app.Path() + "txt.tmp";
+         // A folder in the working file's place, which the cases before wrote.
+         QFile::remove(work);
+         EXPECT_TRUE(QDir().mkpath(work));
+         const OpenWindow open = ReportWindow<frm温度报表>(withRecords);
+         return OpenWindow{open.window, [close = open.close, work] {
+                             close();
+                             QDir(work).removeRecursively();
+                           }};
+       },
+       "Text1"},
       {"configuration dialog",
        [&]() {
          auto w = std::make_unique<Frm_Set2Equipment>(nullptr, false);

@@ -23,7 +23,10 @@ QString OnRefusingDisk(qint64 limitBytes, const std::function<QString()>& body) 
   if (child == 0) {
     ::close(answer[0]);
     std::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit limit = {static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
+    // Only the soft limit: the hard one stays, so the body may lift the refusal again.
+    struct rlimit limit = {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    limit.rlim_cur = static_cast<rlim_t>(limitBytes);
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
     // A pipe is no file: the limit does not apply to the answer.
     const QByteArray text = body().toUtf8();
@@ -71,6 +74,13 @@ bool KilledAtLimit(qint64 limitBytes, const std::function<void()>& body) {
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+void DiskHasRoomAgain() {
+  struct rlimit limit = {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(5);
+  limit.rlim_cur = limit.rlim_max;
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(5);
 }
 
 }  // namespace qz::testing

@@ -12,7 +12,11 @@ namespace qz::testing {
 
 QString OnRefusingDisk(qint64 limitBytes, const std::function<QString()>& body);
 
-// The same limit, but the child is killed (SIGKILL) at its first write beyond it, as a kill or a
+// Inside such a body: from now on the disk takes every write again, as a disk does once room was
+// made on it.
+void DiskHasRoomAgain();
+
+// OnRefusingDisk's limit, but the child is killed (SIGKILL) at its first write beyond it, as a kill or a
 // power cut stops the program in the middle of a write: nothing of its own clean-up runs. True
 // when the child died so.
 bool KilledAtLimit(qint64 limitBytes, const std::function<void()>& body);
