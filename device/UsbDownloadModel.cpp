@@ -215,6 +215,10 @@ void UsbDownloadModel::Read() {
   arrow = kSave;
   enabled[kSave] = true;
   status_->End();
+  if (lastDownload->outcome == QzDownloadResult::Outcome::NotWritable) {
+    ShowNotWritten(kReadNotWrittenText, lastDownload->text);
+    return;
+  }
   Changed();
 }
 
@@ -235,7 +239,17 @@ void UsbDownloadModel::Save() {
   arrow = kNextDevice;
   LabHasReadBytes.text = lastSave->text;
   status_->End();
+  if (lastSave->outcome == QzSaveResult::Outcome::NotWritable) {
+    ShowNotWritten(kSaveNotWrittenText, lastSave->text);
+    return;
+  }
   Changed();
+}
+
+void UsbDownloadModel::ShowNotWritten(const QString& word, const QString& whole) {
+  LabHasReadBytes.text = word;
+  Changed();
+  status_->Message(whole, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
 }
 
 void UsbDownloadModel::NextDevice() {

@@ -8,6 +8,10 @@
 // pump events) the buttons do nothing, so one step at a time talks to the logger. A step holds the
 // USB link; asked inside another exchange's waits it is refused the link, does nothing and shows
 // "设备正在通讯中，请稍后再读取数据。" in LabHasReadBytes.
+//
+// LabHasReadBytes shows each step's outcome, except a file that could not be written: its name
+// and cause would not fit, so the label says so in a word and a message titled "错误发生：" gives
+// the whole text, as every other failed write of the program is told.
 #include "device/QzConnection.h"
 #include "device/UsbDownload.h"
 
@@ -93,6 +97,8 @@ class UsbDownloadModel {
   void ForgetLogger();
   // A step or command refused the USB link (another exchange is waiting): the busy text.
   void ShowDeviceBusy();
+  // A file the step could not write: `word` in the label, `whole` in a message.
+  void ShowNotWritten(const QString& word, const QString& whole);
   void ShowMemoryStatus(const QzMemoryStatus& status);
   // A memory status of the connected logger gave its record count.
   bool CountKnown() const;
@@ -106,6 +112,10 @@ class UsbDownloadModel {
   QString downloadSerial_;
   int downloadChannels_ = 0;
 };
+
+// What LabHasReadBytes shows when the read or the save could not write its file.
+inline const QString kReadNotWrittenText = QStringLiteral("读取数据失败：不能写入临时文件。");
+inline const QString kSaveNotWrittenText = QStringLiteral("数据没有保存：不能写入文件。");
 
 // The plug-in instruction of the connect step.
 QString UsbPlugInInstruction();

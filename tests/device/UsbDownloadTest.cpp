@@ -416,6 +416,74 @@ TEST_F(UsbDownloadTest, SavedOnlyWhenTheImportSucceeded) {
   EXPECT_EQ(model.arrow, UsbDownloadModel::kNextDevice);
 }
 
+// A file the read or the save cannot write: the label says so in a word, a message gives the
+// file and the cause whole; the dialog goes on to the next step as after any outcome.
+TEST_F(UsbDownloadTest, AFileThatCannotBeWrittenIsToldWholeInAMessage) {
+  ASSERT_TRUE(Model().LoadRecords(1, 1, {Rec(9, 12, 31, 23, 50, {{60, 1}})}));
+  const QString folder = QStringLiteral("（同名的文件夹占用了文件名）");
+  const struct {
+    const char* name;
+    int step;
+    std::function<QString(const std::function<QString()>&)> refuse;  // runs the step where it is refused
+    QString label;
+    QString message;
+    int arrow;
+  } cases[] = {
+      {"read, a folder in the temporary file's place", UsbDownloadModel::kRead,
+       [&](const std::function<QString()>& step) {
+         const QString tmp = app.File("TmpDat000.txt");
+         const QByteArray read = FileBytes(tmp);
+         QFile::remove(tmp);
+         EXPECT_TRUE(QDir().mkpath(tmp));
+         const QString told = step();
+         QDir(tmp).removeRecursively();
+         EXPECT_TRUE(WriteFileAtomically(tmp, read));  // the memory read before, for the saves
+         return told;
+       },
+       "读取数据失败：不能写入临时文件。", "读取数据失败：不能写入临时文件“" + app.File("TmpDat000.txt") + "”" + folder + "。",
+       UsbDownloadModel::kSave},
+      {"save, a full disk", UsbDownloadModel::kSave,
+       [&](const std::function<QString()>& step) { return OnRefusingDisk(0, step); }, "数据没有保存：不能写入文件。",
+       "数据没有保存：不能写入文件“" + app.File("12345678.txt") + "”（磁盘已满）。", UsbDownloadModel::kNextDevice},
+      {"save, a folder in the converted file's place", UsbDownloadModel::kSave,
+       [&](const std::function<QString()>& step) {
+         EXPECT_TRUE(QDir().mkpath(app.File("12345678.txt")));
+         const QString told = step();
+         QDir(app.File("12345678.txt")).removeRecursively();
+         return told;
+       },
+       "数据没有保存：不能写入文件。", "数据没有保存：不能写入文件“" + app.File("12345678.txt") + "”" + folder + "。",
+       UsbDownloadModel::kNextDevice},
+  };
+  model.Load();
+  model.Cmd_Click(UsbDownloadModel::kConnect);
+  model.Cmd_Click(UsbDownloadModel::kRead);
+  clock.SetNow(kReadout);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.calls.clear();
+    const QString told = c.refuse([&] {
+      // What the label shows behind the message, and the message.
+      QString label;
+      ui.onMessage = [&](const MessageBoxRequest&) { label = model.LabHasReadBytes.text; };
+      model.Cmd_Click(c.step);
+      ui.onMessage = nullptr;
+      const UiCall& m = ui.Last(UiCall::Message);
+      return QStringList{label, model.LabHasReadBytes.text, m.title + "|" + m.text,
+                         m.icon == Icon::Critical ? "critical" : "other", QString::number(model.arrow)}
+          .join('\n');
+    });
+    EXPECT_EQ(told.toStdString(),
+              QStringList({c.label, c.label, "错误发生：|" + c.message, "critical", QString::number(c.arrow)})
+                  .join('\n')
+                  .toStdString());
+  }
+  // Nothing was saved; the read-out is still there to be saved.
+  EXPECT_FALSE(QFile::exists(DatasetPath(1)));
+  model.Cmd_Click(UsbDownloadModel::kSave);
+  EXPECT_EQ(model.LabHasReadBytes.text, "数据已保存。");
+}
+
 TEST_F(UsbDownloadTest, NextDeviceForgetsTheLogger) {
   ASSERT_TRUE(
       Model().LoadRecords(2, 1, sim::LoggerModel::SampleRecords(2, 5, QDateTime(QDate(2024, 1, 1), QTime()), 10)));

@@ -28,6 +28,9 @@
 #include "update/ui/frmAbout.h"
 #include "sim/InProcessLogger.h"
 #include "tests/shell/MainWindowFixture.h"
+#include "core/Waits.h"
+#include "platform/Paths.h"
+#include "platform/ui/QtUiServices.h"
 #include "tests/shell/WindowFit.h"
 
 #include <QApplication>
@@ -275,6 +278,54 @@ TEST_F(WindowsReadWholeTest, EveryWindowShowsItsTextsWholeAndNoControlOverAnothe
     const QStringList faults = FaultsOf(c.open(), c.resultBox);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
   }
+}
+
+// A file the USB download cannot save, in a program folder with a long path as it is on a user's
+// machine: the dialog's label shows its word whole, and the message names the file and the cause
+// whole in the real message box.
+TEST_F(WindowsReadWholeTest, AFailedUsbSaveIsToldWholeWithALongPath) {
+  sim::InProcessLogger logger;
+  ASSERT_TRUE(logger.Model().LoadRecords(
+      8, 1, sim::LoggerModel::SampleRecords(8, 20, QDateTime(QDate(2024, 3, 1), QTime(8, 0)), 10)));
+  const QString appPath = AppPath();
+  const QString longFolder = app.Path() + "home/site-engineer/.local/share/Calvorin/";
+  ASSERT_TRUE(QDir().mkpath(longFolder + "12345678.txt"));  // a folder in the converted file's place
+  SetAppPath(longFolder);
+
+  Frm_GetDataFromQzViaUsb w(nullptr, false);
+  w.show();
+  PumpEvents();  // the link sees the adapter plugged in
+  w.Cmd_[UsbDownloadModel::kConnect]->click();
+  w.Cmd_[UsbDownloadModel::kRead]->click();
+  QString told;
+  QStringList boxFaults;
+  ui.onMessage = [&](const MessageBoxRequest& r) {
+    if (r.title != "错误发生：") return;
+    told = r.text;
+    // The message box the user sees, checked as it stands on the screen and then closed.
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box) {
+        boxFaults << "no message box";
+        return;
+      }
+      QApplication::processEvents();
+      boxFaults << TextRoomFaults(box);
+      const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      if (!text || text->text() != told) boxFaults << "the message box shows another text";
+      box->close();
+    });
+    static_cast<void>(QtUi().MessageBox(r));
+  };
+  w.Cmd_[UsbDownloadModel::kSave]->click();
+  ui.onMessage = nullptr;
+  SetAppPath(appPath);
+
+  EXPECT_EQ(told, "数据没有保存：不能写入文件“" + longFolder + "12345678.txt”（同名的文件夹占用了文件名）。");
+  EXPECT_TRUE(boxFaults.isEmpty()) << boxFaults.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(w.LabHasReadBytes->text(), "数据没有保存：不能写入文件。");
+  const QStringList faults = TextRoomFaults(&w) + OverlapFaults(&w, kOverlays);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
