@@ -141,16 +141,6 @@ void ServiceModel::Run(const std::function<void()>& handler) {
   Changed();
 }
 
-bool ServiceModel::Sent(QzSent sent) {
-  if (sent == QzSent::Sent) return true;
-  if (sent == QzSent::Refused) {
-    TellDeviceBusy(status_);
-  } else {
-    status_.Message(kServiceSendFailedText);
-  }
-  return false;
-}
-
 void ServiceModel::Load() {
   caption = UsbLink().Label_Connect();
   PumpEvents();
@@ -209,7 +199,7 @@ void ServiceModel::Fill(int hi) {
     std::array<int, 8> data;
     data.fill(*value);
     for (int lo = 0; lo < kFillEnd; lo += kFillStep) {
-      if (!Sent(WriteQzMem(hi, lo, data))) return;
+      if (!QzSentOrTold(WriteQzMem(hi, lo, data), status_)) return;
       WaitMs(usb::kServiceFillAfterMs);
     }
     status_.Message(kServiceOkText);
@@ -283,7 +273,7 @@ void ServiceModel::CmdSendNewSN2Dev_Click() {
     Changed();
     std::array<int, 8> data{};
     for (int k = 0; k < 4; ++k) data[static_cast<size_t>(k)] = NewSn.mid(2 * k, 2).toInt();
-    static_cast<void>(Sent(WriteQzMem(0, 0, data)));  // told when not sent; nothing follows
+    static_cast<void>(QzSentOrTold(WriteQzMem(0, 0, data), status_));  // told when not sent; nothing follows
   });
 }
 
@@ -303,7 +293,9 @@ void ServiceModel::Cmd_qzXx_At24c512Num_Click() {
 }
 
 void ServiceModel::WriteCounts(int channels, int chips) {
-  if (!Sent(WriteQzMem(0, qzmem::kChannels, {channels, chips, 0, 0, 0, 0, 0, 0}, usb::kChannelWriteGapMs))) return;
+  if (!QzSentOrTold(WriteQzMem(0, qzmem::kChannels, {channels, chips, 0, 0, 0, 0, 0, 0}, usb::kChannelWriteGapMs),
+                    status_))
+    return;
   WaitSecs(usb::kChannelWriteAfterSecs);
   LabChk[3] = LabChk[4] = QStringLiteral("?");
   Changed();
@@ -327,12 +319,12 @@ void ServiceModel::CMD_PwDown_Click() {
   Run([this] {
     List1.push_back({QStringLiteral("向mcu发送了关机命令。"), false});
     Changed();
-    static_cast<void>(Sent(QzPowerDown()));  // told when not sent
+    static_cast<void>(QzSentOrTold(QzPowerDown(), status_));  // told when not sent
   });
 }
 
 void ServiceModel::Cmd_QzResetup_Click() {
-  Run([this] { static_cast<void>(Sent(QzResetup())); });  // told when not sent
+  Run([this] { static_cast<void>(QzSentOrTold(QzResetup(), status_)); });  // told when not sent
 }
 
 }  // namespace qz

@@ -97,8 +97,6 @@ class ServiceModel {
   // Runs `handler` with the USB link held and the model busy; refused the link, tells the device
   // as busy and runs nothing.
   void Run(const std::function<void()>& handler);
-  // True when sent; else tells why not (a refused link as busy) and is false.
-  [[nodiscard]] bool Sent(QzSent sent);
   void Changed();
   void Fill(int hi);
   void Dump();
@@ -120,8 +118,6 @@ QString ServiceClockText(const QStringList& values);
 // Messages of the window.
 inline const QString kServiceOkText = QStringLiteral("ok");
 inline const QString kServiceCommFaultText = QStringLiteral("通讯故障");
-inline const QString kServiceSendFailedText =
-    QStringLiteral("命令没有发送到设备，请检查USB适配线的连接，然后重新联机。");
 inline const QString kServiceBadFillText = QStringLiteral("置入的数值必须是0～255之间的整数，没有向设备发送任何数据。");
 inline const QString kServiceBadChannelsText =
     QStringLiteral("传感器通道数必须是1～32之间的整数，没有向设备发送任何数据。");

@@ -259,17 +259,6 @@ bool Set2EquipmentModel::RunStep(int index) {
   return false;
 }
 
-bool Set2EquipmentModel::Sent(QzSent sent) {
-  if (sent == QzSent::Sent) return true;
-  Changed();
-  if (sent == QzSent::Refused) {
-    TellDeviceBusy(status_);
-  } else {
-    status_.Message(kSendFailedText, kTipTitle);
-  }
-  return false;
-}
-
 bool Set2EquipmentModel::Connect() {
   if (status_.Message(UsbPlugInInstruction(), QString(), Buttons::OkCancel) == Answer::Cancel) return false;
   status_.Begin(QStringLiteral("请稍等，正在联机读取信息...."));
@@ -309,7 +298,7 @@ bool Set2EquipmentModel::Clear() {
   status_.Begin(QStringLiteral("请稍等，正在发送清空命令给设备....."));
   const QzSent sent = ClsQzData(&status_);
   status_.End();
-  return Sent(sent);
+  return QzSentOrTold(sent, status_, kTipTitle);
 }
 
 bool Set2EquipmentModel::SendParameters() {
@@ -330,7 +319,7 @@ bool Set2EquipmentModel::SendParameters() {
     const QzSent sent = WriteQzMem(0, a, data, usb::kConfigWriteGapMs);
     if (sent != QzSent::Sent) {
       status_.End();
-      return Sent(sent);
+      return QzSentOrTold(sent, status_, kTipTitle);
     }
     status_.First(QStringLiteral("正在发送参数给QZ设备，进度：") + QString::number(k * 100 / 6) +
                   QStringLiteral("%..."));
@@ -344,7 +333,7 @@ bool Set2EquipmentModel::SetClock() {
   status_.Begin(QStringLiteral("请稍等，正在校正设备时间....."));
   const QzSent sent = SetQzClock();
   status_.End();
-  return Sent(sent);
+  return QzSentOrTold(sent, status_, kTipTitle);
 }
 
 bool Set2EquipmentModel::Check() {
@@ -362,7 +351,7 @@ bool Set2EquipmentModel::HangUp() {
   Changed();
   const QzSent sent = QzPowerDown();
   status_.End();
-  return Sent(sent);
+  return QzSentOrTold(sent, status_, kTipTitle);
 }
 
 bool Set2EquipmentModel::CmdExit_Click() {

@@ -122,8 +122,6 @@ class Set2EquipmentModel {
   void SetSteps(bool on);
   void RebuildDays(int year, int month);
   void Changed();
-  // True when sent; else tells why not (a refused link as busy) and is false.
-  [[nodiscard]] bool Sent(QzSent sent);
 
   bool serviceForm_;
   OperationStatus& status_;
@@ -139,7 +137,6 @@ const SpecialFunction& InstalledSpecialFunction();
 // Texts of the dialog.
 inline const QString kSet2EquipmentCaption = QStringLiteral("QZ现场设备初始参数配置:");
 inline const QString kDevStyleText = QStringLiteral("QZ现场定时自动测温记录仪");
-inline const QString kSendFailedText = QStringLiteral("命令没有发送到设备，请检查USB适配线的连接，然后重新联机。");
 inline const QString kNoWebPageText = QStringLiteral("短信中心号码查询的网址不是http或https网址：");
 inline const QString kNoDateToolText =
     QStringLiteral("没有找到本系统的日期和时间设置工具，请用系统自带的方法调整日期和时间。");

@@ -1,5 +1,6 @@
 #include "device/QzCommands.h"
 
+#include "core/BusyScope.h"
 #include "core/DeviceOwner.h"
 #include "device/Frm_usb.h"
 #include "device/QzMemoryLayout.h"
@@ -203,6 +204,15 @@ QzSent SendQzPageRequest(int bank, int page) {
 
 QStringList QzPageValues(int bank, int page) {
   return QzReplyValues(Header(qzcmd::kReadPage, bank, 4 * page, 0, 0, usb::kPageReports), usb::kPageBytes);
+}
+
+bool QzSentOrTold(QzSent sent, OperationStatus& status, const QString& title) {
+  switch (sent) {
+    case QzSent::Sent: return true;
+    case QzSent::Refused: TellDeviceBusy(status); return false;
+    case QzSent::Failed: status.Message(kQzNotSentText, title); return false;
+  }
+  return false;
 }
 
 }  // namespace qz

@@ -49,6 +49,14 @@ QString QzPageRequest(int bank, int page);
 // waits: nothing sent, nothing waited for); or not taken by the adapter.
 enum class [[nodiscard]] QzSent{Sent, Refused, Failed};
 
+// What a window's step tells of a command the adapter did not take.
+inline const QString kQzNotSentText = QStringLiteral("命令没有发送到设备，请检查USB适配线的连接，然后重新联机。");
+
+// The one telling of a command that did not go out, for the steps that go on only after a sent
+// command: true when `sent`; else false, told through `status`: a refused lease as the device
+// being busy (TellDeviceBusy), a send the adapter did not take as kQzNotSentText titled `title`.
+[[nodiscard]] bool QzSentOrTold(QzSent sent, OperationStatus& status, const QString& title = {});
+
 // The USB link's lease for one command (or a whole download, step or sequence) for its lifetime;
 // `ok` is false when it was refused, and the caller then does nothing. The commands below hold
 // one each.

@@ -168,8 +168,8 @@ void frm温度报表::FitDatasetPanel() {
   // broken over three lines shows whole under the caption line.
   if (Text1->x() >= Lab_Sensor[1]->x() + Lab_Sensor[1]->width())
     Text1->resize(Text1->width(), Frame1->height() - Tw(60) - Text1->y());
-  const int resultGrown = WidenResultBox(
-      Text1, {QStringLiteral("操作结果："), kNoDataText, kHasDataText, TextReportNotWrittenText(FileErrorText(ENOSPC))});
+  const int resultGrown = WidenResultBox(Text1, {QStringLiteral("操作结果："), kNoDataText, kHasDataText,
+                                                 TextReportNotWrittenText(FileErrorText(ENOSPC))});
 
   // The frame grows by as much; the output frame and the buttons move along.
   const int frameGrown = grown + resultGrown;

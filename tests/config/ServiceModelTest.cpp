@@ -132,7 +132,7 @@ TEST_F(ServiceModelTest, AFillThatTheAdapterDoesNotTakeSaysSoInsteadOfOk) {
   PumpEvents();
   model.TXT_SetVal = "0";
   model.Cmd_ClsEeprom0to255_Click();
-  EXPECT_EQ(ui.Messages(), QStringList{kServiceSendFailedText});
+  EXPECT_EQ(ui.Messages(), QStringList{kQzNotSentText});
   EXPECT_FALSE(model.Busy());
 }
 
@@ -365,7 +365,7 @@ TEST_F(ServiceModelTest, PowerDownAndRestart) {
   model.NewSn = "12345678";
   model.CmdSendNewSN2Dev_Click();
   model.Cmd_qzXx_At24c512Num_Click();
-  EXPECT_EQ(ui.Messages(), QStringList(4, kServiceSendFailedText));
+  EXPECT_EQ(ui.Messages(), QStringList(4, kQzNotSentText));
 }
 
 TEST_F(ServiceModelTest, OneExchangeAtATime) {

@@ -374,10 +374,10 @@ TEST_F(Set2EquipmentTest, AFailedWriteStopsTheStepAndTheSequence) {
   logger.Unplug();
   PumpEvents();
   m->Cmd_Click(kSend);
-  EXPECT_EQ(ui.Messages(), QStringList{kSendFailedText});
+  EXPECT_EQ(ui.Messages(), QStringList{kQzNotSentText});
   EXPECT_EQ(status.calls, (QStringList{"busy", "end"}));
   m->AutoCmd_Click();
-  EXPECT_EQ(ui.Messages(), (QStringList{kSendFailedText, kSendFailedText}));
+  EXPECT_EQ(ui.Messages(), (QStringList{kQzNotSentText, kQzNotSentText}));
   EXPECT_FALSE(checked);
   EXPECT_TRUE(Take().isEmpty());
   EXPECT_TRUE(m->autoEnabled);

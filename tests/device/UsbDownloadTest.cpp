@@ -440,8 +440,8 @@ TEST_F(UsbDownloadTest, AFileThatCannotBeWrittenIsToldWholeInAMessage) {
          EXPECT_TRUE(WriteFileAtomically(tmp, read));  // the memory read before, for the saves
          return told;
        },
-       "读取数据失败：不能写入临时文件。", "读取数据失败：不能写入临时文件“" + app.File("TmpDat000.txt") + "”" + folder + "。",
-       UsbDownloadModel::kSave},
+       "读取数据失败：不能写入临时文件。",
+       "读取数据失败：不能写入临时文件“" + app.File("TmpDat000.txt") + "”" + folder + "。", UsbDownloadModel::kSave},
       {"save, a full disk", UsbDownloadModel::kSave,
        [&](const std::function<QString()>& step) { return OnRefusingDisk(0, step); }, "数据没有保存：不能写入文件。",
        "数据没有保存：不能写入文件“" + app.File("12345678.txt") + "”（磁盘已满）。", UsbDownloadModel::kNextDevice},

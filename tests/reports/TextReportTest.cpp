@@ -483,14 +483,15 @@ TEST_F(TextReportWindowTest, AWorkingFileTheDiskRefusesMakesNoReportToOffer) {
     seen << "opened " + ui.Last(UiCall::OpenDoc).text;
     return seen.join('\n');
   });
-  EXPECT_EQ(seen, QStringList({
-                                  "操作结果： | 0 lines | print off, save off",
-                                  "错误发生：|无法写入文件：" + app.File("txt.tmp") + "（磁盘已满）",
-                                  "操作结果：报表没有生成：无法写入文件“txt.tmp”（磁盘已满）。 | 0 lines | print off, save off",
-                                  "asked for 0 files, 0 printers, opened 0",
-                                  "操作结果：该站点在设定的时间段内有数据存在！ | 5 lines | print on, save on",
-                                  "opened " + saved,
-                              })
+  EXPECT_EQ(seen, QStringList(
+                      {
+                          "操作结果： | 0 lines | print off, save off",
+                          "错误发生：|无法写入文件：" + app.File("txt.tmp") + "（磁盘已满）",
+                          "操作结果：报表没有生成：无法写入文件“txt.tmp”（磁盘已满）。 | 0 lines | print off, save off",
+                          "asked for 0 files, 0 printers, opened 0",
+                          "操作结果：该站点在设定的时间段内有数据存在！ | 5 lines | print on, save on",
+                          "opened " + saved,
+                      })
                       .join('\n'));
   QStringList report = {"设备序列号:[SN_00012345] 大体积砼电脑测温定时记录数据", ""};
   report << kThreeChannelLines << "";
