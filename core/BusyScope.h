@@ -7,8 +7,8 @@
 // step and give both back however it ends (a step that throws included). When the lease is
 // refused (the step was asked inside another exchange's waits) the step does not run at all: it
 // sends nothing, waits for nothing and retries nothing, and the caller gets StepRun::Refused,
-// which it must look at. RunBusyStepTelling tells that refusal as the device being busy, with the
-// one text every window uses for it.
+// which it must look at. RunBusyStepTelling tells that refusal through TellDeviceBusy, the one
+// telling of a refusal (its text and title) that every window's message uses.
 #include "core/DeviceOwner.h"
 #include "core/OperationStatus.h"
 

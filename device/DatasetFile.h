@@ -89,9 +89,9 @@ void RemoveDatasetWorkFile(const QString& workPath);
 // Removes the work files (with their journals) in the data folder last written before `before`:
 // what a write that was killed left behind. Only files named exactly as a dataset's work file
 // ("~SN_<serial>_SD<stamp><NN>.mdb.tmp", "~SN_<serial>_SM000000000000.mdb.tmp") go, and only
-// when no connection of any program holds them (Database::RemoveUnlessInUse); a journal of such
-// a name goes when its work file is gone. Every other file of the folder stays. The program calls
-// it at start-up and before each import with the time it started.
+// when no connection of any program holds a lock on them (Database::RemoveUnlessInUse); a
+// journal of such a name goes when its work file is gone. Every other file of the folder stays.
+// The program calls it at start-up and before each import with the time it started.
 void RemoveStaleWorkFiles(const QDateTime& before);
 // What writers killed before `before` left behind, removed at start-up: the stale work files above,
 // the temporary files of cut-off replaces in the data folder (RemoveStaleTemporaryFiles: a work

@@ -54,10 +54,11 @@ class Database {
   // the write that cannot be undone.
   [[nodiscard]] static bool Recover(const QString& path, QString* error = nullptr);
   // Removes the database file `path` with its journal, unless a connection of this or another
-  // program holds the file: both go while this one holds the file's exclusive lock, which no
-  // reader or writer of it leaves to anyone else. The file's contents are not read (a damaged file
-  // goes as well). True when neither is left; false (with *error) when the file is in use or
-  // cannot be removed.
+  // program holds a lock on the file: both go while this one holds the file's exclusive lock,
+  // which no reader or writer of it leaves to anyone else. A connection that merely has the file
+  // open, between its transactions, holds no lock and is not seen. The file's contents are not
+  // read (a damaged file goes as well). True when neither is left; false (with *error) when the
+  // file is in use or cannot be removed.
   [[nodiscard]] static bool RemoveUnlessInUse(const QString& path, QString* error = nullptr);
   // Renames the database file `from` over `to` and syncs the folder, so the new file stands for
   // good before anything relies on it. A journal beside `to` belongs to the old file: it is played
