@@ -401,6 +401,7 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   std::deque<SmsEntry> spanned;  // entries as their read-back showed them
   std::set<int> asked;
   std::vector<std::pair<const SmsEntry*, QString>> refusedReads;  // entries and the modem's words
+  std::vector<const SmsEntry*> unmatched;  // entries whose read-back was another message, or none
   int silent = 0;
   for (auto it = listing.entries.rbegin(); it != listing.entries.rend(); ++it) {
     const SmsEntry& e = *it;
@@ -421,15 +422,20 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
     PumpEvents();
     port.ReadAll();
     // A read-back that does not go out gets no answer: its entry matches nothing and stays.
-    static_cast<void>(Send(port, QStringLiteral("AT+CMGR=") + QString::number(e.index)));
-    const QByteArray reply = ReadReply(port, stopRequested_);
-    const QString replyText = DecodeGbk(reply);
+    const QString command = QStringLiteral("AT+CMGR=") + QString::number(e.index);
+    static_cast<void>(Send(port, command));
+    const QString replyText = DecodeGbk(ReadReply(port, stopRequested_));
     const SmsReadBack read = ParseReadBack(replyText);
     result->readBack.push_back(e.index);
     // A modem that no longer answers is not asked on: what was read back so far is handled, the
-    // unanswered and the unasked stay.
-    silent = reply.isEmpty() ? silent + 1 : 0;
-    if (silent >= gsmrx::kSilentAnswers) {
+    // unanswered and the unasked stay. Its echo alone is no answer.
+    if (!Answers(replyText, command)) {
+      if (++silent < gsmrx::kSilentAnswers) {
+        unmatched.push_back(&e);  // unless the next one goes unanswered too
+        continue;
+      }
+      // The unanswered ones before it are counted with it.
+      unmatched.resize(unmatched.size() - static_cast<size_t>(silent - 1));
       result->modemLost = true;
       std::set<int> unasked;
       for (const SmsEntry& u : listing.entries)
@@ -438,6 +444,7 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
       result->unanswered = silent + std::min(static_cast<int>(unasked.size()), room);
       break;
     }
+    silent = 0;
     if (!read.found) {
       if (QString words = RefusalWords(replyText); !words.isEmpty()) {
         refusedReads.emplace_back(&e, std::move(words));
@@ -458,23 +465,26 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
     if (match)
       verified.push_back(match);
     else
-      ++result->mismatched;
+      unmatched.push_back(&e);
   }
 
-  // A refused read-back of an entry inside the text of a message read back whole is no message
-  // left in the modem: that text only looks like an entry.
-  QStringList readWords;  // the modem's words refusing read-backs
-  for (const auto& [entry, words] : refusedReads) {
-    const bool inText = std::any_of(verified.begin(), verified.end(), [&, entry = entry](const SmsEntry* v) {
+  // An entry inside the text of a message read back whole is no message left in the modem: that
+  // text only looks like an entry, whatever its read-back gave.
+  auto inText = [&](const SmsEntry* entry) {
+    return std::any_of(verified.begin(), verified.end(), [&](const SmsEntry* v) {
       return v->textAt < entry->textAt && entry->textAt < v->textAt + v->text.size();
     });
-    if (inText) {
-      ++result->mismatched;
+  };
+  QStringList readWords;  // the modem's words refusing read-backs
+  for (const auto& [entry, words] : refusedReads) {
+    if (inText(entry)) {
+      ++result->inText;
     } else {
       ++result->readRefused;
       AddWords(&readWords, words);
     }
   }
+  for (const SmsEntry* entry : unmatched) ++(inText(entry) ? result->inText : result->mismatched);
 
   result->handling = StoreEntries(verified, twice, result->logWritten);
 
@@ -492,16 +502,17 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
     PumpEvents();
     port.ReadAll();
     // A delete that does not go out leaves the message in the modem for the next pass.
-    static_cast<void>(Send(port, QStringLiteral("AT+CMGD=") + QString::number(deletable[k])));
+    const QString command = QStringLiteral("AT+CMGD=") + QString::number(deletable[k]);
+    static_cast<void>(Send(port, command));
     WaitSecs(1);
-    const QByteArray reply = port.ReadAll();
-    silent = reply.isEmpty() ? silent + 1 : 0;
+    const QString reply = Read(port);
+    silent = Answers(reply, command) ? 0 : silent + 1;
     if (silent >= gsmrx::kSilentAnswers) {
       result->modemLost = true;
       result->unanswered += silent + static_cast<int>(deletable.size() - k - 1);
       break;
     }
-    const QString words = RefusalWords(DecodeGbk(reply));
+    const QString words = RefusalWords(reply);
     if (!words.isEmpty()) {
       ++result->deleteRefused;
       AddWords(&deleteWords, words);
@@ -509,6 +520,9 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
   }
 
   QStringList failures = result->handling.failures;
+  if (result->mismatched > 0)
+    failures
+        << QStringLiteral("%1条短信从Gsm-Modem读回的内容与列表不符，仍保留在Gsm-Modem中。").arg(result->mismatched);
   if (result->readRefused > 0)
     failures << QStringLiteral("%1条短信未能从Gsm-Modem读出（%2），仍保留在Gsm-Modem中。")
                     .arg(result->readRefused)

@@ -89,10 +89,11 @@ struct [[nodiscard]] GsmPassResult {
   SmsHandling handling;       // what was stored and deleted
   int incomplete = 0;         // entries left in the modem because their text may have been cut
   int unusable = 0;           // entries not whole, or with an index that is no whole number in 0 to 65535
-  int mismatched = 0;         // indexes whose read-back was not the listed message
+  int mismatched = 0;         // indexes read back as another message than listed, or not answered once
+  int inText = 0;             // entries that were lines of another message's text
   int overLimit = 0;          // entries beyond the storage's size, left for the next pass
   int inModem = 0;            // the messages the storage holds, as "+CPMS:" said
-  int readRefused = 0;        // read-backs the modem refused ("ERROR", "+CMS ERROR: <n>")
+  int readRefused = 0;        // read-backs the modem refused ("ERROR", "+CMS ERROR: <n>", "+CME ERROR: <n>")
   int deleteRefused = 0;      // deletes the modem refused
   int unanswered = 0;         // messages left in the modem because it stopped answering
   std::vector<int> readBack;  // indexes read back, in order

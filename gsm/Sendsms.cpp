@@ -6,6 +6,7 @@
 #include "core/SerialPorts.h"
 #include "core/Waits.h"
 #include "gsm/GsmModemPort.h"
+#include "gsm/SmsMessages.h"
 #include "platform/LeadingNumber.h"
 #include "platform/Clock.h"
 #include "platform/GbkText.h"
@@ -28,10 +29,10 @@ Answer FinalAnswer(const QByteArray& received, const QByteArray& written) {
   if (written.startsWith(rest)) return Answer::None;  // nothing yet but (part of) the echo
   if (rest.startsWith(written)) rest.remove(0, written.size());
   bool ok = false;
-  for (const QString& raw : DecodeGbk(rest).split(QRegularExpression(QStringLiteral("[\r\n]")))) {
-    const QString line = raw.trimmed();
-    if (line == QLatin1String("ERROR") || line.startsWith(QLatin1String("+CMS ERROR"))) return Answer::Refused;
-    if (line == QLatin1String("OK")) ok = true;
+  for (const QString& line : DecodeGbk(rest).split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+    const FinalResult r = FinalResultOf(line);
+    if (r == FinalResult::Refused) return Answer::Refused;
+    if (r == FinalResult::Ok) ok = true;
   }
   return ok ? Answer::Accepted : Answer::None;
 }

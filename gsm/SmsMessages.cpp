@@ -12,20 +12,16 @@ namespace qz {
 
 namespace {
 
-// The lines of a text, split at CR LF, a bare LF or a bare CR.
-QStringList Lines(QStringView text) {
-  QString s = text.toString();
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  s.replace(u'\r', u'\n');
-  return s.split(u'\n');
+bool IsBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+
+// Where the line that begins at `at` ends (its first CR or LF, or the end of the text).
+qsizetype LineEnd(QStringView text, qsizetype at) {
+  while (at < text.size() && !IsBreak(text[at])) ++at;
+  return at;
 }
 
-// The text up to its first CR or LF: the first of its Lines().
-QString FirstLine(QStringView text) {
-  qsizetype eol = 0;
-  while (eol < text.size() && text[eol] != u'\r' && text[eol] != u'\n') ++eol;
-  return text.left(eol).toString();
-}
+// The text up to its first CR or LF.
+QString FirstLine(QStringView text) { return text.left(LineEnd(text, 0)).toString(); }
 
 // Positions where "+CMGL:" begins a line.
 std::vector<qsizetype> EntryStarts(QStringView listing) {
@@ -50,13 +46,26 @@ bool AllDigits(QStringView s) {
   return true;
 }
 
-// Where the last non-empty line begins (the final result line of a complete reply).
-qsizetype FinalLineStart(QStringView text) {
-  qsizetype end = text.size();
-  while (end > 0 && (text[end - 1] == u'\n' || text[end - 1] == u'\r' || text[end - 1].isSpace())) --end;
-  qsizetype start = end;
-  while (start > 0 && text[start - 1] != u'\n' && text[start - 1] != u'\r') --start;
-  return start;
+// The line ends (CR LF, a bare CR or a bare LF, one each) right before `at`: two or more mean an
+// empty line stands before the line at `at`.
+int BreaksBefore(QStringView text, qsizetype at) {
+  int n = 0;
+  while (at > 0 && IsBreak(text[at - 1])) {
+    at -= text[at - 1] == u'\n' && at > 1 && text[at - 2] == u'\r' ? 2 : 1;
+    ++n;
+  }
+  return n;
+}
+
+// Where the line that ends at `end` begins.
+qsizetype LineStart(QStringView text, qsizetype end) {
+  while (end > 0 && !IsBreak(text[end - 1])) --end;
+  return end;
+}
+
+// The line at `at` is an unsolicited code where the modem would put one: framed by an empty line.
+bool FramedUnsolicited(QStringView text, qsizetype at, QStringView line) {
+  return BreaksBefore(text, at) >= 2 && IsUnsolicitedLine(line);
 }
 
 // A header line and the message text after it, from the text after "+CMGL:" or "+CMGR:" up to the
@@ -127,20 +136,61 @@ QString Unquoted(const QString& token) {
 
 }  // namespace
 
-bool ListingIsComplete(QStringView listing) {
-  const QStringList lines = Lines(listing);
-  for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-    const QString line = lines[i].trimmed();
-    if (line.isEmpty()) continue;
-    return line == u"OK" || line == u"ERROR" || line.startsWith(u"+CMS ERROR");
-  }
+FinalResult FinalResultOf(QStringView line) {
+  const QStringView l = line.trimmed();
+  if (l == u"OK") return FinalResult::Ok;
+  if (l == u"ERROR" || l.startsWith(u"+CMS ERROR") || l.startsWith(u"+CME ERROR")) return FinalResult::Refused;
+  return FinalResult::None;
+}
+
+bool IsUnsolicitedLine(QStringView line) {
+  const QStringView l = line.trimmed();
+  if (l == u"RING" || l == u"NO CARRIER") return true;
+  for (const char16_t* tag : {u"+CRING:", u"+CLIP:", u"+CMTI:", u"+CDSI:", u"+CBMI:"})
+    if (l.startsWith(QStringView(tag))) return true;
   return false;
 }
 
+QStringView WithoutUnsolicited(QStringView text) {
+  for (;;) {
+    const qsizetype start = LineStart(text, text.size());
+    if (!FramedUnsolicited(text, start, text.mid(start))) return text;
+    qsizetype cut = start;
+    while (cut > 0 && IsBreak(text[cut - 1])) --cut;
+    text = text.left(cut);
+  }
+}
+
+qsizetype FinalResultAt(QStringView reply) {
+  qsizetype end = reply.size();
+  for (;;) {
+    while (end > 0 && reply[end - 1].isSpace()) --end;
+    if (end == 0) return -1;
+    const qsizetype start = LineStart(reply, end);
+    const QStringView line = reply.mid(start, end - start);
+    if (FinalResultOf(line) != FinalResult::None) return start;
+    if (!FramedUnsolicited(reply, start, line)) return -1;
+    end = start;
+  }
+}
+
+bool ListingIsComplete(QStringView listing) { return FinalResultAt(listing) >= 0; }
+
 QString RefusalWords(QStringView reply) {
-  const QString line = reply.mid(FinalLineStart(reply)).trimmed().toString();
-  const bool refused = line == u"ERROR" || line.startsWith(u"+CMS ERROR") || line.startsWith(u"+CME ERROR");
-  return refused ? line : QString();
+  const qsizetype at = FinalResultAt(reply);
+  if (at < 0) return {};
+  const QStringView line = reply.mid(at, LineEnd(reply, at) - at);
+  return FinalResultOf(line) == FinalResult::Refused ? line.trimmed().toString() : QString();
+}
+
+bool Answers(QStringView reply, QStringView command) {
+  for (qsizetype at = 0; at < reply.size();) {
+    const qsizetype end = LineEnd(reply, at);
+    const QStringView line = reply.mid(at, end - at).trimmed();
+    if (!line.isEmpty() && !command.startsWith(line) && !IsUnsolicitedLine(line)) return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 int SmsIndex(QStringView field) {
@@ -154,7 +204,8 @@ SmsListing ParseSmsListing(QStringView listing, bool complete) {
   SmsListing out;
   const std::vector<qsizetype> starts = EntryStarts(listing);
   // In a complete listing the last entry's text ends where the final result line begins.
-  const qsizetype finalAt = complete ? FinalLineStart(listing) : listing.size();
+  const qsizetype finalResult = complete ? FinalResultAt(listing) : -1;
+  const qsizetype finalAt = finalResult >= 0 ? finalResult : listing.size();
   for (size_t k = 0; k < starts.size(); ++k) {
     const qsizetype begin = starts[k] + kCmglTag.size();
     const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : std::max(finalAt, begin);
@@ -197,9 +248,8 @@ SmsListing ParseSmsListing(QStringView listing, bool complete) {
 
 SmsReadBack ParseReadBack(QStringView reply) {
   SmsReadBack r;
-  if (!ListingIsComplete(reply)) return r;
-  const qsizetype finalAt = FinalLineStart(reply);
-  if (reply.mid(finalAt).trimmed() != u"OK") return r;
+  const qsizetype finalAt = FinalResultAt(reply);
+  if (finalAt < 0 || FinalResultOf(reply.mid(finalAt, LineEnd(reply, finalAt) - finalAt)) != FinalResult::Ok) return r;
   static const QString kTag = QStringLiteral("+CMGR:");
   std::vector<qsizetype> heads;
   for (qsizetype from = 0;;) {
@@ -223,16 +273,22 @@ SmsReadBack ParseReadBack(QStringView reply) {
 
 bool SpansEntries(QStringView listing, const SmsEntry& listed, const SmsReadBack& read) {
   if (!listed.whole || !read.found || listed.origin != read.sender || listed.stamp != read.stamp) return false;
-  if (read.text.size() <= listed.text.size() || listed.textAt < 0 || listed.textAt > listing.size()) return false;
+  const QStringView text = WithoutUnsolicited(read.text);
+  if (text.size() <= WithoutUnsolicited(listed.text).size() || listed.textAt < 0 || listed.textAt > listing.size())
+    return false;
   const QStringView from = listing.mid(listed.textAt);
-  if (!from.startsWith(read.text)) return false;
-  // The read-back text ends at a line end followed by a header line or the final result line.
-  QStringView after = from.mid(read.text.size());
-  if (after.isEmpty() || (after.front() != u'\r' && after.front() != u'\n')) return false;
-  while (!after.isEmpty() && (after.front() == u'\r' || after.front() == u'\n')) after = after.mid(1);
-  if (after.startsWith(kCmglTag)) return true;
-  const QString rest = after.trimmed().toString();
-  return rest == u"OK" || rest == u"ERROR" || rest.startsWith(u"+CMS ERROR");
+  if (!from.startsWith(text)) return false;
+  // The read-back text ends at a line end followed by a header line or the final result line, with
+  // only unsolicited lines between.
+  const QStringView after = from.mid(text.size());
+  if (after.isEmpty() || !IsBreak(after.front())) return false;
+  for (qsizetype at = 0;;) {
+    while (at < after.size() && IsBreak(after[at])) ++at;
+    const qsizetype end = LineEnd(after, at);
+    const QStringView line = after.mid(at, end - at);
+    if (!FramedUnsolicited(after, at, line)) return line.startsWith(kCmglTag) || FinalResultAt(after) == at;
+    at = end;
+  }
 }
 
 SmsEntry AsReadBack(const SmsEntry& listed, const SmsReadBack& read) {
@@ -244,7 +300,7 @@ SmsEntry AsReadBack(const SmsEntry& listed, const SmsReadBack& read) {
 
 bool SameMessage(const SmsEntry& listed, const SmsReadBack& read) {
   return listed.whole && read.found && listed.origin == read.sender && listed.stamp == read.stamp &&
-         listed.text == read.text;
+         (listed.text == read.text || WithoutUnsolicited(listed.text) == WithoutUnsolicited(read.text));
 }
 
 bool IsDataMessage(QStringView body) { return body.contains(u'#'); }

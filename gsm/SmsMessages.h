@@ -6,7 +6,8 @@
 //
 // A listing in text mode is the echo of "AT+CMGL=..." and then, per stored message, a header line
 // `+CMGL: <index>,"<status>","<sender>",,"<yy/mm/dd,hh:nn:ss+zz>"` and the message text on the
-// next line, closed by a final "OK" (or "ERROR") line.
+// next line, closed by a final "OK" (or a refusal) line. Unsolicited result codes ("RING", "+CMTI:
+// ...") may stand between the parts of an answer (IsUnsolicitedLine).
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -48,13 +49,52 @@ struct SmsListing {
   int incomplete = 0;
 };
 
-// True when the listing ends with its final result line ("OK", "ERROR" or "+CMS ERROR: n"), so
-// every entry in it arrived whole.
+// The final result codes that end the modem's answer to a command of this dialogue (verbose form):
+// "OK", and the refusals "ERROR", "+CMS ERROR: <n>" (TS 27.005) and "+CME ERROR: <n>" (TS 27.007).
+// The other final results of TS 27.007 (CONNECT, BUSY, NO ANSWER, NO DIALTONE, NO CARRIER) answer
+// only call commands, which this program never sends.
+enum class FinalResult { None, Ok, Refused };
+// What a line (blanks around it allowed) is as a final result code.
+FinalResult FinalResultOf(QStringView line);
+
+// Unsolicited result codes: what a modem says unasked, which may come between the lines of an
+// answer. The set is what a TS 27.007/27.005 modem in text mode can say unasked while the pass has
+// it at "AT+CNMI=0,1": the call codes that no AT+CNMI setting governs, "RING", "+CRING: <type>"
+// (with AT+CRC=1), "+CLIP: <number>,..." (with AT+CLIP=1) and "NO CARRIER" (the caller hung up
+// before an answer); and the one-line message indications, "+CMTI: <mem>,<index>" of a stored new
+// message (<mt> 1; <mode> 0 asks the modem to hold it back, which many do not), "+CDSI:" and
+// "+CBMI:" (a status report or cell broadcast stored, when another program left <ds> or <bm> so).
+// The two-line codes "+CMT:", "+CDS:" and "+CBM:" are not among them: <mt> 1 routes no message to
+// the computer, and their second line could not be told from a message text.
+//
+// Such a line is taken for an unsolicited code only where it stands as the modem frames one, and
+// never inside a message's own text: on a line of its own after an empty line (the CR LF that ends
+// the line before and the CR LF that opens the code), after the last line of a part of an answer
+// (a listed entry's text, a read-back's text, the final result), with only more such lines after
+// it up to the next header or the final result. A text line "RING" of a message has the message's
+// other lines or its header right before it, and is kept; a message text that itself ends with an
+// empty line and such a line is told by its read-back, which shows the same text (SameMessage).
+bool IsUnsolicitedLine(QStringView line);
+// `text` (a message text, its closing line end removed) without the unsolicited lines that stand
+// after it as above.
+QStringView WithoutUnsolicited(QStringView text);
+
+// Where the final result line of a reply begins: its last line that is neither empty nor an
+// unsolicited line standing after an empty line, when that line is a final result code; else -1.
+qsizetype FinalResultAt(QStringView reply);
+
+// True when the listing ends with its final result line ("OK", "ERROR", "+CMS ERROR: n" or
+// "+CME ERROR: n", unsolicited lines after it allowed), so every entry in it arrived whole.
 bool ListingIsComplete(QStringView listing);
 
 // The modem's words when its reply ends with a refusal, the final line "ERROR", "+CMS ERROR: <n>"
 // or "+CME ERROR: <n>" (trimmed); empty for any other reply.
 QString RefusalWords(QStringView reply);
+
+// Whether `reply` answers `command` (as sent, without its CR): it holds a line that is neither
+// empty, nor the command's echo (or the start of it), nor an unsolicited code. A modem that echoes
+// a command and says nothing more has not answered it.
+bool Answers(QStringView reply, QStringView command);
 
 // Splits a listing into its entries. "+CMGL:" starts an entry only at the beginning of a line; a
 // message text may still hold such a line, so an entry is only what the listing says: the modem's
@@ -73,10 +113,13 @@ struct SmsReadBack {
 };
 SmsReadBack ParseReadBack(QStringView reply);
 // The read-back is the listed message: same sender, time stamp and text, and the entry is whole.
+// The texts are the same as they came, or once the unsolicited lines after each are dropped
+// (WithoutUnsolicited): a code that came after the listed entry or before the read-back's "OK".
 bool SameMessage(const SmsEntry& listed, const SmsReadBack& read);
 // The read-back is the listed message whose text holds lines that look like listing entries: its
-// text is the listing's from this entry's text on, over those lines, up to a line end that is
-// followed by a header line or the final result line.
+// text (without unsolicited lines after it) is the listing's from this entry's text on, over those
+// lines, up to a line end that is followed by a header line or the final result line (unsolicited
+// lines between allowed).
 bool SpansEntries(QStringView listing, const SmsEntry& listed, const SmsReadBack& read);
 // The entry as the read-back showed it: its whole text, and its body from the text's first line.
 SmsEntry AsReadBack(const SmsEntry& listed, const SmsReadBack& read);

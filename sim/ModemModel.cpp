@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace qz::sim {
 namespace {
@@ -59,7 +60,11 @@ int ModemModel::Arrive(const QString& sender, const QString& text, const QString
   const QStringList f = cnmi_.split(QLatin1Char(','));
   const int mt = f.value(1).toInt();
   const bool direct = (mt == 2 && messageClass != 2) || (mt == 3 && messageClass == 3);
-  if (!direct) return AddMessage(sender, text, timestamp);
+  if (!direct) {
+    const int index = AddMessage(sender, text, timestamp);
+    if (announceArrivals_) announced_ += Info(QStringLiteral("+CMTI: \"ME\",%1").arg(index));
+    return index;
+  }
   unsolicited_.push_back(EncodeGbk(QStringLiteral("+CMT: %1,,%2").arg(Quoted(sender), Quoted(timestamp))) + "\r\n" +
                          EncodeGbk(text) + "\r\n");
   return -1;
@@ -79,6 +84,7 @@ std::optional<ModemFailure> ModemModel::FailureByName(const QString& name) {
       {"cmgr-failure", ModemFailure::CmgrFailure},
       {"cmgd-failure", ModemFailure::CmgdFailure},
       {"cmgl-delayed", ModemFailure::CmglDelayed},
+      {"echo-then-silent", ModemFailure::EchoThenSilent},
   };
   for (const auto& [n, f] : kNames)
     if (name == QLatin1String(n)) return f;
@@ -93,6 +99,18 @@ std::optional<ListingOrder> ModemModel::ListingOrderByName(const QString& name) 
   };
   for (const auto& [n, o] : kNames)
     if (name == QLatin1String(n)) return o;
+  return std::nullopt;
+}
+
+std::optional<UnsolicitedPlace> ModemModel::UnsolicitedPlaceByName(const QString& name) {
+  static const std::pair<const char*, UnsolicitedPlace> kNames[] = {
+      {"entry", UnsolicitedPlace::AfterEntry},
+      {"listing-end", UnsolicitedPlace::AfterListing},
+      {"read", UnsolicitedPlace::BeforeReadOk},
+      {"read-end", UnsolicitedPlace::AfterRead},
+  };
+  for (const auto& [n, p] : kNames)
+    if (name == QLatin1String(n)) return p;
   return std::nullopt;
 }
 
@@ -116,12 +134,21 @@ QString ModemModel::LogLine(const SentSms& s) {
       .arg(s.accepted ? QStringLiteral("sent to") : QStringLiteral("refused for"), s.number, s.text);
 }
 
-// The command line being answered is number `ordinal` (from 1).
-bool ModemModel::SilentNow() const {
-  if (failure_ != ModemFailure::Silent) return false;
-  if (failureK_ == 0) return true;
-  const int ordinal = static_cast<int>(commands_.size()) + (mode_ == Mode::Command ? 1 : 0);
-  return ordinal > failureK_;
+bool ModemModel::Answers(int ordinal) const {
+  if (failure_ != ModemFailure::Silent && failure_ != ModemFailure::EchoThenSilent) return true;
+  return ordinal <= failureK_;
+}
+
+bool ModemModel::Echoes(int ordinal) const {
+  if (failure_ == ModemFailure::EchoThenSilent) return ordinal <= failureK_ + 1;
+  return Answers(ordinal);
+}
+
+QByteArray ModemModel::Placed(UnsolicitedPlace place, int n) const {
+  QByteArray out;
+  for (const PlacedLine& p : placed_)
+    if (p.place == place && (p.n == n || place == UnsolicitedPlace::AfterListing)) out += Info(p.line);
+  return out;
 }
 
 QByteArray ModemModel::Info(const QString& text) const {
@@ -136,7 +163,10 @@ QByteArray ModemModel::Final(bool ok) const {
 
 QByteArray ModemModel::CmsError(int code) const { return Info(QStringLiteral("+CMS ERROR: %1").arg(code)); }
 
-QByteArray ModemModel::Refusal() const { return failureK_ > 0 ? CmsError(failureK_) : Final(false); }
+QByteArray ModemModel::Refusal() const {
+  if (failureK_ == 0) return Final(false);
+  return cmeErrors_ ? Info(QStringLiteral("+CME ERROR: %1").arg(failureK_)) : CmsError(failureK_);
+}
 
 void ModemModel::Emit(std::vector<ModemOutput>& out, qint64 atMs, const QByteArray& bytes) {
   if (bytes.isEmpty()) return;
@@ -175,7 +205,10 @@ std::vector<ModemOutput> ModemModel::Input(const QByteArray& bytes, qint64 nowMs
 }
 
 void ModemModel::Byte(char c, qint64 nowMs, QByteArray& echo, std::vector<ModemOutput>& out) {
-  const bool speaks = !SilentNow();
+  // The command line being taken (or whose text is being composed) is number `ordinal` (from 1).
+  const int ordinal = static_cast<int>(commands_.size()) + (mode_ == Mode::Command ? 1 : 0);
+  const bool speaks = Answers(ordinal);
+  const bool echoes = echo_ && Echoes(ordinal);
   if (mode_ == Mode::Composing) {
     if (c == kCtrlZ || c == kEsc) {
       mode_ = Mode::Command;
@@ -197,15 +230,15 @@ void ModemModel::Byte(char c, qint64 nowMs, QByteArray& echo, std::vector<ModemO
     }
     if (c == '\r') {
       composing_ += '\n';
-      if (speaks && echo_) echo += "\r\n> ";
+      if (echoes) echo += "\r\n> ";
       return;
     }
     composing_ += c;
-    if (speaks && echo_) echo += c;
+    if (echoes) echo += c;
     return;
   }
   if (c == kCtrlZ || c == kEsc) return;  // nothing to end or cancel in command mode
-  if (speaks && echo_) echo += c;
+  if (echoes) echo += c;
   if (c == '\r') {
     const QByteArray line = line_;
     line_.clear();
@@ -227,15 +260,15 @@ void ModemModel::Command(const QString& line, qint64 nowMs, std::vector<ModemOut
 
 void ModemModel::Carry(const QString& line, qint64 nowMs, std::vector<ModemOutput>& out) {
   commands_.push_back({nowMs, line});
-  const bool speaks =
-      !(failure_ == ModemFailure::Silent && (failureK_ == 0 || static_cast<int>(commands_.size()) > failureK_));
   const QString text = line.trimmed();
   if (!text.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)) return;  // not a command: ignored
-  if (!speaks) return;
+  if (!Answers(static_cast<int>(commands_.size()))) return;
   const QString args = text.mid(2);
   const Asked asked{args, args.toUpper()};
   const Reply reply = (this->*HandlerOf(asked.cmd))(asked);
-  if (reply.bytes) out.push_back({nowMs + reply.afterMs.value_or(delayMs_), *reply.bytes});
+  if (!reply.bytes) return;
+  // New messages announced during the command follow its answer.
+  out.push_back({nowMs + reply.afterMs.value_or(delayMs_), *reply.bytes + std::exchange(announced_, {})});
 }
 
 ModemModel::Handler ModemModel::HandlerOf(const QString& cmd) {
@@ -361,8 +394,10 @@ ModemModel::Reply ModemModel::AtList(const Asked& a) {
 
 // AT+CMGR=<index>: one message; an unread one is read from then on.
 ModemModel::Reply ModemModel::AtRead(const Asked& a) {
-  if (!textMode_) return {CmsError(kCmsNotAllowed)};
-  if (failure_ == ModemFailure::CmgrFailure) return {Refusal()};
+  ++reads_;
+  const QByteArray after = Placed(UnsolicitedPlace::AfterRead, 0) + Placed(UnsolicitedPlace::AfterRead, reads_);
+  if (!textMode_) return {CmsError(kCmsNotAllowed) + after};
+  if (failure_ == ModemFailure::CmgrFailure) return {Refusal() + after};
   const int index = a.cmd.mid(6).toInt();
   for (StoredSms& m : store_) {
     if (m.index != index) continue;
@@ -370,9 +405,10 @@ ModemModel::Reply ModemModel::AtRead(const Asked& a) {
                        .arg(Quoted(m.status), Quoted(m.sender), m.alpha.isEmpty() ? QString() : Quoted(m.alpha));
     if (!m.timestamp.isEmpty()) head += QLatin1Char(',') + Quoted(m.timestamp);
     if (m.status == QLatin1String("REC UNREAD")) m.status = QStringLiteral("REC READ");
-    return {Info(head) + EncodeGbk(m.text) + "\r\n" + Final(true)};
+    return {Info(head) + EncodeGbk(m.text) + "\r\n" + Placed(UnsolicitedPlace::BeforeReadOk, 0) +
+            Placed(UnsolicitedPlace::BeforeReadOk, reads_) + Final(true) + after};
   }
-  return {CmsError(kCmsInvalidIndex)};
+  return {CmsError(kCmsInvalidIndex) + after};
 }
 
 // AT+CMGD=<index>[,<flag>]: deletes one message; a message may be waiting to arrive after it.
@@ -416,7 +452,8 @@ QByteArray ModemModel::Listing(const QString& which) {
   if (order_ == ListingOrder::UnreadFirst)
     std::stable_partition(listed.begin(), listed.end(),
                           [](const StoredSms* m) { return m->status == QLatin1String("REC UNREAD"); });
-  QByteArray body;
+  QByteArray body = Placed(UnsolicitedPlace::AfterEntry, 0);
+  int entries = 0;
   for (StoredSms* p : listed) {
     StoredSms& m = *p;
     if (filter != QLatin1String("ALL") && m.status.toUpper() != filter) continue;
@@ -424,11 +461,13 @@ QByteArray ModemModel::Listing(const QString& which) {
                        .arg(m.index)
                        .arg(Quoted(m.status), Quoted(m.sender), m.alpha.isEmpty() ? QString() : Quoted(m.alpha));
     if (!m.timestamp.isEmpty()) head += QLatin1Char(',') + Quoted(m.timestamp);
-    body += EncodeGbk(head) + "\r\n" + EncodeGbk(m.text) + "\r\n";
+    body += EncodeGbk(head) + "\r\n" + EncodeGbk(m.text) + "\r\n" + Placed(UnsolicitedPlace::AfterEntry, ++entries);
     if (m.status == QLatin1String("REC UNREAD")) m.status = QStringLiteral("REC READ");
   }
+  for (const PlacedLine& p : placed_)
+    if (p.place == UnsolicitedPlace::AfterEntry && p.n > entries) body += Info(p.line);
   if (verbose_ && !body.isEmpty()) body.prepend("\r\n");
-  return body + Final(true);
+  return body + Final(true) + Placed(UnsolicitedPlace::AfterListing, 0);
 }
 
 }  // namespace qz::sim

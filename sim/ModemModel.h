@@ -9,7 +9,8 @@
 // message store (index, status, sender, alpha, time stamp, text) that AT+CPMS, AT+CMGL, AT+CMGR
 // and AT+CMGD work on, and takes messages with AT+CMGS: the "> " prompt, the text, Ctrl-Z to
 // send, ESC to cancel. It logs every command line and every message sent. Named failure modes
-// make it misbehave the way modems, cables and networks do.
+// make it misbehave the way modems, cables and networks do, and unsolicited result codes can be
+// put inside its answers (AddUnsolicited, SetAnnounceArrivals).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,21 @@ enum class ModemFailure {
   CmgrFailure,  // AT+CMGR is refused ("ERROR", or "+CMS ERROR: k" with k) and reads nothing
   CmgdFailure,  // AT+CMGD is refused ("ERROR", or "+CMS ERROR: k" with k) and the message stays
   CmglDelayed,  // the answer to AT+CMGL (echo included) comes kCmglDelayMs late
+  // echoes the command line it hangs at and then says nothing at all (after answering k command
+  // lines; 0: hangs at the first)
+  EchoThenSilent,
+};
+
+// Where an unsolicited result code ("RING", "+CMTI: ...") stands inside an answer. The standard
+// holds such codes back while the modem answers a command; many modems send them between the lines
+// of an answer anyway, each framed as a result code ("\r\n" + code + "\r\n" in verbose form).
+// None stands between a header line and its message text: an information line and the text under
+// it leave as one response.
+enum class UnsolicitedPlace {
+  AfterEntry,    // after the n-th entry of every listing (0: before the first; past the last: after it)
+  AfterListing,  // after the final "OK" of every listing (n not used)
+  BeforeReadOk,  // before the final "OK" of the n-th read-back (AT+CMGR, from 1; 0: of every one)
+  AfterRead,     // after the final result of the n-th read-back (0: of every one), refused ones too
 };
 
 // The order of the entries of an AT+CMGL listing: by index up or down, or the unread messages
@@ -128,16 +144,30 @@ class ModemModel {
   const std::vector<QByteArray>& Unsolicited() const { return unsolicited_; }
   // A message that arrives right after the n-th AT+CMGD (from 1) has been carried out.
   void ArriveAtDelete(int n, const StoredSms& m) { arrivals_.push_back({n, m}); }
+  // true: a message stored on arrival is announced at once with "+CMTI: "ME",<index>" (after the
+  // answer of the command it arrives during, or of the next command), as many modems do whatever
+  // the <mode> of AT+CNMI asks; false (default): the indication is held back as <mode> 0 says.
+  void SetAnnounceArrivals(bool on) { announceArrivals_ = on; }
+
+  // Puts the unsolicited line `line` (e.g. "RING" or "+CMTI: \"ME\",5") inside the answers at
+  // `place`; a raw listing (SetRawListing) is given as it is.
+  void AddUnsolicited(UnsolicitedPlace place, int n, const QString& line) { placed_.push_back({place, n, line}); }
+  void ClearUnsolicited() { placed_.clear(); }
+  // "entry", "listing-end", "read", "read-end".
+  [[nodiscard]] static std::optional<UnsolicitedPlace> UnsolicitedPlaceByName(const QString& name);
   // Called after every command line has been carried out (its answer is on its way): the test
   // stops the program there (a forked child that is killed at a chosen step).
   std::function<void(const ModemCommand&)> afterCommand;
 
-  // Failures. `k` for Silent: the number of command lines answered before the modem falls silent
-  // (0: silent from the start); for CmgrFailure and CmgdFailure: the "+CMS ERROR:" code of the
-  // refusal (0: "ERROR").
+  // Failures. `k` for Silent and EchoThenSilent: the number of command lines answered before the
+  // modem falls silent (0: silent from the start); for CmgrFailure and CmgdFailure: the "+CMS
+  // ERROR:" code of the refusal (0: "ERROR").
   void SetFailure(ModemFailure f, int k = 0);
   ModemFailure Failure() const { return failure_; }
-  // "none", "silent", "no-prompt", "cmgs-error", "cmgr-failure", "cmgd-failure", "cmgl-delayed".
+  // true: a refusal with a code says "+CME ERROR: k" (TS 27.007, as with AT+CMEE=1) instead.
+  void SetCmeErrors(bool on) { cmeErrors_ = on; }
+  // "none", "silent", "no-prompt", "cmgs-error", "cmgr-failure", "cmgd-failure", "cmgl-delayed",
+  // "echo-then-silent".
   [[nodiscard]] static std::optional<ModemFailure> FailureByName(const QString& name);
 
   // Logs.
@@ -199,7 +229,11 @@ class ModemModel {
   // The refusal of CmgrFailure and CmgdFailure.
   QByteArray Refusal() const;
   void Emit(std::vector<ModemOutput>& out, qint64 atMs, const QByteArray& bytes);
-  bool SilentNow() const;
+  // Whether the modem echoes and answers the command line number `ordinal` (from 1).
+  bool Echoes(int ordinal) const;
+  bool Answers(int ordinal) const;
+  // The unsolicited lines placed at `place` for number `n` (an entry, a read-back), framed.
+  QByteArray Placed(UnsolicitedPlace place, int n) const;
 
   bool echo_ = true;
   bool verbose_ = true;
@@ -226,9 +260,19 @@ class ModemModel {
   bool renumber_ = false;
   std::vector<std::pair<int, StoredSms>> arrivals_;
   std::vector<QByteArray> unsolicited_;
+  bool announceArrivals_ = false;
+  QByteArray announced_;  // "+CMTI:" lines waiting for the end of an answer
+  struct PlacedLine {
+    UnsolicitedPlace place;
+    int n;
+    QString line;
+  };
+  std::vector<PlacedLine> placed_;
+  int reads_ = 0;
   int deletes_ = 0;
+  bool cmeErrors_ = false;
   ModemFailure failure_ = ModemFailure::None;
-  int failureK_ = 0;  // Silent: commands answered first; CmgrFailure, CmgdFailure: the error code
+  int failureK_ = 0;  // Silent, EchoThenSilent: commands answered first; CmgrFailure, CmgdFailure: the error code
 
   std::vector<ModemCommand> commands_;
   std::vector<SentSms> sent_;

@@ -2,7 +2,8 @@
 //
 //   qz_modem_sim [--echo on|off] [--verbose on|off] [--delay <ms>] [--send-delay <ms>] [--pace]
 //                [--signal <rssi>,<ber>] [--failure <name>[:k]] [--messages <file>]
-//                [--listing <file>] [--arrivals <file>] [--order <order>] [--renumber] [--log <file>]
+//                [--listing <file>] [--arrivals <file>] [--order <order>] [--renumber]
+//                [--unsolicited <place>] [--log <file>]
 //
 // Prints the device to open (e.g. "/dev/pts/7") as its first line of standard output, then logs
 // every command line and every message sent (to the log file, else to standard error). Point a
@@ -16,7 +17,14 @@
 // --order: how AT+CMGL orders its entries, "ascending" (by index, the default), "descending" or
 // "unread-first". --renumber: a delete moves every message above it down by one index.
 // --failure cmgr-failure[:n] and cmgd-failure[:n]: AT+CMGR or AT+CMGD refused with "ERROR", or
-// with "+CMS ERROR: n".
+// with "+CMS ERROR: n" (":cme:n": "+CME ERROR: n"); echo-then-silent[:k]: after k answered command
+// lines the modem echoes the next one and then says nothing at all.
+// --unsolicited (repeatable): an unsolicited result code inside the answers, "entry:<n>:<code>"
+// after the n-th entry of every listing (0: before the first; past the last: after it),
+// "listing-end:<code>" after the final "OK" of every listing, "read:<n>:<code>" before the final
+// "OK" of the n-th read-back (AT+CMGR, from 1; 0: every one), "read-end:<n>:<code>" after its
+// final result; "arrivals": each message arriving from --arrivals announces itself at once with
+// "+CMTI: "ME",<index>". Example: --unsolicited entry:2:RING --unsolicited 'read:0:+CMTI: "ME",5'.
 #include "sim/InProcessModem.h"
 #include "sim/PtyWireDriver.h"
 
@@ -42,15 +50,26 @@ int main(int argc, char** argv) {
   const QCommandLineOption sendDelay("send-delay", "Milliseconds from Ctrl-Z to the answer.", "ms");
   const QCommandLineOption pace("pace", "Send at 960 bytes/s.");
   const QCommandLineOption signal("signal", "AT+CSQ answer.", "rssi,ber", "20,0");
-  const QCommandLineOption failure("failure", "Failure mode, optionally with :k.", "name", "none");
+  const QCommandLineOption failure("failure",
+                                   "Failure mode: silent, no-prompt, cmgs-error, cmgr-failure, cmgd-failure, "
+                                   "cmgl-delayed or echo-then-silent, optionally with :k (cmgr-failure and "
+                                   "cmgd-failure: :k for +CMS ERROR: k, :cme:k for +CME ERROR: k).",
+                                   "name", "none");
   const QCommandLineOption messages("messages", "Stored messages.", "file");
   const QCommandLineOption listing("listing", "Raw AT+CMGL answer.", "file");
   const QCommandLineOption arrivals("arrivals", "Messages arriving at the n-th delete.", "file");
   const QCommandLineOption order("order", "Listing order.", "ascending|descending|unread-first", "ascending");
   const QCommandLineOption renumber("renumber", "A delete moves the messages above it down by one index.");
+  const QCommandLineOption unsolicited(
+      "unsolicited",
+      "An unsolicited result code inside the answers (repeatable): entry:<n>:<code> after the n-th entry of "
+      "every listing (0: before the first), listing-end:<code> after its final OK, read:<n>:<code> before the "
+      "final OK of the n-th read-back (0: every one), read-end:<n>:<code> after its final result; arrivals: "
+      "each arriving message announced with +CMTI.",
+      "place");
   const QCommandLineOption log("log", "Log file.", "file");
-  p.addOptions(
-      {echo, verbose, delay, sendDelay, pace, signal, failure, messages, listing, arrivals, order, renumber, log});
+  p.addOptions({echo, verbose, delay, sendDelay, pace, signal, failure, messages, listing, arrivals, order, renumber,
+                unsolicited, log});
   p.process(app);
   QTextStream err(stderr);
 
@@ -73,7 +92,9 @@ int main(int argc, char** argv) {
     err << "qz_modem_sim: unknown failure mode: " << f.value(0) << "\n";
     return 2;
   }
-  m.SetFailure(*mode, f.value(1).toInt());
+  // "<name>:<k>", or "<name>:cme:<k>" for "+CME ERROR: k".
+  m.SetCmeErrors(f.value(1) == QLatin1String("cme"));
+  m.SetFailure(*mode, f.value(f.value(1) == QLatin1String("cme") ? 2 : 1).toInt());
   const auto listed = ModemModel::ListingOrderByName(p.value(order));
   if (!listed) {
     err << "qz_modem_sim: unknown listing order: " << p.value(order) << "\n";
@@ -81,6 +102,23 @@ int main(int argc, char** argv) {
   }
   m.SetListingOrder(*listed);
   m.SetRenumbering(p.isSet(renumber));
+  for (const QString& u : p.values(unsolicited)) {
+    if (u == QLatin1String("arrivals")) {
+      m.SetAnnounceArrivals(true);
+      continue;
+    }
+    const auto place = ModemModel::UnsolicitedPlaceByName(u.section(QLatin1Char(':'), 0, 0));
+    // listing-end:<code>; the others <place>:<n>:<code>.
+    const bool numbered = place && *place != qz::sim::UnsolicitedPlace::AfterListing;
+    bool okNumber = true;
+    const int n = numbered ? u.section(QLatin1Char(':'), 1, 1).toInt(&okNumber) : 0;
+    const QString code = u.section(QLatin1Char(':'), numbered ? 2 : 1);
+    if (!place || !okNumber || code.isEmpty()) {
+      err << "qz_modem_sim: unknown unsolicited place: " << u << "\n";
+      return 2;
+    }
+    m.AddUnsolicited(*place, n, code);
+  }
   // Lines of a message file, "#" lines and empty ones skipped, split at tabs.
   auto readLines = [&](const QString& path, std::vector<QStringList>* out) {
     QFile file(path);

@@ -4,7 +4,9 @@
 // serial of letters and digits; a listing never yields more entries than "+CMGL:" tags; a cut
 // listing never hands over its last entry; an index is a whole number in 0 to 65535 or the entry
 // is unusable; only a whole entry can match a read-back, and a read-back matches only an entry
-// with its own sender, time stamp and text. Built with UndefinedBehaviorSanitizer too.
+// with its own sender, time stamp and text (unsolicited lines after each dropped, and only from
+// their ends); a final result line lies inside the reply. Built with UndefinedBehaviorSanitizer
+// too.
 #include "gsm/SmsMessages.h"
 #include "platform/LeadingNumber.h"
 #include "platform/GbkText.h"
@@ -27,6 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString text = qz::DecodeGbk(bytes);
 
   const bool complete = qz::ListingIsComplete(text);
+  const qsizetype finalAt = qz::FinalResultAt(text);
+  Check(complete == (finalAt >= 0) && finalAt < text.size());
+  if (complete) {
+    qsizetype end = finalAt;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+    Check(qz::FinalResultOf(QStringView(text).mid(finalAt, end - finalAt)) != qz::FinalResult::None);
+  }
+  const QStringView bare = qz::WithoutUnsolicited(text);
+  Check(QStringView(text).startsWith(bare));
+  (void)qz::Answers(text, QStringLiteral("AT+CMGR=1"));
   const qz::SmsListing listing = qz::ParseSmsListing(text, complete);
   Check(static_cast<qsizetype>(listing.entries.size()) + listing.incomplete <= text.count(qz::kCmglTag));
   if (!complete) Check(listing.incomplete <= 1);
@@ -39,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!e.body.contains(u'='));
     Check(e.index >= -1 && e.index <= qz::kMaxSmsIndex);
     if (e.whole) Check(e.index >= 0);
-    if (qz::SameMessage(e, read)) Check(e.whole && e.text == read.text && e.stamp == read.stamp);
+    if (qz::SameMessage(e, read))
+      Check(e.whole && qz::WithoutUnsolicited(e.text) == qz::WithoutUnsolicited(read.text) && e.stamp == read.stamp);
     if (qz::SpansEntries(text, e, read)) {
-      Check(e.whole && read.text.size() > e.text.size() && read.text.startsWith(e.text));
+      const QStringView listed = qz::WithoutUnsolicited(e.text), back = qz::WithoutUnsolicited(read.text);
+      Check(e.whole && back.size() > listed.size() && back.startsWith(listed));
       Check(!qz::AsReadBack(e, read).body.contains(u'='));
     }
     qz::SmsDataRow row;

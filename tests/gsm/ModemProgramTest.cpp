@@ -116,7 +116,7 @@ TEST(ModemProgram, AMessageArrivesAtADeleteAndTakesTheFreedSlot) {
                "\r\n+CMGR: \"REC UNREAD\",\"+8613900000009\",,\"25/01/31,15:00:00+32\"\r\nlate\r\n\r\nOK\r\n");
 }
 
-TEST(ModemProgram, ListingOrderRenumberingAndRefusalsFromTheCommandLine) {
+TEST(ModemProgram, ListingOrderRenumberingRefusalsAndUnsolicitedCodesFromTheCommandLine) {
   QTemporaryDir dir;
   const QString messages = dir.filePath("messages.txt");
   ASSERT_NO_FATAL_FAILURE(WriteFile(messages, "+1\tx\ta\n+1\tx\tb\n"));
@@ -133,6 +133,12 @@ TEST(ModemProgram, ListingOrderRenumberingAndRefusalsFromTheCommandLine) {
        "\r\n+CMGR: \"REC READ\",\"+1\",,\"x\"\r\nb\r\n\r\nOK\r\n"},
       {{"--failure", "cmgr-failure:321"}, "AT+CMGF=1\rAT+CMGR=1\r", "\r\nOK\r\n\r\n+CMS ERROR: 321\r\n"},
       {{"--failure", "cmgd-failure"}, "AT+CMGF=1\rAT+CMGD=1\r", "\r\nOK\r\n\r\nERROR\r\n"},
+      {{"--failure", "cmgr-failure:cme:21"}, "AT+CMGF=1\rAT+CMGR=1\r", "\r\nOK\r\n\r\n+CME ERROR: 21\r\n"},
+      {{"--unsolicited", "entry:1:RING", "--unsolicited", "read-end:0:+CMTI: \"ME\",5"},
+       "AT+CMGF=1\rAT+CMGL=\"ALL\"\rAT+CMGR=1\r",
+       "\r\nOK\r\n"
+       "\r\n+CMGL: 1,\"REC UNREAD\",\"+1\",,\"x\"\r\na\r\n\r\nRING\r\n+CMGL: 2,\"REC UNREAD\",\"+1\",,\"x\"\r\nb\r\n\r\nOK\r\n"
+       "\r\n+CMGR: \"REC READ\",\"+1\",,\"x\"\r\na\r\n\r\nOK\r\n\r\n+CMTI: \"ME\",5\r\n"},
   };
   for (const auto& r : runs) {
     SCOPED_TRACE(r.args.join(' ').toStdString());

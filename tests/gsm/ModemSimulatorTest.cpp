@@ -117,6 +117,12 @@ TEST(ModemSimulator, SilenceDelaysAndPacing) {
   EXPECT_EQ(Say(silent, "AT\rAT\r"), QByteArray("AT\rAT\r\r\nOK\r\n\r\nOK\r\n"));  // echo at once
   EXPECT_EQ(Say(silent, "AT\r"), QByteArray());
   EXPECT_EQ(silent.CommandLines().size(), 3);
+  // Hung while carrying out the third line: its echo, then nothing.
+  ModemModel hung;
+  hung.SetFailure(ModemFailure::EchoThenSilent, 2);
+  EXPECT_EQ(Say(hung, "AT\rAT\r"), QByteArray("AT\rAT\r\r\nOK\r\n\r\nOK\r\n"));
+  EXPECT_EQ(Say(hung, "AT+CMGD=1\r"), QByteArray("AT+CMGD=1\r"));
+  EXPECT_EQ(Say(hung, "AT\r"), QByteArray());
 
   ModemModel m;
   m.SetCommandDelayMs(300);
@@ -213,6 +219,12 @@ TEST(ModemSimulator, OrdersRenumberingAndRefusals) {
        "AT+CMGR=1\r", "\r\n+CMS ERROR: 321\r\n", 4},
       {"delete refused with a code", [](ModemModel& m) { m.SetFailure(ModemFailure::CmgdFailure, 500); }, "AT+CMGD=1\r",
        "\r\n+CMS ERROR: 500\r\n", 4},
+      {"read-back refused with a TS 27.007 code",
+       [](ModemModel& m) {
+         m.SetFailure(ModemFailure::CmgrFailure, 21);
+         m.SetCmeErrors(true);
+       },
+       "AT+CMGR=1\r", "\r\n+CME ERROR: 21\r\n", 4},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -228,8 +240,66 @@ TEST(ModemSimulator, OrdersRenumberingAndRefusals) {
     EXPECT_EQ(m.Messages().size(), row.left);
   }
   EXPECT_EQ(ModemModel::FailureByName("cmgr-failure"), ModemFailure::CmgrFailure);
+  EXPECT_EQ(ModemModel::FailureByName("echo-then-silent"), ModemFailure::EchoThenSilent);
   EXPECT_EQ(ModemModel::ListingOrderByName("unread-first"), ListingOrder::UnreadFirst);
   EXPECT_FALSE(ModemModel::ListingOrderByName("sideways"));
+}
+
+// Unsolicited result codes put inside the answers, each framed as a result code: a store of two
+// messages and what the modem answers to the commands of each row.
+TEST(ModemSimulator, UnsolicitedCodesInsideAnswers) {
+  const QByteArray one = "+CMGL: 1,\"REC READ\",\"+1\",,\"x\"\r\na\r\n",
+                   two = "+CMGL: 2,\"REC READ\",\"+1\",,\"x\"\r\nb\r\n";
+  const QByteArray readOne = "\r\n+CMGR: \"REC READ\",\"+1\",,\"x\"\r\na\r\n";
+  const struct {
+    const char* name;
+    std::function<void(ModemModel&)> set;
+    QByteArray in;
+    QByteArray out;
+  } rows[] = {
+      {"before the first entry", [](ModemModel& m) { m.AddUnsolicited(UnsolicitedPlace::AfterEntry, 0, "RING"); },
+       "AT+CMGL=\"ALL\"\r", "\r\n\r\nRING\r\n" + one + two + "\r\nOK\r\n"},
+      {"between entries",
+       [](ModemModel& m) {
+         m.AddUnsolicited(UnsolicitedPlace::AfterEntry, 1, "RING");
+         m.AddUnsolicited(UnsolicitedPlace::AfterEntry, 1, "+CMTI: \"ME\",3");
+       },
+       "AT+CMGL=\"ALL\"\r", "\r\n" + one + "\r\nRING\r\n\r\n+CMTI: \"ME\",3\r\n" + two + "\r\nOK\r\n"},
+      {"after the last entry, and past it",
+       [](ModemModel& m) { m.AddUnsolicited(UnsolicitedPlace::AfterEntry, 9, "RING"); }, "AT+CMGL=\"ALL\"\r",
+       "\r\n" + one + two + "\r\nRING\r\n\r\nOK\r\n"},
+      {"after the listing's OK", [](ModemModel& m) { m.AddUnsolicited(UnsolicitedPlace::AfterListing, 0, "RING"); },
+       "AT+CMGL=\"ALL\"\r", "\r\n" + one + two + "\r\nOK\r\n\r\nRING\r\n"},
+      {"before the second read-back's OK",
+       [](ModemModel& m) { m.AddUnsolicited(UnsolicitedPlace::BeforeReadOk, 2, "NO CARRIER"); },
+       "AT+CMGR=1\rAT+CMGR=1\r", readOne + "\r\nOK\r\n" + readOne + "\r\nNO CARRIER\r\n\r\nOK\r\n"},
+      {"after every read-back, a refused one too",
+       [](ModemModel& m) { m.AddUnsolicited(UnsolicitedPlace::AfterRead, 0, "RING"); }, "AT+CMGR=1\rAT+CMGR=7\r",
+       readOne + "\r\nOK\r\n\r\nRING\r\n\r\n+CMS ERROR: 321\r\n\r\nRING\r\n"},
+      {"an arrival announced after the delete it came at",
+       [](ModemModel& m) {
+         m.SetAnnounceArrivals(true);
+         m.ArriveAtDelete(1, StoredSms{0, "REC UNREAD", "+2", {}, "x", "new"});
+       },
+       "AT+CNMI=0,1\rAT+CMGD=1\rAT\r", "\r\nOK\r\n\r\nOK\r\n\r\n+CMTI: \"ME\",1\r\n\r\nOK\r\n"},
+      {"an arrival held back",
+       [](ModemModel& m) {
+         m.ArriveAtDelete(1, StoredSms{0, "REC UNREAD", "+2", {}, "x", "new"});
+       },
+       "AT+CNMI=0,1\rAT+CMGD=1\r", "\r\nOK\r\n\r\nOK\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ModemModel m;
+    m.SetEcho(false);
+    Say(m, "AT+CMGF=1\r");
+    m.AddMessage("+1", "a", "x", "REC READ");
+    m.AddMessage("+1", "b", "x", "REC READ");
+    row.set(m);
+    EXPECT_EQ(Say(m, row.in), row.out);
+  }
+  EXPECT_EQ(ModemModel::UnsolicitedPlaceByName("read-end"), UnsolicitedPlace::AfterRead);
+  EXPECT_FALSE(ModemModel::UnsolicitedPlaceByName("header"));
 }
 
 }  // namespace

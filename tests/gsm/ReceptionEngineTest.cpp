@@ -350,14 +350,26 @@ TEST_F(ReceptionEngineTest, AfterAPassNewMessagesAreStoredInTheModem) {
   EXPECT_TRUE(Model().Messages().empty());
 }
 
-// Timed passes against a modem that refuses or falls silent: each failure is told once per pass
-// with the modem's words, nothing is lost or stored twice, and a pass that kept no new reading
-// shows no "有新数据。".
+// How many read-backs waited for their answer until the limit: from an AT+CMGR to the next command
+// (the last command of a row has none after it and is not counted).
+int FullReadBackWaits(const sim::ModemModel& m) {
+  const auto& c = m.Commands();
+  int waits = 0;
+  for (size_t k = 0; k + 1 < c.size(); ++k)
+    if (c[k].line.startsWith(QLatin1String("AT+CMGR")) && c[k + 1].atMs - c[k].atMs >= gsmrx::kReplyLimitMs) ++waits;
+  return waits;
+}
+
+// Timed passes against a modem that refuses, falls silent or puts lines of its own inside its
+// answers: each failure is told once per pass with the modem's words and the count of what is
+// really left in the modem, nothing is lost or stored twice, a pass that kept no new reading shows
+// no "有新数据。", and only an unanswered read-back waits until the limit.
 TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
   const QString readRefused = QStringLiteral("fail:3条短信未能从Gsm-Modem读出（%1），仍保留在Gsm-Modem中。");
   const QString deleteRefused = QStringLiteral("fail:3条已收到的短信未能从Gsm-Modem删除（%1），仍保留在Gsm-Modem中。");
   const QString silentBefore = QStringLiteral("fail:Gsm-Modem在接收过程中停止应答，本次没有接收短信。");
   const QString silentDuring = QStringLiteral("fail:Gsm-Modem在接收过程中停止应答：3条短信仍保留在Gsm-Modem中。");
+  const QString mismatched = QStringLiteral("fail:3条短信从Gsm-Modem读回的内容与列表不符，仍保留在Gsm-Modem中。");
   const struct {
     const char* name;
     std::function<void(sim::ModemModel&)> failure;
@@ -366,6 +378,7 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
     int rows;            // readings in the dataset
     size_t left;         // messages left in the modem
     QStringList played;  // the sounds of the two passes
+    int fullWaits = 0;   // read-backs that waited until the limit
   } rows[] = {
       {"read-backs refused",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::CmgrFailure); },
@@ -379,6 +392,27 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
        false,
        {"tray+", readRefused.arg("+CMS ERROR: 321"), "tray-", "done", "tray+", readRefused.arg("+CMS ERROR: 321"),
         "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"}},
+      {"read-backs refused with a TS 27.007 code",
+       [](sim::ModemModel& m) {
+         m.SetFailure(ModemFailure::CmgrFailure, 21);
+         m.SetCmeErrors(true);
+       },
+       false,
+       {"tray+", readRefused.arg("+CME ERROR: 21"), "tray-", "done", "tray+", readRefused.arg("+CME ERROR: 21"),
+        "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"}},
+      {"read-backs refused, a RING after each",
+       [](sim::ModemModel& m) {
+         m.SetFailure(ModemFailure::CmgrFailure);
+         m.AddUnsolicited(sim::UnsolicitedPlace::AfterRead, 0, "RING");
+       },
+       false,
+       {"tray+", readRefused.arg("ERROR"), "tray-", "done", "tray+", readRefused.arg("ERROR"), "tray-", "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"}},
@@ -433,7 +467,17 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
        {"tray+", silentDuring, "tray-", "done", "tray+", "fail:", "tray-", "done"},
        0,
        3,
-       {"beep1.wav", "beep1.wav"}},
+       {"beep1.wav", "beep1.wav"},
+       2},
+      // The first read-back only echoed: no answer either.
+      {"echoes a read-back, then silent",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::EchoThenSilent, 6); },
+       false,
+       {"tray+", silentDuring, "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"},
+       2},
       // Every reading stored (so the first pass has new data), two deletes unanswered, one not sent.
       {"silent from the deletes",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent, 9); },
@@ -442,6 +486,24 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
        3,
        3,
        {"beep1.wav", "notify.wav", "beep1.wav"}},
+      {"echoes a delete, then silent",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::EchoThenSilent, 9); },
+       false,
+       {"tray+", silentDuring, "tray-", "done:new", "tray+", "fail:", "tray-", "done"},
+       3,
+       3,
+       {"beep1.wav", "notify.wav", "beep1.wav"}},
+      // A vendor's own code is no unsolicited code of the standard: each entry's text differs from
+      // its read-back, so every message stays, told.
+      {"an unknown code after every entry",
+       [](sim::ModemModel& m) {
+         for (int n = 1; n <= 3; ++n) m.AddUnsolicited(sim::UnsolicitedPlace::AfterEntry, n, "^RSSI: 14");
+       },
+       false,
+       {"tray+", mismatched, "tray-", "done", "tray+", mismatched, "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"}},
       {"a refused listing",
        [](sim::ModemModel& m) { m.SetRawListing(QByteArray("\r\n+CMS ERROR: 500\r\n")); },
        false,
@@ -462,6 +524,8 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
     QDir(app.DataFolder()).removeRecursively();
     Model().ClearMessages();
     Model().SetFailure(ModemFailure::None);
+    Model().SetCmeErrors(false);
+    Model().ClearUnsolicited();
     Model().SetRawListing(std::nullopt);
     Model().ClearLogs();
     for (int k = 0; k < 3; ++k)
@@ -478,6 +542,7 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
                             : (QStringList{"20250131140200/241", "20250131140100/241", "20250131140000/241"}));
     EXPECT_EQ(Model().Messages().size(), row.left);
     EXPECT_EQ(sounds.played, row.played);
+    EXPECT_EQ(FullReadBackWaits(Model()), row.fullWaits);
   }
 }
 

@@ -32,6 +32,8 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -204,6 +206,22 @@ std::function<void(ModemModel&, testing::TempAppFolder&)> RenumberingModem(sim::
   };
 }
 
+// Every message was stored (or logged) once and deleted, and nothing was told.
+void AllReceived(const ModemModel& m, const Watch&, const Notices& n, const GsmPassResult& r) {
+  EXPECT_TRUE(m.Messages().empty());
+  EXPECT_TRUE(n.failures.isEmpty()) << n.failures.join('\n').toStdString();
+  EXPECT_EQ(r.mismatched, 0);
+}
+
+// Unsolicited codes that a modem puts inside its answers; `store` more messages first.
+std::function<void(ModemModel&, testing::TempAppFolder&)> CodesInAnswers(
+    std::vector<std::tuple<sim::UnsolicitedPlace, int, QString>> codes, int messages = 4) {
+  return [codes = std::move(codes), messages](ModemModel& m, auto&) {
+    for (int k = 0; k < messages; ++k) m.AddMessage("+8613900000001", Data(k % 2 ? "11111111" : "22222222", k));
+    for (const auto& [place, n, line] : codes) m.AddUnsolicited(place, n, line);
+  };
+}
+
 // The unstored message is the one left, and the deletes went highest index first.
 void KeptItsUnstoredMessage(const ModemModel& m, const Watch&, const Notices& n, const GsmPassResult&) {
   ASSERT_EQ(m.Messages().size(), 1u);
@@ -259,8 +277,10 @@ TEST_F(ReceptionSafetyTest, NoReadingLostDoubledOrMisplaced) {
                           Data("33333333", 5));
        },
        1,
-       [](const ModemModel& m, const Watch&, const Notices&, const GsmPassResult& r) {
-         EXPECT_EQ(r.mismatched, 1);  // the forged entry; the forging message was read back whole
+       [](const ModemModel& m, const Watch&, const Notices& n, const GsmPassResult& r) {
+         EXPECT_EQ(r.inText, 1);  // the forged entry; the forging message was read back whole
+         EXPECT_EQ(r.mismatched, 0);
+         EXPECT_TRUE(n.failures.isEmpty());  // nothing is left in the modem
          EXPECT_TRUE(m.Messages().empty());
          EXPECT_FALSE(QFile::exists(AppPath() + "dat/SN_33333333_SM000000000000.mdb"));
        }},
@@ -412,6 +432,69 @@ TEST_F(ReceptionSafetyTest, NoReadingLostDoubledOrMisplaced) {
          EXPECT_EQ(CountCommands(m, "AT+CMGD"), 0);
          EXPECT_EQ(n.failures, QStringList{QStringLiteral(
                                    "2条短信未能存入数据文件“Log.mdb”（文件正被其他程序使用），仍保留在Gsm-Modem中。")});
+       }},
+      {"RING after every entry of the listing",
+       CodesInAnswers({{sim::UnsolicitedPlace::AfterEntry, 1, "RING"},
+                       {sim::UnsolicitedPlace::AfterEntry, 2, "RING"},
+                       {sim::UnsolicitedPlace::AfterEntry, 3, "RING"},
+                       {sim::UnsolicitedPlace::AfterEntry, 4, "RING"}}),
+       2, AllReceived},
+      {"+CMTI and RING between the entries of twelve",
+       [](ModemModel& m, testing::TempAppFolder& app) {
+         std::vector<std::tuple<sim::UnsolicitedPlace, int, QString>> codes;
+         for (int n = 1; n < 12; ++n)
+           codes.emplace_back(sim::UnsolicitedPlace::AfterEntry, n,
+                              n % 2 ? QStringLiteral("+CMTI: \"ME\",%1").arg(n) : QStringLiteral("RING"));
+         CodesInAnswers(codes, 12)(m, app);
+       },
+       1, AllReceived},
+      {"RING, +CLIP and NO CARRIER before every read-back's OK",
+       CodesInAnswers({{sim::UnsolicitedPlace::BeforeReadOk, 0, "RING"},
+                       {sim::UnsolicitedPlace::BeforeReadOk, 0, "+CLIP: \"+8613900000009\",145,,,,0"},
+                       {sim::UnsolicitedPlace::BeforeReadOk, 0, "NO CARRIER"}}),
+       2, AllReceived},
+      {"+CMTI at the end of the listing and after its OK, RING after every read-back",
+       CodesInAnswers({{sim::UnsolicitedPlace::AfterEntry, 99, "+CMTI: \"ME\",5"},
+                       {sim::UnsolicitedPlace::AfterListing, 0, "+CDSI: \"ME\",6"},
+                       {sim::UnsolicitedPlace::AfterRead, 0, "RING"}}),
+       1, AllReceived},
+      {"texts holding a line RING, codes around them",
+       [](ModemModel& m, testing::TempAppFolder& app) {
+         CodesInAnswers({{sim::UnsolicitedPlace::AfterEntry, 1, "RING"},
+                         {sim::UnsolicitedPlace::AfterEntry, 2, "RING"},
+                         {sim::UnsolicitedPlace::BeforeReadOk, 0, "RING"}},
+                        0)(m, app);
+         m.AddMessage("+8613900000001", Data("11111111", 0) + "\r\nRING");
+         m.AddMessage("10086", QStringLiteral("RING"));
+         m.AddMessage("10086", QStringLiteral("来电\r\n\r\nRING"));
+       },
+       1,
+       [](const ModemModel& m, const Watch& w, const Notices& n, const GsmPassResult& r) {
+         AllReceived(m, w, n, r);
+         EXPECT_EQ(r.handling.dataMessages, 1);
+         EXPECT_TRUE(r.handling.newSmsText.contains(QStringLiteral("内容为：RING\r\n")));
+       }},
+      {"a message arriving during the deletes announces itself",
+       [](ModemModel& m, testing::TempAppFolder& app) {
+         CodesInAnswers({})(m, app);
+         m.SetAnnounceArrivals(true);
+         m.ArriveAtDelete(1, StoredSms{0, "REC UNREAD", "+8613900000009", {}, kStamp, Data("99999999", 7)});
+       },
+       1,
+       [](const ModemModel& m, const Watch&, const Notices& n, const GsmPassResult& r) {
+         ASSERT_EQ(m.Messages().size(), 1u);  // the arrival, for the next pass
+         EXPECT_TRUE(m.Messages()[0].text.contains("SN99999999"));
+         EXPECT_EQ(r.handling.dataMessages, 4);
+         EXPECT_TRUE(n.failures.isEmpty());
+       }},
+      {"a code the standard does not know, after the second entry",
+       CodesInAnswers({{sim::UnsolicitedPlace::AfterEntry, 2, "^RSSI: 14"}}), 2,
+       [](const ModemModel& m, const Watch&, const Notices& n, const GsmPassResult& r) {
+         ASSERT_EQ(m.Messages().size(), 1u);
+         EXPECT_EQ(m.Messages()[0].index, 2);
+         EXPECT_EQ(r.mismatched, 1);
+         EXPECT_EQ(n.failures,
+                   QStringList(2, QStringLiteral("1条短信从Gsm-Modem读回的内容与列表不符，仍保留在Gsm-Modem中。")));
        }},
       {"a text holding an OK line and a forged read-back",
        [](ModemModel& m, auto&) {

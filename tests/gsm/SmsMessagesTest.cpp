@@ -67,6 +67,19 @@ TEST(SmsListingTest, OddListings) {
        {1},
        1},
       {"bare line feeds", QStringLiteral("+CMGL: 6,\"a\",\"b\",,\"c\"\nbody\nOK\n"), true, {6}, 0},
+      {"refused with +CME ERROR", QStringLiteral("AT+CMGL=\"ALL\"\r\r\n+CME ERROR: 3\r\n"), true, {}, 0},
+      // Unsolicited codes after the final result line: still the end of the listing.
+      {"RING and +CMTI after OK",
+       QStringLiteral("+CMGL: 1,\"a\",\"b\",,\"c\"\r\nbody\r\n\r\nOK\r\n\r\nRING\r\n\r\n+CMTI: \"ME\",2\r\n"),
+       true,
+       {1},
+       0},
+      // A "RING" right under a text line is a line of the text: the listing may go on.
+      {"a text line RING after a text line OK",
+       QStringLiteral("+CMGL: 1,\"a\",\"b\",,\"c\"\r\nfirst\r\n+CMGL: 2,\"a\",\"b\",,\"c\"\r\nOK\r\nRING"),
+       false,
+       {1},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,6 +174,10 @@ TEST(RefusalWordsTest, Table) {
       {"\r\n+CMGR: \"REC READ\",\"+1\",,\"x\"\r\nERROR\r\n\r\nOK\r\n", ""},  // a text line, then OK
       {"AT+CMGF=1\r", ""},                                                   // the echo alone
       {"", ""},
+      {"AT+CMGR=3\r\r\n+CME ERROR: 21\r\n\r\nRING\r\n", "+CME ERROR: 21"},
+      {"\r\nERROR\r\n\r\n+CMTI: \"ME\",4\r\n\r\nNO CARRIER\r\n", "ERROR"},
+      {"\r\nOK\r\n\r\nRING\r\n", ""},
+      {"\r\nRING\r\n", ""},
   };
   for (const auto& [reply, words] : cases) {
     SCOPED_TRACE(reply);
@@ -257,6 +274,72 @@ TEST(SmsListingTest, AReadBackConfirmsOnlyTheSameMessage) {
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.name);
     EXPECT_FALSE(SameMessage(l.entries[2], read(b.reply)));
+  }
+}
+
+// Unsolicited result codes where a modem puts them, and lines of a message's own text that look
+// like them. Each row: the listed entry (its text as the listing gives it) and the read-back's
+// answer; whether the read-back confirms the entry.
+TEST(SmsListingTest, UnsolicitedLinesAroundTheEntriesAndReadBacks) {
+  const QString head = QStringLiteral("+CMGL: 1,\"REC READ\",\"+1\",,\"25/01/31,14:05:09+32\"\r\n");
+  const QString readHead = QStringLiteral("AT+CMGR=1\r\r\n+CMGR: \"REC READ\",\"+1\",,\"25/01/31,14:05:09+32\"\r\n");
+  const QString next = QStringLiteral("+CMGL: 2,\"REC READ\",\"+2\",,\"25/01/31,14:05:09+32\"\r\nb\r\n\r\nOK\r\n");
+  const struct {
+    const char* name;
+    QString listing;  // from the first entry's header on
+    QString reply;    // the read-back's answer after its header
+    bool same;
+    const char* body;  // the entry's body
+  } rows[] = {
+      {"RING after the entry", head + "a\r\n\r\nRING\r\n" + next, "a\r\n\r\nOK\r\n", true, "a"},
+      {"+CMTI and RING between entries", head + "a\r\n\r\n+CMTI: \"ME\",5\r\n\r\nRING\r\n" + next, "a\r\n\r\nOK\r\n",
+       true, "a"},
+      {"+CLIP and NO CARRIER before the read-back's OK", head + "a\r\n" + next,
+       "a\r\n\r\nRING\r\n\r\n+CLIP: \"+8613900000009\",145\r\n\r\nNO CARRIER\r\n\r\nOK\r\n", true, "a"},
+      {"RING after the read-back's OK", head + "a\r\n" + next, "a\r\n\r\nOK\r\n\r\nRING\r\n", true, "a"},
+      {"both sides", head + "a\r\n\r\n+CRING: VOICE\r\n" + next, "a\r\n\r\n+CDSI: \"ME\",7\r\n\r\nOK\r\n", true, "a"},
+      {"+CMTI after the last entry", head + "a\r\n\r\n+CMTI: \"ME\",3\r\n\r\nOK\r\n", "a\r\n\r\nOK\r\n", true, "a"},
+      // The message's own lines: kept in its text on both sides.
+      {"a text line RING", head + "a\r\nRING\r\n" + next, "a\r\nRING\r\n\r\nOK\r\n", true, "a"},
+      {"a text that is RING", head + "RING\r\n" + next, "RING\r\n\r\nOK\r\n", true, "RING"},
+      {"a text ending with an empty line and RING, a RING after it", head + "a\r\n\r\nRING\r\n\r\nRING\r\n" + next,
+       "a\r\n\r\nRING\r\n\r\nOK\r\n", true, "a"},
+      // A text line RING is not an unsolicited code: the texts differ.
+      {"the listing lost a text line RING", head + "a\r\n" + next, "a\r\nRING\r\n\r\nOK\r\n", false, "a"},
+      {"a code inside the text", head + "a\r\n\r\nRING\r\n\r\nb\r\n" + next, "a\r\n\r\nb\r\n\r\nOK\r\n", false, "a"},
+      {"an unknown code", head + "a\r\n\r\n^RSSI: 14\r\n" + next, "a\r\n\r\nOK\r\n", false, "a"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString listing = QStringLiteral("AT+CMGL=\"ALL\"\r\r\n") + row.listing;
+    ASSERT_TRUE(ListingIsComplete(listing));
+    const SmsListing l = ParseSmsListing(listing, true);
+    ASSERT_FALSE(l.entries.empty());
+    const SmsReadBack read = ParseReadBack(readHead + row.reply);
+    ASSERT_TRUE(read.found);
+    EXPECT_EQ(SameMessage(l.entries[0], read), row.same);
+    EXPECT_EQ(l.entries[0].body, QString::fromUtf8(row.body));
+  }
+}
+
+// What answers a command: anything but its echo, empty lines and unsolicited codes.
+TEST(SmsListingTest, AnEchoAloneIsNoAnswer) {
+  const struct {
+    const char* reply;
+    bool answers;
+  } rows[] = {
+      {"", false},
+      {"AT+CMGD=3\r", false},
+      {"AT+CMGD=", false},  // the echo, cut
+      {"AT+CMGD=3\r\r\nRING\r\n", false},
+      {"AT+CMGD=3\r\r\nOK\r\n", true},
+      {"\r\nOK\r\n", true},
+      {"AT+CMGD=3\r\r\n+CME ERROR: 21\r\n", true},
+      {"AT+CMGD=4\r", true},  // not this command's echo
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.reply);
+    EXPECT_EQ(Answers(QString::fromUtf8(row.reply), QStringLiteral("AT+CMGD=3")), row.answers);
   }
 }
 
