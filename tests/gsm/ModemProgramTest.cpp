@@ -120,6 +120,8 @@ TEST(ModemProgram, ListingOrderRenumberingRefusalsAndUnsolicitedCodesFromTheComm
   QTemporaryDir dir;
   const QString messages = dir.filePath("messages.txt");
   ASSERT_NO_FATAL_FAILURE(WriteFile(messages, "+1\tx\ta\n+1\tx\tb\n"));
+  const QString arrivals = dir.filePath("arrivals.txt");
+  ASSERT_NO_FATAL_FAILURE(WriteFile(arrivals, "1\t+2\tx\tnew\n"));
   const struct {
     QStringList args;
     QByteArray commands;
@@ -139,6 +141,9 @@ TEST(ModemProgram, ListingOrderRenumberingRefusalsAndUnsolicitedCodesFromTheComm
        "\r\nOK\r\n"
        "\r\n+CMGL: 1,\"REC UNREAD\",\"+1\",,\"x\"\r\na\r\n\r\nRING\r\n+CMGL: 2,\"REC UNREAD\",\"+1\",,\"x\"\r\nb\r\n\r\nOK\r\n"
        "\r\n+CMGR: \"REC READ\",\"+1\",,\"x\"\r\na\r\n\r\nOK\r\n\r\n+CMTI: \"ME\",5\r\n"},
+      {{"--unsolicited", "arrivals", "--arrivals", arrivals},
+       "AT+CMGF=1\rAT+CNMI=0,1\rAT+CMGD=2\r",
+       "\r\nOK\r\n\r\nOK\r\n\r\nOK\r\n\r\n+CMTI: \"ME\",2\r\n"},
   };
   for (const auto& r : runs) {
     SCOPED_TRACE(r.args.join(' ').toStdString());
