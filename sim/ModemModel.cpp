@@ -39,6 +39,14 @@ const char* FixedAnswer(const QString& cmd) {
   return nullptr;
 }
 
+// The value that a name of a command-line option's table stands for.
+template <typename T, size_t N>
+std::optional<T> ByName(const std::pair<const char*, T> (&names)[N], const QString& name) {
+  for (const auto& [n, v] : names)
+    if (name == QLatin1String(n)) return v;
+  return std::nullopt;
+}
+
 }  // namespace
 
 int ModemModel::AddMessage(const QString& sender, const QString& text, const QString& timestamp, const QString& status,
@@ -86,9 +94,7 @@ std::optional<ModemFailure> ModemModel::FailureByName(const QString& name) {
       {"cmgl-delayed", ModemFailure::CmglDelayed},
       {"echo-then-silent", ModemFailure::EchoThenSilent},
   };
-  for (const auto& [n, f] : kNames)
-    if (name == QLatin1String(n)) return f;
-  return std::nullopt;
+  return ByName(kNames, name);
 }
 
 std::optional<ListingOrder> ModemModel::ListingOrderByName(const QString& name) {
@@ -97,9 +103,7 @@ std::optional<ListingOrder> ModemModel::ListingOrderByName(const QString& name) 
       {"descending", ListingOrder::Descending},
       {"unread-first", ListingOrder::UnreadFirst},
   };
-  for (const auto& [n, o] : kNames)
-    if (name == QLatin1String(n)) return o;
-  return std::nullopt;
+  return ByName(kNames, name);
 }
 
 std::optional<UnsolicitedPlace> ModemModel::UnsolicitedPlaceByName(const QString& name) {
@@ -109,9 +113,7 @@ std::optional<UnsolicitedPlace> ModemModel::UnsolicitedPlaceByName(const QString
       {"read", UnsolicitedPlace::BeforeReadOk},
       {"read-end", UnsolicitedPlace::AfterRead},
   };
-  for (const auto& [n, p] : kNames)
-    if (name == QLatin1String(n)) return p;
-  return std::nullopt;
+  return ByName(kNames, name);
 }
 
 QStringList ModemModel::CommandLines() const {
