@@ -337,7 +337,8 @@ GsmPassResult FrmGsmReceiving::ReceiveSms() {
   result.end = GsmPassResult::NoListing;
   static_cast<void>(Send(port, kListCommand));
   const QByteArray listing = ReadListing(port);
-  if (listing.isEmpty()) return nothingReceived(kListCommand, QString());
+  // Its echo alone is no listing.
+  if (!Answers(DecodeGbk(listing), kListCommand)) return nothingReceived(kListCommand, QString());
   result.end = GsmPassResult::Handled;
   HandleAllSmS(port, listing, &result, limit);
   port.Close();

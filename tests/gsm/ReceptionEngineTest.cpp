@@ -460,6 +460,13 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
        0,
        3,
        {"beep1.wav", "beep1.wav"}},
+      {"echoes the listing, then silent",
+       [](sim::ModemModel& m) { m.SetFailure(ModemFailure::EchoThenSilent, 5); },
+       false,
+       {"tray+", silentBefore, "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       0,
+       3,
+       {"beep1.wav", "beep1.wav"}},
       // Two read-backs unanswered, the third not asked.
       {"silent from the read-backs",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent, 6); },
