@@ -182,12 +182,8 @@ bool CompactOne(const QString& file, const QString& work, QString* why) {
   }
   if (ok) {
     why->clear();
-    // A dataset that is a symbolic link stays one: the work file is copied over the file it points
-    // to, through a temporary file beside that file, as every replace through a link goes.
-    const QString real = FileBehindLinks(file);
-    QString cause;
-    ok = real == file ? FileOps().RenameFile(work, file, why) : FileOps().CopyFile(work, real, &cause);
-    if (!cause.isEmpty()) *why = QStringLiteral("不能替换原有的数据库文件（%1）").arg(cause);
+    // A dataset that is a symbolic link stays one: the file it points to gets the compacted rows.
+    ok = FileOps().RenameFile(work, file, why);
     if (!ok && why->isEmpty()) *why = QStringLiteral("不能替换原有的数据库文件");
   }
   lock->Rollback();

@@ -21,7 +21,7 @@ class FileOperations {
   // Each step that fails puts its cause in words into `why` when given ("磁盘已满").
   [[nodiscard]] virtual bool CopyFile(const QString& from, const QString& to, QString* why);
   // Renames `from` over `to` (same folder) in one step and syncs the folder; a journal beside `to`
-  // never outlives the old file (Database::MoveOver).
+  // never outlives the old file, and a `to` that is a symbolic link stays one (Database::MoveOver).
   [[nodiscard]] virtual bool RenameFile(const QString& from, const QString& to, QString* why);
   [[nodiscard]] virtual bool RemoveFile(const QString& path, QString* why);
   // Creates the folder (and its parents) and syncs the folder it lies in, so files copied into it

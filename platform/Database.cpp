@@ -276,19 +276,27 @@ bool Database::RemoveUnlessInUse(const QString& path, QString* error) {
 
 bool Database::MoveOver(const QString& from, const QString& to, QString* error) {
   if (!Recover(from, error)) return false;
+  // A dataset that is a symbolic link stays one: the file it points to is what gets replaced.
+  const QString target = FileBehindLinks(to);
   // The old file is replaced whatever its state.
-  if (QFileInfo::exists(to)) static_cast<void>(Recover(to));
+  if (QFileInfo::exists(target)) static_cast<void>(Recover(target));
   // Whatever journal is still beside the old file belongs to it and goes with it.
-  QFile::remove(JournalOf(to));
-  if (QFileInfo::exists(JournalOf(to))) {
+  QFile::remove(JournalOf(target));
+  if (QFileInfo::exists(JournalOf(target))) {
     if (error) *error = QStringLiteral("不能替换原有的数据库文件");
     return false;
   }
-  // The rename and the sync of its folder: only then does the new file stand for good.
-  if (const FileWriteResult replaced = ReplaceFile(from, to); !replaced) {
+  // The rename and the sync of its folder: only then does the new file stand for good. Through a
+  // link, the new file is copied over the file the link points to (through a temporary file beside
+  // it, keeping the time of `from` as the rename would), so that file is whole, old or new.
+  const FileWriteResult replaced = target == to ? ReplaceFile(from, to) : CopyFileAtomically(from, target, true);
+  if (!replaced) {
     if (error) *error = QStringLiteral("不能替换原有的数据库文件（%1）").arg(replaced.Cause());
     return false;
   }
+  // The copy stands in place of the work file, which goes (one the system keeps is removed as stale
+  // at the next start).
+  if (target != to) QFile::remove(from);
   return true;
 }
 

@@ -63,7 +63,9 @@ class Database {
   // Renames the database file `from` over `to` and syncs the folder, so the new file stands for
   // good before anything relies on it. A journal beside `to` belongs to the old file: it is played
   // back into it first (removed when that is not possible), so it can never be played into the new
-  // one.
+  // one. A `to` that is a symbolic link stays one: `from` is copied over the file it points to,
+  // which then holds the new file whole (with the modification time of `from`) or keeps its old
+  // one, and `from` goes.
   [[nodiscard]] static bool MoveOver(const QString& from, const QString& to, QString* error = nullptr);
   // Copies the database file `from` (recovered first) to `to` through a temporary file, so `to` is
   // complete or absent; a journal left beside `to` is removed first.

@@ -187,6 +187,71 @@ TEST_F(SdImportTest, AWorkFileThatCannotBeMadeIsToldWithItsCause) {
   }
 }
 
+// A dataset kept elsewhere and linked into the data folder stays a link when an import replaces
+// it: the file it points to gets the new rows whole, with the time of this import, or keeps its
+// old rows and time when the replace fails (here a file that must not be written); nothing is left
+// beside it. A new dataset is a file of its own in the data folder.
+TEST_F(SdImportTest, AnOverwriteKeepsALinkedDatasetALink) {
+  const QString link = app.DataFolder() + "SN_12345678_SD202501311402.mdb";
+  const QString elsewhere = File("elsewhere/");
+  const QString real = elsewhere + "pour 3.db";
+  const QDateTime readOut(QDate(2011, 5, 23), QTime(10, 16, 42));
+  const QStringList one = Texts({"☆〖AD通道数〗：2", "☆〖序列编号〗：12345678", "☆〖转存开始〗：2025-01-31 14:05:00",
+                                 "☆〖格式解析〗：x", "#0#[2025-01-31,14:00]1.5|E2|"});
+  const QStringList two = one + QStringList{"#1#[2025-01-31,14:30]1.6|E2|"};
+  const struct {
+    const char* what;
+    bool linked;
+    bool readOnly;  // the file the link points to refuses to be written
+    O outcome;
+    size_t rows;  // in the dataset afterwards
+    const char* told;
+  } cases[] = {
+      {"over a linked dataset", true, false, O::Completed, 2, "共复制处理了2条有效记录。"},
+      {"a replace that fails", true, true, O::Failed, 1,
+       "数据处理未能完成：不能替换原有的数据库文件（没有访问权限）。\n原有的同名数据库文件保持原样，本次的数据没有保存。"},
+      {"a new dataset", false, false, O::Completed, 2, "共复制处理了2条有效记录。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(app.DataFolder()).removeRecursively();
+    QDir(elsewhere).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    if (c.linked) {
+      ASSERT_EQ(处理(WriteCardFile(File("card.txt"), one)).outcome, O::Completed);
+      ASSERT_TRUE(QFile::rename(link, real));
+      ASSERT_TRUE(QFile::link(real, link));
+      QFile f(real);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(readOut, QFileDevice::FileModificationTime));
+      f.close();
+      if (c.readOnly) {
+        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::ReadGroup));
+      }
+    }
+    const QString dataset = c.linked ? real : link;
+    const QByteArray before = FileBytes(dataset);
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    ui.calls.clear();
+    ui.answers = {Answer::Yes};
+    EXPECT_EQ(处理(WriteCardFile(File("card.txt"), two)).outcome, c.outcome);
+    EXPECT_EQ(ui.Messages().value(ui.Messages().size() - 1), QString::fromUtf8(c.told));
+    EXPECT_EQ(QFileInfo(link).isSymLink(), c.linked);
+    if (c.linked) {
+      EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+    }
+    EXPECT_EQ(DatasetRows(dataset).size(), c.rows);
+    if (c.outcome == O::Failed) {
+      EXPECT_EQ(FileBytes(dataset), before);
+      EXPECT_EQ(QFileInfo(dataset).lastModified(), readOut);
+    } else {
+      EXPECT_GE(QFileInfo(dataset).lastModified(), started);
+    }
+    EXPECT_EQ(DataFiles(), QStringList{QFileInfo(link).fileName()});
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden),
+              c.linked ? QStringList{QFileInfo(real).fileName()} : QStringList());
+  }
+}
+
 TEST_F(SdImportTest, UnreadableFileIsReported) {
   const QString missing = File("gone/12345678.txt");
   EXPECT_EQ(处理(missing).outcome, O::Unreadable);

@@ -294,8 +294,16 @@ TEST(AtomicFile, EveryRenameIsFollowedByASyncOfItsFolder) {
   ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
   Put(dir.filePath("source.bin"), "new");
   Put(dir.filePath("elsewhere/real.ini"), "old");
+  Put(dir.filePath("elsewhere/real.mdb"), "old");
   ASSERT_TRUE(QFile::link("elsewhere/real.ini", dir.filePath("link.ini")));
+  ASSERT_TRUE(QFile::link("elsewhere/real.mdb", dir.filePath("link.mdb")));
   const QString from = dir.filePath("work.tmp");
+  const auto moveOver = [&](const QString& p) {
+    Put(from, "new");
+    QString error;
+    static_cast<void>(Database::MoveOver(from, p, &error));
+    return error;
+  };
   const struct {
     const char* what;
     const char* target;
@@ -321,13 +329,8 @@ TEST(AtomicFile, EveryRenameIsFollowedByASyncOfItsFolder) {
          return ReplaceFile(from, p).Cause();
        },
        "读写文件时出错"},
-      {"database file moved into place", "e.mdb", "e.mdb",
-       [&](const QString& p) {
-         Put(from, "new");
-         QString error;
-         static_cast<void>(Database::MoveOver(from, p, &error));
-         return error;
-       },
+      {"database file moved into place", "e.mdb", "e.mdb", moveOver, "不能替换原有的数据库文件（读写文件时出错）"},
+      {"database file moved into place through a link", "link.mdb", "elsewhere/real.mdb", moveOver,
        "不能替换原有的数据库文件（读写文件时出错）"},
       {"through a link", "link.ini", "elsewhere/real.ini",
        [](const QString& p) { return WriteFileAtomically(p, "new").Cause(); }, "读写文件时出错"},
