@@ -136,6 +136,9 @@ void RemoveInterruptedWrites(const QDateTime& before) {
   const QString data = DataFolder();
   for (const QString& journal : ListFiles(data, QStringLiteral("Sn_*.mdb") + kJournalSuffix))
     static_cast<void>(Database::Recover(data + journal.chopped(kJournalSuffix.size())));
+  // A dataset that is a symbolic link has its journal beside the file the link points to.
+  for (const QString& dataset : ListFiles(data, QStringLiteral("Sn_*.mdb")))
+    if (QFileInfo(data + dataset).isSymLink()) static_cast<void>(Database::Recover(data + dataset));
   for (const QString& own : {TemplatePath(), FindFileIgnoringCase(AppPath(), QStringLiteral("Log.mdb"))})
     static_cast<void>(Database::Recover(own));
 }

@@ -35,7 +35,9 @@ QString Err(sqlite3* db) {
 // A database file holds at least one page of the smallest page size.
 constexpr qint64 kSmallestDatabaseBytes = 512;
 
-QString JournalOf(const QString& path) { return path + QStringLiteral("-journal"); }
+// The engine keeps a file's journal beside the file itself: for a symbolic link, beside the file
+// the link points to.
+QString JournalOf(const QString& path) { return FileBehindLinks(path) + QStringLiteral("-journal"); }
 
 // A journal with something in it: the trace of a writer that did not finish.
 bool HasJournal(const QString& path) { return QFileInfo(JournalOf(path)).size() > 0; }

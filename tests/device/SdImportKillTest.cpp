@@ -148,13 +148,25 @@ TEST_F(SdImportKillTest, TheStartClearsWhatKilledWritersLeftAndKeepsEveryCommitt
   ASSERT_NO_FATAL_FAILURE(testing::DieBeforeTheJournalHeader(gone));
   QFile::remove(gone);
   ASSERT_NO_FATAL_FAILURE(testing::DieBeforeTheJournalHeader(TemplatePath()));  // a database of the program folder
+  // A dataset kept in another folder and linked into the data folder: its journal lies beside the
+  // file the link points to.
+  QTemporaryDir elsewhere;
+  const QString linkedFile = elsewhere.filePath("SN_55555555_SD202501311404.mdb");
+  const QString linked = DataFolder() + "SN_55555555_SD202501311404.mdb";
+  ASSERT_TRUE(QFile::copy(kept, linkedFile));
+  ASSERT_NO_FATAL_FAILURE(testing::AddRows(linkedFile, 2));
+  ASSERT_TRUE(QFile::link(linkedFile, linked));
+  ASSERT_NO_FATAL_FAILURE(testing::DieInsideATransaction(linked));
 
   RemoveInterruptedWrites(QDateTime::currentDateTimeUtc().addSecs(1));
   EXPECT_EQ(QDir(app.DataFolder()).entryList(QDir::Files | QDir::Hidden),
-            QStringList({QFileInfo(kept).fileName(), QFileInfo(played).fileName(), QFileInfo(ignored).fileName()}));
+            QStringList({QFileInfo(kept).fileName(), QFileInfo(played).fileName(), QFileInfo(ignored).fileName(),
+                         QFileInfo(linked).fileName()}));
   EXPECT_EQ(FileBytes(kept), before);
   EXPECT_EQ(DatasetRows(played).size(), 5u);
   EXPECT_EQ(DatasetRows(ignored).size(), 5u);
+  EXPECT_FALSE(QFileInfo::exists(linkedFile + "-journal"));
+  EXPECT_EQ(DatasetRows(linked).size(), 5u);
   EXPECT_FALSE(QFileInfo::exists(TemplatePath() + "-journal"));
   EXPECT_TRUE(DatasetRows(TemplatePath()).empty());
 }

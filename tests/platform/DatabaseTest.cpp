@@ -112,11 +112,31 @@ TEST_F(DatabaseTest, ExclusiveOpenKeepsOthersOut) {
   EXPECT_EQ(error, QStringLiteral("文件正被其他程序使用")) << error.toStdString();
 }
 
+// Opened by its own name or through a symbolic link (the engine keeps the journal beside the file
+// the link points to), a file whose writer died is brought back before it is read, and the
+// recovery at start-up finds its journal too.
 TEST_F(DatabaseTest, AReaderRecoversAFileWhoseWriterDied) {
+  QTemporaryDir elsewhere;
+  const QString link = elsewhere.filePath("SN_12345678_SD202501311409.mdb");
+  ASSERT_TRUE(QFile::link(path, link));
+  const struct {
+    const char* name;
+    QString opened;
+    bool (*recover)(const QString& opened);
+  } cases[] = {
+      {"reader, own name", path, [](const QString& p) { return Rows(p, Database::Mode::ReadOnly) == 3; }},
+      {"reader, through a link", link, [](const QString& p) { return Rows(p, Database::Mode::ReadOnly) == 3; }},
+      {"recovery, through a link", link, [](const QString& p) { return Database::Recover(p) && Rows(p) == 3; }},
+  };
   ASSERT_NO_FATAL_FAILURE(AddRows(path, 3));
-  ASSERT_NO_FATAL_FAILURE(DieInsideATransaction(path));
-  EXPECT_EQ(Rows(path, Database::Mode::ReadOnly), 3);
-  EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(DieInsideATransaction(c.opened));
+    ASSERT_TRUE(QFileInfo::exists(path + "-journal"));
+    EXPECT_TRUE(c.recover(c.opened));
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+    EXPECT_FALSE(QFileInfo::exists(link + "-journal"));
+  }
 }
 
 TEST_F(DatabaseTest, AFileAndItsJournalAreOneUnit) {

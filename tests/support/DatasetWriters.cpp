@@ -1,5 +1,6 @@
 #include "tests/support/DatasetWriters.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Database.h"
 
 #include <QFile>
@@ -22,6 +23,11 @@ void AddRows(const QString& path, int count) {
   ASSERT_TRUE(db->Commit());
 }
 
+namespace {
+// The engine keeps the journal beside the file itself, behind any symbolic link.
+QString Journal(const QString& path) { return FileBehindLinks(path) + QStringLiteral("-journal"); }
+}  // namespace
+
 void DieInsideATransaction(const QString& path) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -36,13 +42,13 @@ void DieInsideATransaction(const QString& path) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_GT(QFileInfo(path + "-journal").size(), 0);
+  ASSERT_GT(QFileInfo(Journal(path)).size(), 0);
 }
 
 namespace {
 // The first bytes of a journal: a header the engine reads, or zeros it ignores.
 QByteArray JournalHead(const QString& path) {
-  QFile f(path + "-journal");
+  QFile f(Journal(path));
   return f.open(QIODevice::ReadOnly) ? f.read(8) : QByteArray();
 }
 }  // namespace
@@ -60,7 +66,7 @@ void DieBeforeTheJournalHeader(const QString& path) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_GT(QFileInfo(path + "-journal").size(), 8);
+  ASSERT_GT(QFileInfo(Journal(path)).size(), 8);
   ASSERT_EQ(JournalHead(path), QByteArray(8, '\0'));
 }
 
