@@ -101,19 +101,27 @@ QString PageNumber(int bank, int page) {
   return QStringLiteral("%1").arg(page + usb::kPagesPerBank * bank, 2, 10, QLatin1Char('0'));
 }
 
-QString SaveText(const QzSaveResult& s, int records) {
+// The texts of the import's outcome.
+void SetSaveTexts(QzSaveResult& s, int records) {
   using O = SdImportResult::Outcome;
   switch (s.import.outcome) {
     case O::Completed:
-      if (s.converted == records) return kSavedText;
-      return QStringLiteral("数据只保存了%1条记录（设备中有%2条），请重新读取数据后再保存。")
-          .arg(s.converted)
-          .arg(records);
-    case O::Declined: return QStringLiteral("数据没有保存：已有同名的数据库文件，您选择了不覆盖。");
-    case O::NoTemplate: return kNoTemplateText;
-    case O::Failed: return QStringLiteral("数据没有完全保存：导入数据库时出错（%1）。").arg(s.import.reason);
-    case O::UnsafeName: return QStringLiteral("数据没有保存：序列号或转存时间不能用作数据库文件名。");
-    default: return QStringLiteral("数据没有保存：转换后的文件“%1”不能导入。").arg(s.path);
+      s.text = s.converted == records ? kSavedText
+                                      : QStringLiteral("数据只保存了%1条记录（设备中有%2条），请重新读取数据后再保存。")
+                                            .arg(s.converted)
+                                            .arg(records);
+      return;
+    case O::Declined: s.text = QStringLiteral("数据没有保存：已有同名的数据库文件，您选择了不覆盖。"); return;
+    case O::NoTemplate: s.text = kNoTemplateText; return;
+    case O::Failed:
+      s.text = QStringLiteral("数据没有完全保存：导入数据库时出错（%1）。").arg(s.import.reason);
+      s.shortText = kImportFailedText;
+      return;
+    case O::UnsafeName: s.text = QStringLiteral("数据没有保存：序列号或转存时间不能用作数据库文件名。"); return;
+    default:
+      s.text = QStringLiteral("数据没有保存：转换后的文件“%1”不能导入。").arg(s.path);
+      s.shortText = kNotImportedText;
+      return;
   }
 }
 
@@ -166,14 +174,17 @@ QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, OperationStatus* s
   const qint64 b = facts.Bytes();
   QFile file(TmpDatPath());
   // errno still names the cause right after the failed call.
-  const auto notWritable = [] {
-    return QStringLiteral("读取数据失败：不能写入临时文件“%1”（%2）。")
-        .arg(TmpDatPath(), FileErrorText(errno ? errno : EIO));
+  const auto notWritable = [&r] {
+    const int error = errno ? errno : EIO;
+    r.shortText = kReadNotWrittenText;
+    return Ended(r, O::NotWritable,
+                 QStringLiteral("读取数据失败：不能写入临时文件“%1”（%2）。").arg(TmpDatPath(), FileErrorText(error)));
   };
   errno = 0;
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QzDownloadResult failed = notWritable();
     status.End();
-    return Ended(r, O::NotWritable, notWritable());
+    return failed;
   }
   ClearUsbRecv();
   PageReader reader(b, status, &r.requests);
@@ -190,10 +201,10 @@ QzDownloadResult GetAt24512Dates(const QzReadoutFacts& facts, OperationStatus* s
       const QByteArray text = PageText(values);
       errno = 0;
       if (file.write(text) != text.size() || !file.flush()) {
-        const QString failed = notWritable();
+        const QzDownloadResult failed = notWritable();
         status.HideSecond();
         status.End();
-        return Ended(r, O::NotWritable, failed);
+        return failed;
       }
       ++r.pages;
       if (static_cast<qint64>(usb::kPageBytes) * (page + 1) + static_cast<qint64>(usb::kBankBytes) * bank >= b) {
@@ -245,6 +256,7 @@ QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts, OperationStatus* status)
   if (!tmp.open(QIODevice::ReadOnly)) {
     s.outcome = O::NoData;
     s.text = QStringLiteral("数据没有保存：没有找到读取的数据（%1），请先读取数据。").arg(TmpDatPath());
+    s.shortText = kNoReadoutFileText;
     return s;
   }
   const QzSdText text = ConvertQzMemory(QzBytesFromValuesText(tmp.readAll()), facts, TheClock().Now());
@@ -260,12 +272,13 @@ QzSaveResult ChangeFileFmt(const QzReadoutFacts& facts, OperationStatus* status)
   if (const FileWriteResult written = WriteGbkLines(s.path, text.lines); !written) {
     s.outcome = O::NotWritable;
     s.text = QStringLiteral("数据没有保存：不能写入文件“%1”（%2）。").arg(s.path, written.Cause());
+    s.shortText = kSaveNotWrittenText;
     return s;
   }
   std::optional<SdIncompleteData> incomplete;
   if (!text.complete) incomplete = SdIncompleteData{text.converted, facts.records};
   s.import = SaveAsSd(s.path, status, incomplete);
-  s.text = SaveText(s, facts.records);
+  SetSaveTexts(s, facts.records);
   if (s.import.outcome != SdImportResult::Outcome::Completed) {
     s.outcome = O::NotImported;
   } else {

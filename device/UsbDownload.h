@@ -25,6 +25,13 @@ inline const QString kPageDamagedText = QStringLiteral("数据传输过程出现
 // The download's outcome as LabHasReadBytes shows it.
 inline const QString kDownloadCompleteText = QStringLiteral("已成功上传数据，请点击“保存数据”按钮。");
 inline const QString kSavedText = QStringLiteral("数据已保存。");
+// What LabHasReadBytes shows in place of an outcome whose text names a file or a cause, which
+// would not fit it: that text is told whole in a message.
+inline const QString kReadNotWrittenText = QStringLiteral("读取数据失败：不能写入临时文件。");
+inline const QString kSaveNotWrittenText = QStringLiteral("数据没有保存：不能写入文件。");
+inline const QString kNoReadoutFileText = QStringLiteral("数据没有保存：没有找到读取的数据，请先读取数据。");
+inline const QString kImportFailedText = QStringLiteral("数据没有完全保存：导入数据库时出错。");
+inline const QString kNotImportedText = QStringLiteral("数据没有保存：转换后的文件不能导入。");
 
 // AppPath + "TmpDat000.txt".
 QString TmpDatPath();
@@ -40,9 +47,10 @@ struct [[nodiscard]] QzDownloadResult {
     Busy,         // another command was running
   };
   Outcome outcome = Outcome::Refused;
-  QString text;      // what the dialog shows
-  int pages = 0;     // pages written to the temporary file
-  int requests = 0;  // page requests sent, repeats included
+  QString text;       // what the dialog shows
+  QString shortText;  // set when `text` names a file or a cause: the label shows this, a message `text`
+  int pages = 0;      // pages written to the temporary file
+  int requests = 0;   // page requests sent, repeats included
 };
 
 // The memory download (the dialog's read step) for the logger of `facts`; its progress goes to
@@ -66,8 +74,9 @@ struct [[nodiscard]] QzSaveResult {
     NotImported,  // the import did not complete (declined, no template, failed, ...)
   };
   Outcome outcome = Outcome::Refused;
-  QString text;  // what the dialog shows
-  QString path;  // the converted file
+  QString text;       // what the dialog shows
+  QString shortText;  // set when `text` names a file or a cause: the label shows this, a message `text`
+  QString path;       // the converted file
   int converted = 0;
   SdImportResult import;
 };

@@ -210,16 +210,11 @@ void UsbDownloadModel::Read() {
       downloadChannels_ = facts.channels;
     }
   }
-  LabHasReadBytes.text = lastDownload->text;
   LabHasReadBytes.visible = true;
   arrow = kSave;
   enabled[kSave] = true;
   status_->End();
-  if (lastDownload->outcome == QzDownloadResult::Outcome::NotWritable) {
-    ShowNotWritten(kReadNotWrittenText, lastDownload->text);
-    return;
-  }
-  Changed();
+  ShowOutcome(lastDownload->text, lastDownload->shortText);
 }
 
 void UsbDownloadModel::Save() {
@@ -237,19 +232,14 @@ void UsbDownloadModel::Save() {
   }
   enabled[kNextDevice] = true;
   arrow = kNextDevice;
-  LabHasReadBytes.text = lastSave->text;
   status_->End();
-  if (lastSave->outcome == QzSaveResult::Outcome::NotWritable) {
-    ShowNotWritten(kSaveNotWrittenText, lastSave->text);
-    return;
-  }
-  Changed();
+  ShowOutcome(lastSave->text, lastSave->shortText);
 }
 
-void UsbDownloadModel::ShowNotWritten(const QString& word, const QString& whole) {
-  LabHasReadBytes.text = word;
+void UsbDownloadModel::ShowOutcome(const QString& text, const QString& shortText) {
+  LabHasReadBytes.text = shortText.isEmpty() ? text : shortText;
   Changed();
-  status_->Message(whole, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
+  if (!shortText.isEmpty()) status_->Message(text, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
 }
 
 void UsbDownloadModel::NextDevice() {

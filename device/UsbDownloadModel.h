@@ -9,9 +9,10 @@
 // USB link; asked inside another exchange's waits it is refused the link, does nothing and shows
 // "设备正在通讯中，请稍后再读取数据。" in LabHasReadBytes.
 //
-// LabHasReadBytes shows each step's outcome, except a file that could not be written: its name
-// and cause would not fit, so the label says so in a word and a message titled "错误发生：" gives
-// the whole text, as every other failed write of the program is told.
+// LabHasReadBytes shows each step's outcome, except one whose text names a file or a cause (a file
+// that could not be written, a read-out file not found, an import that failed): that would not
+// fit, so the label says it in a short text and a message titled "错误发生：" gives the whole
+// text, as every other failed write of the program is told.
 #include "device/QzConnection.h"
 #include "device/UsbDownload.h"
 
@@ -97,8 +98,8 @@ class UsbDownloadModel {
   void ForgetLogger();
   // A step or command refused the USB link (another exchange is waiting): the busy text.
   void ShowDeviceBusy();
-  // A file the step could not write: `word` in the label, `whole` in a message.
-  void ShowNotWritten(const QString& word, const QString& whole);
+  // A step's outcome in LabHasReadBytes; one with a short text shows that, and `text` in a message.
+  void ShowOutcome(const QString& text, const QString& shortText);
   void ShowMemoryStatus(const QzMemoryStatus& status);
   // A memory status of the connected logger gave its record count.
   bool CountKnown() const;
@@ -112,10 +113,6 @@ class UsbDownloadModel {
   QString downloadSerial_;
   int downloadChannels_ = 0;
 };
-
-// What LabHasReadBytes shows when the read or the save could not write its file.
-inline const QString kReadNotWrittenText = QStringLiteral("读取数据失败：不能写入临时文件。");
-inline const QString kSaveNotWrittenText = QStringLiteral("数据没有保存：不能写入文件。");
 
 // The plug-in instruction of the connect step.
 QString UsbPlugInInstruction();

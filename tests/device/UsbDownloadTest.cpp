@@ -397,16 +397,6 @@ TEST_F(UsbDownloadTest, SavedOnlyWhenTheImportSucceeded) {
   EXPECT_EQ(model.LabHasReadBytes.text, "数据没有保存：已有同名的数据库文件，您选择了不覆盖。");
   EXPECT_EQ(DatasetRows(DatasetPath(1)).size(), 1u);
 
-  // A new dataset on a disk without room for it: the disk is the cause, not the template.
-  clock.SetNow(kReadout.addSecs(7200));
-  const qint64 room = QFileInfo(app.File("砼温QZ_记录2K.mdb")).size() - 1;
-  EXPECT_EQ(testing::OnRefusingDisk(room,
-                                    [&] {
-                                      model.Cmd_Click(UsbDownloadModel::kSave);
-                                      return model.LabHasReadBytes.text;
-                                    }),
-            "数据没有完全保存：导入数据库时出错（不能在数据文件夹中建立工作文件（磁盘已满））。");
-
   // Without the template.
   QFile::remove(app.File("砼温QZ_记录2K.mdb"));
   clock.SetNow(kReadout.addSecs(3600));
@@ -416,9 +406,10 @@ TEST_F(UsbDownloadTest, SavedOnlyWhenTheImportSucceeded) {
   EXPECT_EQ(model.arrow, UsbDownloadModel::kNextDevice);
 }
 
-// A file the read or the save cannot write: the label says so in a word, a message gives the
-// file and the cause whole; the dialog goes on to the next step as after any outcome.
-TEST_F(UsbDownloadTest, AFileThatCannotBeWrittenIsToldWholeInAMessage) {
+// An outcome whose text names a file or a cause (a file the read or the save cannot write, a
+// read-out file not found, an import that failed): the label says so in a short text, a message
+// gives the whole text; the dialog goes on to the next step as after any outcome.
+TEST_F(UsbDownloadTest, AnOutcomeNamingAFileOrACauseIsToldWholeInAMessage) {
   ASSERT_TRUE(Model().LoadRecords(1, 1, {Rec(9, 12, 31, 23, 50, {{60, 1}})}));
   const QString folder = QStringLiteral("（同名的文件夹占用了文件名）");
   const struct {
@@ -453,6 +444,27 @@ TEST_F(UsbDownloadTest, AFileThatCannotBeWrittenIsToldWholeInAMessage) {
          return told;
        },
        "数据没有保存：不能写入文件。", "数据没有保存：不能写入文件“" + app.File("12345678.txt") + "”" + folder + "。",
+       UsbDownloadModel::kNextDevice},
+      {"save, no read-out file", UsbDownloadModel::kSave,
+       [&](const std::function<QString()>& step) {
+         const QString tmp = app.File("TmpDat000.txt");
+         const QByteArray read = FileBytes(tmp);
+         QFile::remove(tmp);
+         const QString told = step();
+         EXPECT_TRUE(WriteFileAtomically(tmp, read));
+         return told;
+       },
+       "数据没有保存：没有找到读取的数据，请先读取数据。",
+       "数据没有保存：没有找到读取的数据（" + app.File("TmpDat000.txt") + "），请先读取数据。",
+       UsbDownloadModel::kNextDevice},
+      // The disk takes the converted file but not the new dataset: the disk is the cause, not the
+      // template.
+      {"save, no room for the new dataset", UsbDownloadModel::kSave,
+       [&](const std::function<QString()>& step) {
+         return OnRefusingDisk(QFileInfo(app.File("砼温QZ_记录2K.mdb")).size() - 1, step);
+       },
+       "数据没有完全保存：导入数据库时出错。",
+       "数据没有完全保存：导入数据库时出错（不能在数据文件夹中建立工作文件（磁盘已满））。",
        UsbDownloadModel::kNextDevice},
   };
   model.Load();

@@ -280,30 +280,61 @@ TEST_F(WindowsReadWholeTest, EveryWindowShowsItsTextsWholeAndNoControlOverAnothe
   }
 }
 
-// A file the USB download cannot save, in a program folder with a long path as it is on a user's
-// machine: the dialog's label shows its word whole, and the message names the file and the cause
-// whole in the real message box.
-TEST_F(WindowsReadWholeTest, AFailedUsbSaveIsToldWholeWithALongPath) {
+// The USB download's outcomes that name a file or a cause, in a program folder with a long path as
+// it is on a user's machine: the dialog's label shows its short text whole, and each message
+// names the file and the cause whole in the real message box.
+TEST_F(WindowsReadWholeTest, AnOutcomeNamingAFileIsToldWholeWithALongPath) {
   sim::InProcessLogger logger;
   ASSERT_TRUE(logger.Model().LoadRecords(
       8, 1, sim::LoggerModel::SampleRecords(8, 20, QDateTime(QDate(2024, 3, 1), QTime(8, 0)), 10)));
   const QString appPath = AppPath();
   const QString longFolder = app.Path() + "home/site-engineer/.local/share/Calvorin/";
-  ASSERT_TRUE(QDir().mkpath(longFolder + "12345678.txt"));  // a folder in the converted file's place
+  ASSERT_TRUE(QDir().mkpath(longFolder));
   SetAppPath(longFolder);
+  const QString folder = QStringLiteral("（同名的文件夹占用了文件名）");
+  // Puts a folder in the place of `path` until the case is over.
+  const auto folderAt = [](const QString& path) {
+    EXPECT_TRUE(QDir().mkpath(path));
+    return std::function<void()>([path] { QDir(path).removeRecursively(); });
+  };
+  const struct {
+    const char* name;
+    std::function<std::function<void()>()> spoil;  // makes the save fail; returns what undoes it
+    QStringList told;                              // the messages titled "错误发生："
+    QString label;
+  } cases[] = {
+      {"a folder in the converted file's place",
+       [&] { return folderAt(longFolder + "12345678.txt"); },
+       {"数据没有保存：不能写入文件“" + longFolder + "12345678.txt”" + folder + "。"},
+       "数据没有保存：不能写入文件。"},
+      {"no read-out file",
+       [&] {
+         const QString tmp = longFolder + "TmpDat000.txt";
+         EXPECT_TRUE(QFile::rename(tmp, tmp + ".kept"));
+         return std::function<void()>([tmp] { EXPECT_TRUE(QFile::rename(tmp + ".kept", tmp)); });
+       },
+       {"数据没有保存：没有找到读取的数据（" + longFolder + "TmpDat000.txt），请先读取数据。"},
+       "数据没有保存：没有找到读取的数据，请先读取数据。"},
+      // The import tells its failure, then the dialog its outcome.
+      {"a folder in the new dataset's place",
+       [&] { return folderAt(longFolder + "dat/~SN_12345678_SD" + clock.Now().toString("yyyyMMddhh") + "08.mdb.tmp"); },
+       {"数据处理未能完成：数据库文件不能打开" + folder + "。\n已保存0条记录。",
+        "数据没有完全保存：导入数据库时出错（数据库文件不能打开" + folder + "）。"},
+       "数据没有完全保存：导入数据库时出错。"},
+  };
 
   Frm_GetDataFromQzViaUsb w(nullptr, false);
   w.show();
   PumpEvents();  // the link sees the adapter plugged in
   w.Cmd_[UsbDownloadModel::kConnect]->click();
   w.Cmd_[UsbDownloadModel::kRead]->click();
-  QString told;
+  QStringList told;
   QStringList boxFaults;
   ui.onMessage = [&](const MessageBoxRequest& r) {
     if (r.title != "错误发生：") return;
-    told = r.text;
+    told << r.text;
     // The message box the user sees, checked as it stands on the screen and then closed.
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&, text = r.text] {
       QWidget* box = QApplication::activeModalWidget();
       if (!box) {
         boxFaults << "no message box";
@@ -311,21 +342,27 @@ TEST_F(WindowsReadWholeTest, AFailedUsbSaveIsToldWholeWithALongPath) {
       }
       QApplication::processEvents();
       boxFaults << TextRoomFaults(box);
-      const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-      if (!text || text->text() != told) boxFaults << "the message box shows another text";
+      const auto* shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      if (!shown || shown->text() != text) boxFaults << "the message box shows another text";
       box->close();
     });
     static_cast<void>(QtUi().MessageBox(r));
   };
-  w.Cmd_[UsbDownloadModel::kSave]->click();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    told.clear();
+    boxFaults.clear();
+    const std::function<void()> undo = c.spoil();
+    w.Cmd_[UsbDownloadModel::kSave]->click();
+    undo();
+    EXPECT_EQ(told, c.told);
+    EXPECT_TRUE(boxFaults.isEmpty()) << boxFaults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.LabHasReadBytes->text(), c.label);
+    const QStringList faults = TextRoomFaults(&w) + OverlapFaults(&w, kOverlays);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+  }
   ui.onMessage = nullptr;
   SetAppPath(appPath);
-
-  EXPECT_EQ(told, "数据没有保存：不能写入文件“" + longFolder + "12345678.txt”（同名的文件夹占用了文件名）。");
-  EXPECT_TRUE(boxFaults.isEmpty()) << boxFaults.join(QLatin1Char('\n')).toStdString();
-  EXPECT_EQ(w.LabHasReadBytes->text(), "数据没有保存：不能写入文件。");
-  const QStringList faults = TextRoomFaults(&w) + OverlapFaults(&w, kOverlays);
-  EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
