@@ -224,15 +224,18 @@ SheetGeometry GeometryOf(const CurveRequest& r, const CurveSheet& sheet) {
 }
 
 // The time of the first record after `start`, with "has data" in the status box; nothing when
-// there is none ("no data") or the dataset cannot be read (told as well).
-std::optional<QDateTime> FirstRecordAfter(const CurveSource& source, const QDateTime& start,
-                                          const CurveStatus& status) {
+// there is none ("no data") or the dataset cannot be read (told as well, and `*unreadable` set).
+std::optional<QDateTime> FirstRecordAfter(const CurveSource& source, const QDateTime& start, const CurveStatus& status,
+                                          bool* unreadable) {
   QDateTime t0;
   {
     OpenedDataset ds =
         QueryDataset(source, QStringLiteral("select [MyId] from [测量数据] where [接收日期] > ? order by val(MyId)"),
                      {start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}, status);
-    if (!ds.rows) return std::nullopt;
+    if (!ds.rows) {
+      *unreadable = true;
+      return std::nullopt;
+    }
     const int idColumn = ColumnIndex(ds.rows->Columns(), QStringLiteral("MyId"));
     RowStep step = ds.rows->LastStep();
     for (; step == RowStep::Row; step = ds.rows->Next()) {
@@ -243,6 +246,7 @@ std::optional<QDateTime> FirstRecordAfter(const CurveSource& source, const QDate
     }
     if (step == RowStep::Failed) {
       if (status) status(DatasetUnreadableText(source.fileName, ds.rows->Error()));
+      *unreadable = true;
       return std::nullopt;
     }
   }
@@ -372,7 +376,8 @@ CurveSheet DrawCurvePic(const CurveRequest& request, CurveSurface& pic) {
   if (!sheet.startDate.isValid()) sheet.startDate = TheClock().Now().addMonths(-1);
 
   // 2. The first record after the start.
-  const std::optional<QDateTime> t0 = FirstRecordAfter(request.source, sheet.startDate, request.status);
+  const std::optional<QDateTime> t0 =
+      FirstRecordAfter(request.source, sheet.startDate, request.status, &sheet.unreadable);
   if (!t0) return sheet;
 
   // 3. The axes.
@@ -389,12 +394,12 @@ CurveSheet DrawCurvePic(const CurveRequest& request, CurveSurface& pic) {
   }
 
   // 5. The curves.
-  DrawCurveData(request.source, *t0, sheet.days, pic, g.x0, g.y0, g.S, kCurveTwipsPerDegree, sheet.chCount,
-                request.status);
+  sheet.unreadable = !DrawCurveData(request.source, *t0, sheet.days, pic, g.x0, g.y0, g.S, kCurveTwipsPerDegree,
+                                    sheet.chCount, request.status);
   return sheet;
 }
 
-void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0,
+bool DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0,
                    qint64 slotWidth, int twipsPerDegree, quint8 chCount, const CurveStatus& status) {
   // 1. The slot table: sensors 1 to 32, slots 0 to days x 48; slot 0 starts at 0, the others empty.
   const int sensors = std::min<int>(chCount, kCurveMaxSensors);
@@ -412,11 +417,11 @@ void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, 
     OpenedDataset ds = QueryDataset(source, QStringLiteral("select * from [测量数据] order by val(MyId)"), {}, status);
     if (!ds.rows) {
       pic.Clear();
-      return;
+      return false;
     }
     if (ds.rows->LastStep() == RowStep::End) {
       if (status) status(kCurveNoDataText);
-      return;
+      return true;
     }
     if (status) status(kCurveHasDataText);
     const QStringList columns = ds.rows->Columns();
@@ -452,7 +457,7 @@ void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, 
       // Curves of part of the records would pass for the whole: nothing is drawn.
       pic.Clear();
       if (status) status(DatasetUnreadableText(source.fileName, ds.rows->Error()));
-      return;
+      return false;
     }
   }
 
@@ -481,6 +486,7 @@ void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, 
   }
   // 6.
   pic.SetPenWidth(1);
+  return true;
 }
 
 }  // namespace qz

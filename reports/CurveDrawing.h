@@ -56,13 +56,16 @@ struct CurveRequest {
 };
 
 // A drawn sheet as its caller reads it back: the width given to a picture box (twips; 0 for any
-// other surface), and the request's values as the drawing took them.
+// other surface), the request's values as the drawing took them, and whether the dataset could not
+// be read (told through the request's `status`; nothing is drawn then, so the picture is no sheet
+// of the dataset).
 struct CurveSheet {
   qint32 width = 0;
   qint16 days = 0;
   qint16 hourW = 0;
   QDateTime startDate{};
   quint8 chCount = 0;
+  bool unreadable = false;
 };
 
 // Draws the sheet the request asks for on `pic`.
@@ -70,8 +73,10 @@ CurveSheet DrawCurvePic(const CurveRequest& request, CurveSurface& pic);
 
 // Files every record of the dataset (no date filter) into the half-hour slots after t0 and draws
 // one curve per sensor from slot 1 up to the newest record's slot, with a red line at the latter.
-void DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, CurveSurface& pic, qint64 x0, qint64 y0,
-                   qint64 slotWidth, int twipsPerDegree, quint8 chCount, const CurveStatus& status = {});
+// False when the dataset could not be read (told through `status`; the picture is cleared).
+[[nodiscard]] bool DrawCurveData(const CurveSource& source, const QDateTime& t0, qint16 days, CurveSurface& pic,
+                                 qint64 x0, qint64 y0, qint64 slotWidth, int twipsPerDegree, quint8 chCount,
+                                 const CurveStatus& status = {});
 
 // The time of a record: characters 1 to 12 of MyId as yyyymmddhhnn, seconds 00; nothing when they
 // are not a valid date and time.

@@ -108,6 +108,8 @@ frm温度曲线::frm温度曲线(QWidget* parent) : QDialog(parent) {
   connect(CmdPrn, &QPushButton::clicked, this, &frm温度曲线::CmdPrn_Click);
   connect(cmdPrnHalf, &QPushButton::clicked, this, &frm温度曲线::cmdPrnHalf_Click);
   connect(cmd2Bmp, &QPushButton::clicked, this, &frm温度曲线::cmd2Bmp_Click);
+  // Nothing to print or save before the first drawing.
+  OfferOutputs(false);
   Timer1->start();
 }
 
@@ -242,6 +244,7 @@ void frm温度曲线::Redraw() {
                                         Picture1->Surface());
   dayCount_ = sheet.days;
   sensorCount_ = sheet.chCount;
+  OfferOutputs(!sheet.unreadable);
   Picture1->update();
 
   // 6. Back to the left end; the scroll range follows the day count, its value stays.
@@ -271,13 +274,21 @@ void frm温度曲线::Picture1_MouseUp(QPoint pos, Qt::MouseButton button) {
 void frm温度曲线::CmdPrn_Click() { Print(false); }
 void frm温度曲线::cmdPrnHalf_Click() { Print(true); }
 
+void frm温度曲线::OfferOutputs(bool made) {
+  made_ = made;
+  for (QPushButton* b : {CmdPrn, cmdPrnHalf, cmd2Bmp}) b->setEnabled(made);
+}
+
 void frm温度曲线::Print(bool halfWidth) {
+  if (!made_) return;
   QPrinter printer(QPrinter::HighResolution);
   if (!Ui().PrintDialog(printer, QStringLiteral("图形打印："))) return;
   PrintCurveStrips(Picture1->Picture(), printer, halfWidth);
 }
 
-void frm温度曲线::cmd2Bmp_Click() { SaveCurveBmp(Picture1->Picture()); }
+void frm温度曲线::cmd2Bmp_Click() {
+  if (made_) SaveCurveBmp(Picture1->Picture());
+}
 
 void frm温度曲线::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);

@@ -81,7 +81,9 @@ class frm温度曲线 : public QDialog {
   QPushButton* cmdPrnHalf;
   QPushButton* cmd2Bmp;
 
-  // Event handlers, public so tests can run them as the events would.
+  // Event handlers, public so tests can run them as the events would. Printing and saving are
+  // offered only while the picture shows a drawing of the dataset, with curves or none: never
+  // before the first drawing or after one whose dataset could not be read.
   void Timer1_Timer();
   void Redraw();
   void HScroll1_Change();
@@ -101,11 +103,14 @@ class frm温度曲线 : public QDialog {
  private:
   void BuildControls();
   void Print(bool halfWidth);
+  // Printing and saving are offered when `made`.
+  void OfferOutputs(bool made);
   // The viewport's width in the picture's twips.
   int FrameWidth() const;
 
   qint16 dayCount_ = 0;
   quint8 sensorCount_ = 0;
+  bool made_ = false;  // the picture shows a drawing of the dataset
   QString deviceName_;
   QPoint pressPos_;
   // The time of day the start date carries: the date picker shows only the date.

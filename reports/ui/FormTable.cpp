@@ -87,6 +87,8 @@ FormTable::FormTable(QWidget* parent) : QDialog(parent) {
       MakeButton(Frame2, QStringLiteral("Cmd2Htm"), QStringLiteral("输出当前报表到网页文件"), 120, 360, 2535, 495);
   Cmd2Printer = MakeButton(Frame2, QStringLiteral("Cmd2Printer"), QStringLiteral("打  印"), 120, 1320, 2535, 495);
   cmdExit = MakeButton(this, QStringLiteral("cmdExit"), QStringLiteral("退 出"), 12840, 8520, 975, 1095);
+  // Nothing to print or save before the first page is made.
+  OfferOutputs(false);
 
   // The result box holds a quoted file name and each whole result on a line; its frame, the output
   // frame and the exit button move along as far as it grows.
@@ -151,6 +153,7 @@ void FormTable::ShowChosenPage() { GetData(WholeNumberOf(Combo1->currentText()),
 void FormTable::GetData(qint64 page, qint64 rowsPerPage) {
   if (building_) return;
   building_ = true;
+  OfferOutputs(false);
   WebBrowser1->setPlainText(QStringLiteral("           正在读取数据，请稍等……"));
   WebBrowser1->show();
   PumpEvents();
@@ -172,6 +175,8 @@ void FormTable::GetData(qint64 page, qint64 rowsPerPage) {
   });
   if (!result.hasData) {
     ShowResult(Text1, result.failure.isEmpty() ? kNoDataText : result.failure);
+    // A dataset without records is shown whole by the head alone; one that could not be read is not.
+    OfferOutputs(result.failure.isEmpty());
     building_ = false;
     return;
   }
@@ -179,11 +184,18 @@ void FormTable::GetData(qint64 page, qint64 rowsPerPage) {
   WebBrowser1->setHtml(HtmlViewMarkup(body_));
   Label1[0]->setText(result.startDate);
   Label1[1]->setText(result.endDate);
+  OfferOutputs(true);
   building_ = false;
 }
 
+void FormTable::OfferOutputs(bool made) {
+  made_ = made;
+  Cmd2Htm->setEnabled(made);
+  Cmd2Printer->setEnabled(made);
+}
+
 void FormTable::Print() {
-  if (building_) return;
+  if (!made_) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(windowTitle());
   if (!Ui().PrintDialog(printer)) return;
@@ -191,7 +203,7 @@ void FormTable::Print() {
 }
 
 void FormTable::SaveAsHtm() {
-  if (building_) return;
+  if (!made_) return;
   SaveHtmlReport(Lbl_Sn->text(), body_);
 }
 

@@ -49,7 +49,9 @@ class FormTable : public QDialog {
   // The markup on show (the table head and the rows appended to it).
   const QString& Body() const { return body_; }
 
-  // The buttons.
+  // The buttons. Print and save are offered only while the window shows a page that was made
+  // (the dataset read whole, with records or none): never before the first page, while one is
+  // built, or after a dataset that could not be read.
   void ShowChosenPage();
   void Print();
   void SaveAsHtm();
@@ -60,9 +62,12 @@ class FormTable : public QDialog {
  private:
   // Writes the paging state into the boxes without running their change handlers.
   void ShowPaging();
+  // Print and save are offered when `made`.
+  void OfferOutputs(bool made);
   TablePaging paging_;
   QString body_;
   bool building_ = false;
+  bool made_ = false;  // the window shows a page that was made
 };
 
 }  // namespace qz

@@ -100,8 +100,14 @@ const Case kCases[] = {
 
 class UnreadableDatasetTest : public ::testing::Test {
  protected:
-  // Each report window and the curve window show `shown` in their result box.
+  // Each report window and the curve window show `shown` in their result box and offer nothing to
+  // print or save.
   void ExpectWindowsShow(const QString& shown);
+  // Opens each report window and the curve window on CurMdbName and refreshes it; `check` looks
+  // at its result box and the caption line the box starts with. Returns a line per window: which
+  // of its print and save buttons can be clicked, and how many file and printer dialogs its print
+  // and save steps open when run directly (each cancelled).
+  QStringList RefreshEachWindow(const std::function<void(QPlainTextEdit* box, const QString& caption)>& check);
   // Runs every entry point on the dataset and checks that each says `expected` and none "no data".
   void ExpectEveryReaderSays(const QString& expected) {
     const ReportDataset dataset = BeginReportDataset(kName);
@@ -181,6 +187,14 @@ TEST_F(UnreadableDatasetTest, ADatasetWithoutRecordsStillSaysNoData) {
   EXPECT_FALSE(text.hasData);
   EXPECT_EQ(BuildHtmlPage(dataset, 1, 20, {}).failure, "");
   EXPECT_EQ(WriteDatasetWorkbook(dataset, app.File("报表/d.xlsx"), "x").status, WorkbookResult::NoData);
+
+  // The windows show the heading or an empty sheet as the whole of it, and offer them.
+  CurMdbName = kName;
+  EXPECT_EQ(RefreshEachWindow([](QPlainTextEdit* box, const QString& caption) {
+              EXPECT_EQ(box->toPlainText(), caption + kNoDataText);
+            }),
+            QStringList(
+                {"text report: on on, 2 dialogs", "HTML report: on on, 2 dialogs", "curves: on on on, 3 dialogs"}));
 }
 
 // The result box shows `text` whole: its lines are those of `text`, broken further only between
@@ -221,22 +235,54 @@ TEST_F(UnreadableDatasetTest, TheWindowsShowWhyInTheirResultBox) {
 
 void UnreadableDatasetTest::ExpectWindowsShow(const QString& shown) {
   CurMdbName = kName;
+  // The heading or an empty sheet is no report of this dataset: nothing to print or save.
+  EXPECT_EQ(RefreshEachWindow(
+                [&](QPlainTextEdit* box, const QString& caption) { ExpectShownWhole(box, caption + shown); }),
+            QStringList({"text report: off off, 0 dialogs", "HTML report: off off, 0 dialogs",
+                         "curves: off off off, 0 dialogs"}));
+}
+
+QStringList UnreadableDatasetTest::RefreshEachWindow(
+    const std::function<void(QPlainTextEdit* box, const QString& caption)>& check) {
+  QStringList offered;
+  const auto offers = [&](const char* window, std::initializer_list<const QPushButton*> buttons,
+                          const std::function<void()>& steps) {
+    QStringList on;
+    for (const QPushButton* b : buttons) on << (b->isEnabled() ? "on" : "off");
+    const int before = ui.Count(testing::UiCall::Save) + ui.Count(testing::UiCall::Print);
+    steps();
+    const int asked = ui.Count(testing::UiCall::Save) + ui.Count(testing::UiCall::Print) - before;
+    offered << QStringLiteral("%1: %2, %3 dialogs").arg(QString::fromUtf8(window), on.join(' ')).arg(asked);
+  };
+
   frm温度报表 text;
   text.Refresh();
-  ExpectShownWhole(text.Text1, "操作结果：\n" + shown);
+  check(text.Text1, "操作结果：\n");
   EXPECT_EQ(text.Txt_Dats->toPlainText(), "——测量日期和时间——设备序列号-传感器1-传感器2-传感器3-\n");
-  // The heading alone is no report of this dataset: nothing to print or save.
-  EXPECT_FALSE(text.Cmd2Printer->isEnabled());
-  EXPECT_FALSE(text.Cmd2txt->isEnabled());
+  offers("text report", {text.Cmd2Printer, text.Cmd2txt}, [&] {
+    text.Print();
+    text.SaveAsTxt();
+  });
 
   FormTable table;
   table.Cmd_刷新->click();
-  ExpectShownWhole(table.Text1, "操作结果：\n" + shown);
+  check(table.Text1, "操作结果：\n");
+  EXPECT_EQ(table.Body(), HtmlTableHead(3));
   EXPECT_EQ(table.Label3[0]->text(), "000");
+  offers("HTML report", {table.Cmd2Printer, table.Cmd2Htm}, [&] {
+    table.Print();
+    table.SaveAsHtm();
+  });
 
   frm温度曲线 curves;
   curves.Cmd_刷新->click();
-  ExpectShownWhole(curves.Text1, shown);
+  check(curves.Text1, "");
+  offers("curves", {curves.CmdPrn, curves.cmdPrnHalf, curves.cmd2Bmp}, [&] {
+    curves.CmdPrn_Click();
+    curves.cmdPrnHalf_Click();
+    curves.cmd2Bmp_Click();
+  });
+  return offered;
 }
 
 }  // namespace
