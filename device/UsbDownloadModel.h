@@ -10,9 +10,9 @@
 // "设备正在通讯中，请稍后再读取数据。" in LabHasReadBytes.
 //
 // LabHasReadBytes shows each step's outcome, except one whose text names a file or a cause (a file
-// that could not be written, a read-out file not found, an import that failed): that would not
-// fit, so the label says it in a short text and a message titled "错误发生：" gives the whole
-// text, as every other failed write of the program is told.
+// that could not be written, a read-out file not found, an import that failed or could not take
+// the converted file): that would not fit, so the label says it in a short text and a message
+// titled "错误发生：" gives the whole text, as every other failed write of the program is told.
 #include "device/QzConnection.h"
 #include "device/UsbDownload.h"
 
