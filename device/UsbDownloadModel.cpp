@@ -233,13 +233,14 @@ void UsbDownloadModel::Save() {
   enabled[kNextDevice] = true;
   arrow = kNextDevice;
   status_->End();
-  ShowOutcome(lastSave->text, lastSave->shortText);
+  ShowOutcome(lastSave->text, lastSave->shortText, lastSave->toldByImport);
 }
 
-void UsbDownloadModel::ShowOutcome(const QString& text, const QString& shortText) {
+void UsbDownloadModel::ShowOutcome(const QString& text, const QString& shortText, bool toldAlready) {
   LabHasReadBytes.text = shortText.isEmpty() ? text : shortText;
   Changed();
-  if (!shortText.isEmpty()) status_->Message(text, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
+  if (!shortText.isEmpty() && !toldAlready)
+    status_->Message(text, QStringLiteral("错误发生："), Buttons::Ok, Icon::Critical);
 }
 
 void UsbDownloadModel::NextDevice() {

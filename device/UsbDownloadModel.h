@@ -98,8 +98,9 @@ class UsbDownloadModel {
   void ForgetLogger();
   // A step or command refused the USB link (another exchange is waiting): the busy text.
   void ShowDeviceBusy();
-  // A step's outcome in LabHasReadBytes; one with a short text shows that, and `text` in a message.
-  void ShowOutcome(const QString& text, const QString& shortText);
+  // A step's outcome in LabHasReadBytes; one with a short text shows that, and `text` in a message
+  // unless the step's own message told it whole already (`toldAlready`).
+  void ShowOutcome(const QString& text, const QString& shortText, bool toldAlready = false);
   void ShowMemoryStatus(const QzMemoryStatus& status);
   // A memory status of the connected logger gave its record count.
   bool CountKnown() const;

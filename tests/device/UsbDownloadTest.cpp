@@ -419,6 +419,7 @@ TEST_F(UsbDownloadTest, AnOutcomeNamingAFileOrACauseIsToldWholeInAMessage) {
     QString label;
     QString message;
     int arrow;
+    QString behind = {};  // the label behind the message, when not `label`
   } cases[] = {
       {"read, a folder in the temporary file's place", UsbDownloadModel::kRead,
        [&](const std::function<QString()>& step) {
@@ -458,14 +459,14 @@ TEST_F(UsbDownloadTest, AnOutcomeNamingAFileOrACauseIsToldWholeInAMessage) {
        "数据没有保存：没有找到读取的数据（" + app.File("TmpDat000.txt") + "），请先读取数据。",
        UsbDownloadModel::kNextDevice},
       // The disk takes the converted file but not the new dataset: the disk is the cause, not the
-      // template.
+      // template. The import tells it whole, while the save runs, and nothing tells it twice.
       {"save, no room for the new dataset", UsbDownloadModel::kSave,
        [&](const std::function<QString()>& step) {
          return OnRefusingDisk(QFileInfo(app.File("砼温QZ_记录2K.mdb")).size() - 1, step);
        },
        "数据没有完全保存：导入数据库时出错。",
-       "数据没有完全保存：导入数据库时出错（不能在数据文件夹中建立工作文件（磁盘已满））。",
-       UsbDownloadModel::kNextDevice},
+       "数据处理未能完成：不能在数据文件夹中建立工作文件（磁盘已满）。\n已保存0条记录。", UsbDownloadModel::kNextDevice,
+       "正在保存数据..."},
   };
   model.Load();
   model.Cmd_Click(UsbDownloadModel::kConnect);
@@ -481,14 +482,18 @@ TEST_F(UsbDownloadTest, AnOutcomeNamingAFileOrACauseIsToldWholeInAMessage) {
       model.Cmd_Click(c.step);
       ui.onMessage = nullptr;
       const UiCall& m = ui.Last(UiCall::Message);
-      return QStringList{label, model.LabHasReadBytes.text, m.title + "|" + m.text,
-                         m.icon == Icon::Critical ? "critical" : "other", QString::number(model.arrow)}
+      return QStringList{label,
+                         model.LabHasReadBytes.text,
+                         m.title + "|" + m.text,
+                         m.icon == Icon::Critical ? "critical" : "other",
+                         QString::number(ui.Count(UiCall::Message)),
+                         QString::number(model.arrow)}
           .join('\n');
     });
-    EXPECT_EQ(told.toStdString(),
-              QStringList({c.label, c.label, "错误发生：|" + c.message, "critical", QString::number(c.arrow)})
-                  .join('\n')
-                  .toStdString());
+    EXPECT_EQ(told.toStdString(), QStringList({c.behind.isEmpty() ? c.label : c.behind, c.label,
+                                               "错误发生：|" + c.message, "critical", "1", QString::number(c.arrow)})
+                                      .join('\n')
+                                      .toStdString());
   }
   // Nothing was saved; the read-out is still there to be saved.
   EXPECT_FALSE(QFile::exists(DatasetPath(1)));

@@ -315,11 +315,10 @@ TEST_F(WindowsReadWholeTest, AnOutcomeNamingAFileIsToldWholeWithALongPath) {
        },
        {"数据没有保存：没有找到读取的数据（" + longFolder + "TmpDat000.txt），请先读取数据。"},
        "数据没有保存：没有找到读取的数据，请先读取数据。"},
-      // The import tells its failure, then the dialog its outcome.
+      // The import tells its failure whole; the dialog's label says it in short, not again.
       {"a folder in the new dataset's place",
        [&] { return folderAt(longFolder + "dat/~SN_12345678_SD" + clock.Now().toString("yyyyMMddhh") + "08.mdb.tmp"); },
-       {"数据处理未能完成：数据库文件不能打开" + folder + "。\n已保存0条记录。",
-        "数据没有完全保存：导入数据库时出错（数据库文件不能打开" + folder + "）。"},
+       {"数据处理未能完成：数据库文件不能打开" + folder + "。\n已保存0条记录。"},
        "数据没有完全保存：导入数据库时出错。"},
   };
 
