@@ -64,6 +64,7 @@ bool DeviceInUse() {
 }
 
 bool InsideEventPump() { return PumpDepth() > 0; }
+int EventPumpDepth() { return PumpDepth(); }
 
 EventPumpScope::EventPumpScope() { ++PumpDepth(); }
 EventPumpScope::~EventPumpScope() { --PumpDepth(); }

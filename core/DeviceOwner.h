@@ -15,9 +15,10 @@
 //
 // The reception pass is the one exchange that starts on its own (a timer): it does not start while
 // anything is held (DeviceInUse()), also a fetch from the web site, nor inside pumped events
-// (InsideEventPump()) or under a modal window (gsm/FrmGsmReceiving.h, PassMayStart). The loops of
-// modal dialogs do not mark themselves as pumps: they block every other window's input, and the
-// pass's start looks for a modal window rather than relying on a refused lease.
+// (InsideEventPump()) (gsm/FrmGsmReceiving.h, PassMayStart). The loops of modal dialogs do not mark
+// themselves as pumps: a pass runs under a window that uses no device, the device windows pause
+// reception while they are open, and a step of a window that takes a device or changes datasets
+// waits for a running pass to end (RunOutsideReception) rather than being refused inside it.
 //
 // Which exchange takes what:
 //   UsbLink     every USB command, a configuration, check or service step, the USB download;
@@ -54,6 +55,8 @@ bool DeviceInUse();
 
 // Whether the code runs inside pumped events (a wait of some step, or a marked loop).
 bool InsideEventPump();
+// How many marked pumps the code runs inside (0: none).
+int EventPumpDepth();
 
 // Marks the handling of pumped events (the waits, and every event loop an exchange may run
 // inside): a lease asked for within it is asked from inside whatever exchange is waiting below.

@@ -1,10 +1,11 @@
 #pragma once
 // What the other parts of the program do with the one main window.
 //
-// The reception engine refreshes its dataset list and shows its "有新数据。" label, the USB link
-// writes the adapter state into the first panel of its status bar, and tips are placed beside its
-// controls (found by object name on Window()). The main window registers itself while it exists;
-// TheMainWindow() is null before it is created and after it is gone, so callers check it.
+// The reception engine refreshes its dataset list, shows its "有新数据。" label and has its GSM panel
+// tell a held-back pass, the USB link writes the adapter state into the first panel of its status
+// bar, and tips are placed beside its controls (found by object name on Window()). The main window
+// registers itself while it exists; TheMainWindow() is null before it is created and after it is
+// gone, so callers check it.
 #include <QString>
 
 class QWidget;
@@ -20,6 +21,8 @@ class MainWindowPort {
   virtual void ShowNewDataLabel() = 0;
   // The text of the status bar's first panel (the USB adapter state).
   virtual void SetUsbStateText(const QString& text) = 0;
+  // Whether a due reception pass is held back (the GSM panel shows reception paused meanwhile).
+  virtual void ShowPassHeldBack(bool held) = 0;
   // The window itself.
   virtual QWidget* Window() = 0;
 };

@@ -11,7 +11,7 @@
 namespace qz {
 namespace {
 
-int g_inputLet = 0;       // open UserInputDuringWaits scopes
+int g_letDepth = -1;      // the pump depth whose waits let the user's input through (-1: none)
 int g_dropLevel = -1;     // the event-loop level whose user input is dropped (-1: none)
 bool g_filterOn = false;  // the filter below is installed on the application
 
@@ -59,14 +59,15 @@ void InstallFilter() {
   g_filterOn = true;
 }
 
-// Whether a wait asked with `input` drops the user's input (a surrounding UserInputDuringWaits
-// scope lets it through).
-bool HoldsUserInput(UserInput input) { return input == UserInput::Held && g_inputLet == 0; }
+// Whether a wait asked with `input` drops the user's input (a UserInputDuringWaits scope lets it
+// through in the waits of its own code, not in those of the handlers they run).
+bool HoldsUserInput(UserInput input) { return input == UserInput::Held && EventPumpDepth() != g_letDepth; }
 
 }  // namespace
 
-UserInputDuringWaits::UserInputDuringWaits() { ++g_inputLet; }
-UserInputDuringWaits::~UserInputDuringWaits() { --g_inputLet; }
+// The waits of the scope's own code pump one level below it.
+UserInputDuringWaits::UserInputDuringWaits() : saved_(g_letDepth) { g_letDepth = EventPumpDepth() + 1; }
+UserInputDuringWaits::~UserInputDuringWaits() { g_letDepth = saved_; }
 
 HeldInputScope::HeldInputScope(UserInput input, int deeper) : saved_(g_dropLevel) {
   if (!QCoreApplication::instance()) return;
@@ -91,9 +92,14 @@ void WaitMs(const int& n, UserInput input) {
 }
 
 void WaitSecs(const int& n, UserInput input) {
+  static const bool never = false;
+  WaitSecs(n, input, never);
+}
+
+void WaitSecs(const int& n, UserInput input, const bool& stop) {
   if (n <= 0) return;
   const long long steps = static_cast<long long>(n) * 100;
-  for (long long i = 0; i < steps; ++i) {
+  for (long long i = 0; i < steps && !stop; ++i) {
     TheClock().SleepMs(10);
     PumpEvents(input);
   }

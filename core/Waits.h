@@ -31,19 +31,26 @@ class HeldInputScope {
 
 void WaitMs(const int& n, UserInput input = UserInput::Held);
 void WaitSecs(const int& n, UserInput input = UserInput::Held);
+// WaitSecs that ends at its next step once `stop` is true.
+void WaitSecs(const int& n, UserInput input, const bool& stop);
 
 // Delivers all pending events once (the user's input as `input` says, or as a surrounding
 // UserInputDuringWaits scope says).
 void PumpEvents(UserInput input = UserInput::Held);
 
-// For its lifetime every wait lets the user's input through: for a long exchange that runs behind
-// an idle window, which must stay usable and whose close must end the exchange.
+// For its lifetime the waits of the code that made it let the user's input through: for a long
+// exchange that runs behind an idle window, which must stay usable and whose close must end the
+// exchange. A wait of a handler that such a wait runs (a click's step) holds the input as it would
+// anywhere else.
 class UserInputDuringWaits {
  public:
   UserInputDuringWaits();
   ~UserInputDuringWaits();
   UserInputDuringWaits(const UserInputDuringWaits&) = delete;
   UserInputDuringWaits& operator=(const UserInputDuringWaits&) = delete;
+
+ private:
+  int saved_;
 };
 
 }  // namespace qz

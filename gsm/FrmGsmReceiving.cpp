@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <deque>
@@ -40,7 +41,9 @@ GsmReceptionNotices* g_notices = nullptr;
 bool g_unloadPending = false;
 // The engine whose pass runs now (whichever engine: tests run their own).
 FrmGsmReceiving* g_passEngine = nullptr;
-// The main-window entry that waits for the running pass to end; empty when none.
+// The new-message pop-up's rest that runs now.
+ReceptionRest* g_rest = nullptr;
+// The step that waits for the running pass (or rest) to end; empty when none.
 std::function<void()> g_waitingEntry;
 
 // Forward counts still held when the program ends get one last try. What the log does not take
@@ -53,6 +56,16 @@ void WriteHeldForwardsAtTheEnd() {
     QString error;
     // The program is ending: there is no one left to tell.
     static_cast<void>(WriteHeldForwardCounts(FrmGsmReceiving::HeldForwards, &error));
+  });
+}
+
+// Posts the waiting step once neither a pass nor the pop-up's rest runs: it runs from the event
+// loop, never inside the waits of whoever ran the pass. Until it runs no pass starts (PassMayStart).
+void PostWaitingEntry() {
+  if (!g_waitingEntry || g_passEngine || g_rest) return;
+  QTimer::singleShot(0, QCoreApplication::instance(), [] {
+    const std::function<void()> entry = std::exchange(g_waitingEntry, {});
+    if (entry) entry();
   });
 }
 
@@ -107,17 +120,29 @@ QByteArray ReadReply(SerialPort& port, const bool& stop) {
 }
 
 // Holds the pass flags for the length of a pass, however it ends. The pass holds the modem's port
-// (taken before, core/DeviceOwner.h) and runs behind the idle main window: its waits let the
-// user's input through, so the window stays usable; an entry that opens a window, and the window's
-// close, end the pass first (RunOutsideReception).
+// (taken before, core/DeviceOwner.h) and runs behind the idle main window or under a window that
+// uses no device: its waits let the user's input through, so the window stays usable; an entry that
+// opens a window, the main window's close and a window's step that changes datasets or takes a
+// device end the pass first (RunOutsideReception).
+//
+// A pass that runs under a modal window (the window's loop ran the reception timer) ends at its
+// next step once that window closes: whoever opened the window goes on only once the pass has
+// returned, and what it does next (a deletion after its question, a copy after its file dialog)
+// then runs outside the pass, without waiting for the whole of it.
 class PassScope {
  public:
   PassScope(FrmGsmReceiving* engine, bool* running) : running_(running) {
     *running_ = true;
     IsGsmReceiving = true;
     g_passEngine = engine;
+    if (QWindow* under = qGuiApp ? QGuiApplication::modalWindow() : nullptr) {
+      underClosed_ = QObject::connect(under, &QWindow::visibleChanged, engine, [engine](bool visible) {
+        if (!visible) engine->EndForEntry();
+      });
+    }
   }
   ~PassScope() {
+    QObject::disconnect(underClosed_);
     *running_ = false;
     IsGsmReceiving = false;
     g_passEngine = nullptr;
@@ -127,6 +152,7 @@ class PassScope {
 
  private:
   bool* running_;
+  QMetaObject::Connection underClosed_;
   UserInputDuringWaits input_;
 };
 
@@ -140,7 +166,10 @@ FrmGsmReceiving::FrmGsmReceiving(GsmReceptionNotices* notices) : notices_(notice
   Timer1->start();
 }
 
-FrmGsmReceiving::~FrmGsmReceiving() { GsmModemPort().Close(); }
+FrmGsmReceiving::~FrmGsmReceiving() {
+  HoldBack(false);
+  GsmModemPort().Close();
+}
 
 void FrmGsmReceiving::ReceiveImmediately() {
   if (passRunning_ || !PassMayStart()) return;
@@ -159,19 +188,29 @@ void FrmGsmReceiving::ReceiveImmediately() {
 void FrmGsmReceiving::Timer1_Timer() {
   Timer1->setInterval(gsmrx::kTimerMs);
   if (passRunning_) return;  // one pass at a time on the port
-  // Reception off, or paused while a device window is open: the tick is not counted.
-  if (IsGsmPaused || LeadingNumber(Setting(QStringLiteral("GsmUseCheck"), QStringLiteral("0"))) == 0) return;
+  // Reception off: the tick is not counted, and no pass is due.
+  if (LeadingNumber(Setting(QStringLiteral("GsmUseCheck"), QStringLiteral("0"))) == 0) {
+    HoldBack(false);
+    return;
+  }
+  // Paused while a device window is open: the tick is not counted (the panel shows the pause).
+  if (IsGsmPaused) return;
   const double n = LeadingNumber(Setting(QStringLiteral("GsmReceiveTimedist"), QStringLiteral("5")));
   ++ReceiveTickCount;
   if (ReceiveTickCount < 2 * n) return;
   if (IsGsmSetting) {
     ReceiveTickCount = 0;  // dropped: the next pass comes a full interval later
+    HoldBack(false);
     return;
   }
-  // Not behind the idle main window (a device held, a modal window open, another step's wait):
-  // the due pass waits for the next tick.
-  if (!PassMayStart()) return;
+  // A device held, another step's wait, an entry waiting: the due pass waits for the next tick,
+  // and the panel says it is held back meanwhile.
+  if (!PassMayStart()) {
+    HoldBack(true);
+    return;
+  }
   ReceiveTickCount = 0;
+  HoldBack(false);
 
   stopRequested_ = false;
   bool newData = false;
@@ -203,20 +242,18 @@ void FrmGsmReceiving::Timer1_Timer() {
 
 void FrmGsmReceiving::EndForEntry() {
   RequestStop();
+  if (std::exchange(endingShown_, true)) return;
   notices_->EndingPass(true);
 }
 
 void FrmGsmReceiving::PassReturned() {
-  if (g_waitingEntry) {
-    notices_->EndingPass(false);
-    // Posted, so the entry runs from the event loop, never inside the waits of whoever ran the
-    // pass. Until it runs no pass starts (PassMayStart).
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-      const std::function<void()> entry = std::exchange(g_waitingEntry, {});
-      if (entry) entry();
-    });
-  }
+  if (std::exchange(endingShown_, false)) notices_->EndingPass(false);
+  PostWaitingEntry();
   if (g_unloadPending) UnloadGsmReceiving();
+}
+
+void FrmGsmReceiving::HoldBack(bool held) {
+  if (std::exchange(heldBack_, held) != held) notices_->PassHeldBack(held);
 }
 
 bool FrmGsmReceiving::tChkGsmPort(int portNumber, QString* why) {
@@ -565,22 +602,32 @@ FileWriteResult AppendSmsLog(const QByteArray& listing) {
 FrmGsmReceiving* GsmReceiving() { return g_engine.data(); }
 
 bool PassMayStart() {
-  if (g_passEngine || g_waitingEntry) return false;
+  if (g_passEngine || g_rest || g_waitingEntry) return false;
+  // A device window or the GSM settings are open.
+  if (IsGsmPaused || IsGsmSetting) return false;
   // Another exchange holds a device, or a fetch from the web site runs.
   if (DeviceInUse()) return false;
-  // Inside another step's wait (a list refresh, a compaction, the tip balloon's loop).
-  if (InsideEventPump()) return false;
-  // A modal window is open: its loop runs the timers, and a pass would run under it.
-  return !qGuiApp || !QGuiApplication::modalWindow();
+  // Inside another step's wait (a list refresh, a compaction, the tip balloon's loop, the pop-up's
+  // rest). A modal window of its own is no hindrance: a window that uses no device runs the pass
+  // in its loop.
+  return !InsideEventPump();
 }
 
 EntryRun RunOutsideReception(std::function<void()> entry) {
   if (g_waitingEntry) return EntryRun::Dropped;
-  FrmGsmReceiving* const pass = g_passEngine;
-  if (!pass) return EntryRun::Now;
+  if (!g_passEngine && !g_rest) return EntryRun::Now;
   g_waitingEntry = std::move(entry);
-  pass->EndForEntry();
+  // The rest runs inside the pass's waits when both run: both end, the rest first.
+  if (g_rest) g_rest->End();
+  if (g_passEngine) g_passEngine->EndForEntry();
   return EntryRun::AfterPass;
+}
+
+ReceptionRest::ReceptionRest() : outer_(g_rest) { g_rest = this; }
+
+ReceptionRest::~ReceptionRest() {
+  g_rest = outer_;
+  PostWaitingEntry();
 }
 
 FrmGsmReceiving* LoadGsmReceiving() {

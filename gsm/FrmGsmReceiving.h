@@ -55,9 +55,14 @@ class GsmReceptionNotices {
   // After every timed pass: the dataset list refreshed and "有新数据。" shown, unless the pass told
   // a failure and kept no new reading (then `newData` is false).
   virtual void TimedPassDone(bool newData) { (void)newData; }
-  // An entry of the main window waits for the running pass to end (RunOutsideReception): shown
-  // from the request (`ending` true) until the pass has returned (false).
+  // An entry of the main window, or the opener of the window the pass runs under, waits for the
+  // running pass to end (RunOutsideReception): shown from the request (`ending` true) until the
+  // pass has returned (false).
   virtual void EndingPass(bool ending) { (void)ending; }
+  // A due timed pass is held back (PassMayStart said no): shown from the tick that held it
+  // (`held` true) until a pass starts, the due pass is dropped, reception is off or the engine is
+  // unloaded (false).
+  virtual void PassHeldBack(bool held) { (void)held; }
 };
 
 // The limits of a pass, in one place.
@@ -136,8 +141,8 @@ class FrmGsmReceiving : public QObject {
   // modem; a timed pass skips its forwarding, and forwarding under way ends at its next send (what
   // is not sent goes at the next due run, as after a failed send).
   void RequestStop() { stopRequested_ = true; }
-  // An entry of the main window waits for this pass (RunOutsideReception): RequestStop, with the
-  // wait shown until the pass has returned.
+  // Someone waits for this pass (an entry through RunOutsideReception, or the opener of the window
+  // the pass runs under): RequestStop, with the wait shown until the pass has returned.
   void EndForEntry();
 
   // Handles one listing read from the modem on `port` (open): appends it to "Smstmp.txt", reads
@@ -148,6 +153,8 @@ class FrmGsmReceiving : public QObject {
  private:
   // The pass has returned: an entry that waited for it is posted, a pending unload done.
   void PassReturned();
+  // Tells whether a due timed pass is held back, when that changes.
+  void HoldBack(bool held);
   QByteArray ReadListing(SerialPort& port);
   // Tells the failures of a pass in one balloon, unless the pass is stopping.
   void TellFailures(GsmPassResult* result, const QStringList& failures);
@@ -155,30 +162,50 @@ class FrmGsmReceiving : public QObject {
   GsmReceptionNotices* notices_;
   bool passRunning_ = false;
   bool stopRequested_ = false;
+  bool endingShown_ = false;  // EndingPass(true) told for the running pass
+  bool heldBack_ = false;     // PassHeldBack(true) told
 };
 
-// Who runs when: a reception pass runs only behind the idle main window, and a window the user
-// opens never runs inside a pass. One pass at a time holds the modem's port, and its waits let the
-// user's input through, so the main window stays usable during a pass; a window opened from such
-// a wait would run its own steps inside the pass's wait (its devices refused, the pass standing
-// still under it). So:
+// Who runs when. One pass at a time holds the modem's port, and its waits let the user's input
+// through, so the main window (or the window the pass runs under) stays usable during a pass; a
+// handler run by such a click runs inside the pass's wait. So:
 //
-// A pass (timed or immediate) may start only when no device is held, no modal window is open (the
-// loops of modal dialogs run the reception timer), no other step's wait is pumping events and no
-// entry waits for a pass to end. Otherwise a due timed pass waits for the next tick and an
-// immediate one is dropped.
+// A pass (timed or immediate) may start only when no pass runs, reception is not paused for a
+// device window or the GSM settings (IsGsmPaused, IsGsmSetting), no device is held, no other step's
+// wait is pumping events (the pop-up's rest among them) and no entry waits for a pass to end.
+// Otherwise a due timed pass waits for the next tick (told as held back) and an immediate one is
+// dropped. A window that uses no device may be open, modal or not (a curve window, a report, a
+// message box): its loop runs the reception timer and the pass runs under it.
 [[nodiscard]] bool PassMayStart();
 
-// How a main-window entry that opens a window runs with respect to a reception pass.
+// How a step that must not run inside a pass runs.
 enum class EntryRun {
-  Now,        // no pass runs: the caller runs the entry at once
-  AfterPass,  // a pass runs: it was asked to end at its next step; the entry is posted to the
-              // event loop once the pass has returned, never run inside the pass's waits
-  Dropped,    // another entry already waits for the pass: this one is not run
+  Now,        // no pass runs: the caller runs the step at once
+  AfterPass,  // a pass or the pop-up's rest runs: it was asked to end at its next step; the step is
+              // posted to the event loop once it has returned, never run inside its waits
+  Dropped,    // another step already waits for the pass: this one is not run
 };
-// The one rule for such entries (and for closing the main window during a pass). While the entry
-// waits, the notices show the pass ending (EndingPass).
+// The one rule for such steps: every main-window entry that opens a window, the main window's
+// close, and a step of an open window that changes datasets or takes a shared device (the restore,
+// the update check). While the step waits, the notices show the pass ending (EndingPass).
 [[nodiscard]] EntryRun RunOutsideReception(std::function<void()> entry);
+
+// The new-message pop-up's rest is part of the reception for the steps above: while it lasts, a
+// step asked through RunOutsideReception ends it (Ended() turns true; the rest's wait returns at its
+// next step) and runs once the rest has returned (the scope's end).
+class ReceptionRest {
+ public:
+  ReceptionRest();
+  ~ReceptionRest();
+  ReceptionRest(const ReceptionRest&) = delete;
+  ReceptionRest& operator=(const ReceptionRest&) = delete;
+  [[nodiscard]] const bool& Ended() const { return ended_; }
+  void End() { ended_ = true; }
+
+ private:
+  ReceptionRest* outer_;
+  bool ended_ = false;
+};
 
 // The one engine: loaded by the main window when reception is on (and by the settings dialog's
 // close), unloaded when reception is switched off. Unloading during a pass waits for its end.

@@ -6,9 +6,9 @@
 
 namespace qz {
 
-GsmLook GsmLookFor(const QString& useCheck) {
-  if (useCheck == QLatin1String("1")) return {kGsmOnText, kRed, true};
-  return {kGsmOffText, kBlue, false};
+GsmLook GsmLookFor(const QString& useCheck, bool heldBack) {
+  if (useCheck == QLatin1String("1")) return {heldBack ? kGsmPausedText : kGsmOnText, kRed};
+  return {kGsmOffText, kBlue};
 }
 
 int SignalBarValue(const QString& quality, int max) {

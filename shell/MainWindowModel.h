@@ -27,10 +27,10 @@ inline const QString kGsmSettingText = QStringLiteral("◆短信接收功能<正
 struct GsmLook {
   QString text;
   unsigned color;
-  bool on;  // reception switched on: arm the delayed start
 };
-// The panel for a stored "GsmUseCheck" value: "1" on (red), anything else off (blue).
-GsmLook GsmLookFor(const QString& useCheck);
+// The panel for a stored "GsmUseCheck" value: "1" on (red), anything else off (blue). Reception on
+// whose due pass is held back (`heldBack`) shows as paused (red).
+GsmLook GsmLookFor(const QString& useCheck, bool heldBack = false);
 
 // Value of a signal bar with maximum `max` for a quality text such as "54%" (0 for "不明" or "").
 int SignalBarValue(const QString& quality, int max);

@@ -1,1 +1,1 @@
-qz_test(test_update update qz_update_ui)
+qz_test(test_update update qz_update_ui qz_sim)

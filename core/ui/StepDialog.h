@@ -5,6 +5,7 @@
 // done(), which this one guard refuses while the step runs; the dialog stays as it is and the step
 // ends as it would have. Once the step has ended the dialog closes as usual.
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
@@ -16,16 +17,19 @@ class StepDialog : public QDialog {
   // `running` tells whether the window's step runs, where its model knows it (the model's Busy()).
   explicit StepDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {}, std::function<bool()> running = {});
 
-  // Marks a step of the window's own as running for as long as it lives.
+  // Marks a step of the window's own as running for as long as it lives (also a step that waits
+  // to run, which may outlive the window).
   class Step {
    public:
-    explicit Step(StepDialog& dialog) : dialog_(dialog) { ++dialog_.ownSteps_; }
-    ~Step() { --dialog_.ownSteps_; }
+    explicit Step(StepDialog& dialog) : dialog_(&dialog) { ++dialog_->ownSteps_; }
+    ~Step() {
+      if (dialog_) --dialog_->ownSteps_;
+    }
     Step(const Step&) = delete;
     Step& operator=(const Step&) = delete;
 
    private:
-    StepDialog& dialog_;
+    QPointer<StepDialog> dialog_;
   };
   bool StepRunning() const;
 

@@ -63,6 +63,10 @@ void GsmReceptionWindow::EndingPass(bool ending) {
   StationShow()->Label1->setText(kEndingPassText);
 }
 
+void GsmReceptionWindow::PassHeldBack(bool held) {
+  if (MainWindowPort* main = TheMainWindow()) main->ShowPassHeldBack(held);
+}
+
 void InstallGsmReceptionWindow() {
   static GsmReceptionWindow window;
   SetGsmReceptionNotices(&window);

@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 #include "core/Waits.h"
+#include "gsm/FrmGsmReceiving.h"
 #include "gsm/SmsPopup.h"
 #include "gsm/Sounds.h"
 #include "platform/ui/Controls.h"
@@ -101,8 +102,13 @@ void frmShowSmsContents::Timer1_Timer() {
   show();
   if (!done) return;
   Timer1->stop();
-  // The rest is no exchange: the desktop stays usable behind the pop-up.
-  WaitSecs(kPopupRestSecs, UserInput::Let);
+  {
+    // The rest is no exchange: the desktop stays usable behind the pop-up. It is part of the
+    // reception for the main window's entries: one asked now ends the rest, and its window opens
+    // once the rest has returned, with the pop-up sinking, never standing frozen under it.
+    const ReceptionRest rest;
+    WaitSecs(kPopupRestSecs, UserInput::Let, rest.Ended());
+  }
   if (g_popup == this) Timer2->start();
 }
 

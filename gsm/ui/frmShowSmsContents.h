@@ -1,7 +1,8 @@
 #pragma once
 // The new-message pop-up: a borderless window that rises from below the screen's bottom-right
 // corner with the messages of the last handled listing, rests five seconds and sinks again,
-// without ever taking the focus. The arrival sound starts 100 ms after it appears.
+// without ever taking the focus. The arrival sound starts 100 ms after it appears. An entry of the
+// main window asked during the rest ends it (ReceptionRest) and runs once it has returned.
 #include <QWidget>
 
 class QLabel;

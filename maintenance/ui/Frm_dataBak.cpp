@@ -1,6 +1,7 @@
 #include "maintenance/ui/Frm_dataBak.h"
 
 #include "device/DatasetFile.h"
+#include "gsm/ui/StepOutsideReception.h"
 #include "platform/Clock.h"
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"
@@ -57,7 +58,7 @@ void LineControl::paintEvent(QPaintEvent*) {
 }
 
 Frm_dataBak::Frm_dataBak(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : StepDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Frm_dataBak"));
   setWindowTitle(QStringLiteral("数据备份及恢复"));
   setFixedSize(Tw(8520), Tw(6300));
@@ -194,11 +195,15 @@ void Frm_dataBak::List1_Scroll() {
 }
 
 void Frm_dataBak::Cmd_Restore_Click() {
+  // The files ticked when the user asked, whenever the restore runs.
   QStringList ticked;
   for (int i = 0; i < List1->count(); ++i)
     if (List1->item(i)->checkState() == Qt::Checked) ticked << List1->item(i)->text();
-  const RestoreResult r = RestoreFiles(List1->property("Tag").toString(), ticked, DataFolder(), TheClock().Now());
-  Ui().Message(RestoreMessage(r), kQuestionTitle);
+  const QString folder = List1->property("Tag").toString();
+  RunStepOutsideReception(*this, [folder, ticked] {
+    const RestoreResult r = RestoreFiles(folder, ticked, DataFolder(), TheClock().Now());
+    Ui().Message(RestoreMessage(r), kQuestionTitle);
+  });
 }
 
 void Frm_dataBak::Cmd_Exit_Click() { close(); }

@@ -4,8 +4,11 @@
 // cursor with a pointer drawn to them, and the restore of the ticked files.
 //
 // What the folders, files and lines hold and the restore itself are in
-// maintenance/DatasetRestore; this window holds the widgets and their wiring.
-#include <QDialog>
+// maintenance/DatasetRestore; this window holds the widgets and their wiring. The restore replaces
+// datasets: asked while a reception pass runs under the window, it runs once the pass has ended
+// (gsm/ui/StepOutsideReception.h), and the window stays open for it.
+#include "core/ui/StepDialog.h"
+
 #include <QPoint>
 
 class QComboBox;
@@ -37,7 +40,7 @@ class LineControl : public QWidget {
   int width_;
 };
 
-class Frm_dataBak : public QDialog {
+class Frm_dataBak : public StepDialog {
  public:
   explicit Frm_dataBak(QWidget* parent = nullptr);
 

@@ -606,10 +606,20 @@ void frmMain::SetGsmLabel(const QString& text, unsigned color) {
 
 void frmMain::SetGsmLabelText(const QString& text) { Lab_GsmUseing->setText(text); }
 
-void frmMain::ShowGsmWhileUsing() {
-  const GsmLook look = GsmLookFor(Setting(kGsmUseCheck, kGsmUseCheckDefault));
+void frmMain::ShowGsmLook() {
+  const GsmLook look = GsmLookFor(Setting(kGsmUseCheck, kGsmUseCheckDefault), passHeldBack_);
   SetGsmLabel(look.text, look.color);
-  if (look.on) {
+}
+
+void frmMain::ShowPassHeldBack(bool held) {
+  passHeldBack_ = held;
+  // The settings dialog and a device window's pause show their own state until they close.
+  if (!IsGsmSetting && !IsGsmPaused) ShowGsmLook();
+}
+
+void frmMain::ShowGsmWhileUsing() {
+  ShowGsmLook();
+  if (UseCheckOn()) {
     if (!GsmStratTimer->isActive()) GsmStratTimer->start();
   } else if (links.unloadGsmReceiving) {
     links.unloadGsmReceiving();

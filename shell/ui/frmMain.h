@@ -42,6 +42,8 @@ class frmMain : public QMainWindow, public MainWindowPort {
   void ListMdb() override;
   void ShowNewDataLabel() override;
   void SetUsbStateText(const QString& text) override;
+  // The GSM panel shows reception paused while a due pass is held back.
+  void ShowPassHeldBack(bool held) override;
   QWidget* Window() override { return this; }
 
   // Shows the reception state from the settings and arms or stops the reception engine.
@@ -201,6 +203,8 @@ class frmMain : public QMainWindow, public MainWindowPort {
   void ConnectEntries();
   void FillList();
   void SetGsmLabel(const QString& text, unsigned color);
+  // The panel's on, paused (a due pass held back) or off state from the setting.
+  void ShowGsmLook();
   void SetGsmLabelText(const QString& text);
   void ShowTip(const QString& text, bool fromMenu, bool modal);
   void OpenTransferChooser();
@@ -211,6 +215,7 @@ class frmMain : public QMainWindow, public MainWindowPort {
   QIcon normalIcon_;
   QIcon receivingIcon_;
   bool showingReceivingIcon_ = false;
+  bool passHeldBack_ = false;  // the reception engine holds back a due pass
   QSystemTrayIcon* tray_ = nullptr;
   bool centred_ = false;
   bool closing_ = false;

@@ -88,31 +88,41 @@ TEST(Waits, AHandlerInsideTheWaitMayStartAnotherWait) {
 // The user's input that arrives during a wait is dropped, never delivered after it (a click on a
 // button the step had disabled must not act once the step is over), unless the wait asks for it
 // or runs inside a scope that lets it through (a reception pass behind the idle main window). A
-// modal loop opened inside the wait (a message box) gets its input.
+// modal loop opened inside the wait (a message box) gets its input. A handler that the pass's wait
+// runs (a click in the window the pass runs under) waits as anywhere else: its own waits drop it.
 TEST(Waits, UserInputDuringAWaitIsDroppedUnlessAskedFor) {
   CountingClock clock;
   ScopedClock use(&clock);
+  enum Where { InTheWait, InAModalLoop, InAHandlersWait };
   const struct {
     const char* what;
     UserInput input;
-    bool scope;      // inside a UserInputDuringWaits scope
-    bool modalLoop;  // the click goes to a loop opened inside the wait
-    int clicks;
-  } cases[] = {{"held", UserInput::Held, false, false, 0},
-               {"asked for", UserInput::Let, false, false, 1},
-               {"inside a pass's scope", UserInput::Held, true, false, 1},
-               {"a modal loop inside the wait", UserInput::Held, false, true, 1}};
+    bool scope;   // inside a UserInputDuringWaits scope
+    Where where;  // where the click arrives
+    int clicks;   // of the mouse click and the key
+  } cases[] = {{"held", UserInput::Held, false, InTheWait, 0},
+               {"asked for", UserInput::Let, false, InTheWait, 2},
+               {"inside a pass's scope", UserInput::Held, true, InTheWait, 2},
+               {"a modal loop inside the wait", UserInput::Held, false, InAModalLoop, 1},
+               {"a handler's wait inside a pass's wait", UserInput::Held, true, InAHandlersWait, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QPushButton button(QStringLiteral("确定"));
     button.show();
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    const auto click = [&] {
+      QTest::mouseClick(&button, Qt::LeftButton);
+      QTest::keyClick(&button, Qt::Key_Space);
+    };
     QTimer::singleShot(0, [&] {
-      if (!c.modalLoop) {
-        QTest::mouseClick(&button, Qt::LeftButton);
-        QTest::keyClick(&button, Qt::Key_Space);
-        return;
+      switch (c.where) {
+        case InTheWait: click(); return;
+        case InAHandlersWait:
+          QTimer::singleShot(0, click);
+          WaitMs(2);
+          return;
+        case InAModalLoop: break;
       }
       QEventLoop modal;
       QTimer::singleShot(0, [&] {
@@ -127,7 +137,7 @@ TEST(Waits, UserInputDuringAWaitIsDroppedUnlessAskedFor) {
       WaitMs(2, c.input);
     }
     QCoreApplication::processEvents();  // nothing was kept for later
-    EXPECT_EQ(clicks, c.modalLoop ? 1 : 2 * c.clicks);
+    EXPECT_EQ(clicks, c.clicks);
   }
 }
 

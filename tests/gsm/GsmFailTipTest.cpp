@@ -30,6 +30,7 @@ class FakeMainWindow : public MainWindowPort {
   void ListMdb() override {}
   void ShowNewDataLabel() override {}
   void SetUsbStateText(const QString&) override {}
+  void ShowPassHeldBack(bool) override {}
   QWidget* Window() override { return &window; }
   QWidget window;
 };

@@ -17,12 +17,14 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,7 @@ class RecordingNotices : public GsmReceptionNotices {
   }
   void TimedPassDone(bool newData) override { log << (newData ? "done:new" : "done"); }
   void EndingPass(bool ending) override { log << (ending ? "ending+" : "ending-"); }
+  void PassHeldBack(bool held) override { log << (held ? "held+" : "held-"); }
   QStringList log;
   QString popupText;
 };
@@ -620,9 +623,9 @@ TEST_F(ReceptionEngineTest, APausedReceptionCountsNoTicks) {
   EXPECT_FALSE(Model().CommandLines().isEmpty());
 }
 
-// A pass starts only behind the idle main window. Each row runs a due timed tick and an immediate
-// pass from a place that is not: the timed pass waits for the next tick there, the immediate one
-// is dropped.
+// A pass starts only when nothing else runs that it could run inside. Each row runs a due timed
+// tick and an immediate pass from a place where one may not start: the timed pass is held back
+// (told) and runs at the next idle tick, the immediate one is dropped.
 struct NotIdleRow {
   const char* id;
   std::function<void(const std::function<void()>&)> from;
@@ -632,7 +635,7 @@ void PrintTo(const NotIdleRow& row, std::ostream* os) { *os << row.id; }
 
 class PassStartTest : public ReceptionEngineTest, public ::testing::WithParamInterface<NotIdleRow> {};
 
-TEST_P(PassStartTest, NoPassStartsOutsideTheIdleMainWindow) {
+TEST_P(PassStartTest, ADuePassIsHeldBackUntilTheNextIdleTick) {
   ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
   ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "1"));  // due at every second tick
   FrmGsmReceiving::ReceiveTickCount = 1;
@@ -644,24 +647,15 @@ TEST_P(PassStartTest, NoPassStartsOutsideTheIdleMainWindow) {
   });
   ASSERT_TRUE(asked);
   EXPECT_TRUE(Model().CommandLines().isEmpty());
-  EXPECT_TRUE(notices.log.isEmpty());
-  // The due pass was kept for the next tick, behind the idle window.
+  EXPECT_EQ(notices.log, QStringList{"held+"});
+  // The due pass was kept for the next tick.
   engine.Timer1_Timer();
-  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", "done:new"}));
+  EXPECT_EQ(notices.log, (QStringList{"held+", "held-", "tray+", "tray-", "done:new"}));
   EXPECT_FALSE(Model().CommandLines().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(NotIdle, PassStartTest,
-                         ::testing::Values(NotIdleRow{"UnderAModalWindow",
-                                                      [](const std::function<void()>& ask) {
-                                                        QDialog dialog;
-                                                        QTimer::singleShot(0, &dialog, [&] {
-                                                          ask();
-                                                          dialog.reject();
-                                                        });
-                                                        dialog.exec();
-                                                      }},
-                                           NotIdleRow{"InsideAnotherStepsWait",
+                         ::testing::Values(NotIdleRow{"InsideAnotherStepsWait",
                                                       [](const std::function<void()>& ask) {
                                                         QTimer::singleShot(0, ask);
                                                         WaitMs(1);
@@ -672,6 +666,84 @@ INSTANTIATE_TEST_SUITE_P(NotIdle, PassStartTest,
                                                         ask();
                                                       }}),
                          [](const auto& info) { return std::string(info.param.id); });
+
+// A window that uses no device (any modal dialog, a message box) runs the reception timer in its
+// loop, and the due pass runs under it. When the window closes during the pass, the pass ends at
+// its next step (what its opener does next runs once the pass has returned); otherwise it runs to
+// its end.
+struct UnderRow {
+  const char* id;
+  std::function<std::unique_ptr<QDialog>()> window;
+  bool closedDuringPass;
+};
+
+void PrintTo(const UnderRow& row, std::ostream* os) { *os << row.id; }
+
+class PassUnderAWindowTest : public ReceptionEngineTest, public ::testing::WithParamInterface<UnderRow> {};
+
+TEST_P(PassUnderAWindowTest, ADuePassRunsUnderTheWindowAndEndsWhenItCloses) {
+  const UnderRow& row = GetParam();
+  ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "0"));
+  for (int k = 0; k < 3; ++k)
+    Model().AddMessage("+8613900000001", QStringLiteral("2025-01-31 14:0%1 SN12345678 ").arg(k) + kItems);
+  const std::unique_ptr<QDialog> window = row.window();
+  qsizetype commandsAtClose = -1;
+  int reads = 0;
+  if (row.closedDuringPass) {
+    // The window is closed inside the pass's wait after the second read-back, as a click would.
+    Model().afterCommand = [&](const sim::ModemCommand& c) {
+      if (!c.line.startsWith(QLatin1String("AT+CMGR")) || ++reads != 2) return;
+      QTimer::singleShot(0, window.get(), [&] {
+        commandsAtClose = Model().CommandLines().size();
+        window->reject();
+      });
+    };
+  }
+  bool passRan = false;
+  QTimer::singleShot(0, window.get(), [&] {
+    engine.Timer1_Timer();
+    passRan = !Model().CommandLines().isEmpty();
+    if (window->isVisible()) window->reject();
+  });
+  window->exec();
+  Model().afterCommand = nullptr;
+  EXPECT_TRUE(passRan);
+  EXPECT_FALSE(IsGsmReceiving);  // the window's opener goes on once the pass has returned
+  EXPECT_EQ(notices.log.filter("held"), QStringList());
+  if (!row.closedDuringPass) {
+    EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", "done:new"}));
+    EXPECT_EQ(DatasetKeys("12345678").size(), 3);
+    EXPECT_TRUE(Model().Messages().empty());
+    return;
+  }
+  EXPECT_EQ(Model().CommandLines().size(), commandsAtClose);  // nothing sent after the close
+  EXPECT_EQ(notices.log, (QStringList{"tray+", "ending+", "tray-", "done:new", "ending-"}));
+  EXPECT_EQ(Model().Messages().size(), 3u);  // none deleted: the pass ended before its deletes
+  // The next pass takes them, none twice.
+  engine.Timer1_Timer();
+  EXPECT_EQ(DatasetKeys("12345678").size(), 3);
+  EXPECT_TRUE(Model().Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PassUnderAWindowTest,
+    ::testing::Values(UnderRow{"Dialog", [] { return std::make_unique<QDialog>(); }, false},
+                      UnderRow{"MessageBox",
+                               [] {
+                                 return std::make_unique<QMessageBox>(QMessageBox::Information,
+                                                                      QStringLiteral("提示："),
+                                                                      QStringLiteral("任务完成！"));
+                               },
+                               false},
+                      UnderRow{"MessageBoxClosedDuringThePass",
+                               [] {
+                                 return std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("提示："),
+                                                                      QStringLiteral("将删除指定的测温数据！请确认："),
+                                                                      QMessageBox::Yes | QMessageBox::No);
+                               },
+                               true}),
+    [](const auto& info) { return std::string(info.param.id); });
 
 // An entry of the main window asked during a timed pass (from one of its waits, where the user's
 // click arrives): the pass sends nothing more after the step it was at, the entry runs once the

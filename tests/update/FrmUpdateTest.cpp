@@ -2,6 +2,11 @@
 // no closing while its check runs.
 #include "update/ui/FrmUpdate.h"
 #include "core/DeviceOwner.h"
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "gsm/FrmGsmReceiving.h"
+#include "gsm/GsmModemPort.h"
+#include "sim/InProcessModem.h"
 #include "tests/update/UpdateFixture.h"
 
 #include <QApplication>
@@ -91,6 +96,61 @@ TEST_F(UpdateTest, DialogRefusesToCloseDuringItsFetch) {
     w.close(dlg);
     EXPECT_FALSE(dlg.isVisible());
   }
+}
+
+// The dialog left open with reception on: a timed pass runs under it, and "开始进行" clicked during
+// the pass (the click reaches the dialog inside the pass's wait, where a fetch would be refused)
+// waits for the pass: the pass ends at its next step, the check runs once it has returned and
+// fetches as ever, and the dialog refuses its close meanwhile.
+TEST_F(UpdateTest, ACheckAskedDuringAReceptionPassRunsOnceThePassHasEnded) {
+  sim::InProcessModem modem;
+  ASSERT_TRUE(modem.ok());
+  ASSERT_TRUE(modem.UseAsPort(1));
+  ASSERT_TRUE(SaveSetting("GsmUseCheck", "1"));
+  ASSERT_TRUE(SaveSetting("GsmReceiveTimedist", "0"));
+  for (int k = 0; k < 3; ++k) modem.Model().AddMessage("10086", QStringLiteral("余额不足%1").arg(k));
+  FrmGsmReceiving engine(nullptr);
+  engine.Timer1->stop();
+
+  FrmUpdate dlg(nullptr, Run());
+  qsizetype commandsWhenAsked = -1;
+  bool askedDuringPass = false;
+  bool openAfterClose = false;
+  QStringList requestsDuringPass;
+  modem.Model().afterCommand = [&](const sim::ModemCommand& c) {
+    if (!c.line.startsWith(QLatin1String("AT+CMGR")) || commandsWhenAsked >= 0) return;
+    commandsWhenAsked = 0;
+    QTimer::singleShot(0, &dlg, [&] {
+      commandsWhenAsked = modem.Model().CommandLines().size();
+      askedDuringPass = IsGsmReceiving;
+      dlg.CmdDo->click();
+      dlg.close();
+      openAfterClose = dlg.isVisible();
+    });
+  };
+  std::function<void()> closeOnceChecked = [&] {
+    if (dlg.Outcome())
+      dlg.close();
+    else
+      QTimer::singleShot(0, &dlg, closeOnceChecked);
+  };
+  QTimer::singleShot(0, &dlg, [&] {
+    engine.Timer1_Timer();  // the pass, under the dialog
+    requestsDuringPass = server.requests;
+    closeOnceChecked();
+  });
+  dlg.exec();
+  modem.Model().afterCommand = nullptr;
+  GsmModemPort().Close();
+
+  EXPECT_TRUE(askedDuringPass);
+  EXPECT_EQ(modem.Model().CommandLines().size(), commandsWhenAsked);  // the pass sent nothing more
+  EXPECT_TRUE(openAfterClose);
+  EXPECT_TRUE(requestsDuringPass.isEmpty());
+  // The check as it runs without a pass: the program is not served, so it stops there.
+  EXPECT_TRUE(Lines(dlg.List1).contains("获取升级服务器地址成功；"));
+  EXPECT_EQ(Lines(dlg.List1).last(), "没有获取到可用的升级引擎！升级任务被中断退出。");
+  EXPECT_EQ(dlg.CmdDo->text(), "执行完毕。");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "update/ui/FrmUpdate.h"
 
+#include "gsm/ui/StepOutsideReception.h"
 #include "platform/ui/Controls.h"
 #include "platform/Twips.h"
 #include "platform/UiServices.h"
@@ -37,11 +38,13 @@ FrmUpdate::FrmUpdate(QWidget* parent, UpdateRun run)
 void FrmUpdate::CmdDo_Click() {
   CmdDo->setEnabled(false);
   CmdDo->setText(QStringLiteral("执行中。。。"));
-  {
-    const Step running(*this);
+  // The check fetches from the web site: asked while a reception pass runs under the window, it
+  // runs once the pass has ended, never refused inside the pass's wait. The window refuses its
+  // close from here until the check has ended.
+  RunStepOutsideReception(*this, [this] {
     outcome_ = RunUpdate(run_, *this);
-  }
-  CmdDo->setText(QStringLiteral("执行完毕。"));
+    CmdDo->setText(QStringLiteral("执行完毕。"));
+  });
 }
 
 void FrmUpdate::AddLine(const QString& line) {

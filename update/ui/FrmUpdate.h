@@ -1,7 +1,8 @@
 #pragma once
 // The update dialog "在线升级：": the log list, "开始进行" runs one update check (RunUpdate) and
 // stays disabled afterwards, "退  出" closes the dialog. While the check runs (its fetches take up to
-// minutes) neither the close box nor the exit closes it.
+// minutes) neither the close box nor the exit closes it. Asked while a reception pass runs under the
+// dialog, the check waits for the pass to end (gsm/ui/StepOutsideReception.h).
 #include "core/ui/StepDialog.h"
 #include "update/OnlineUpdate.h"
 
