@@ -16,6 +16,7 @@
 #include "gsm/ui/frmShowSmsContents.h"
 #include "maintenance/ui/Frm_dataBak.h"
 #include "platform/Database.h"
+#include "platform/ui/QtUiServices.h"
 #include "reports/ui/CurveWindow.h"
 #include "shell/ui/FrmSelectSty2Pc.h"
 #include "sim/InProcessLogger.h"
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -388,6 +390,52 @@ TEST_F(MainWindowGsmTest, ARestoreAskedDuringAPassUnderTheRestoreWindowRunsOnceT
   for (int k = 0; k < kStored; ++k) all << Key(k);
   EXPECT_EQ(kept, all);
   EXPECT_EQ(modem.Model().Messages().size(), static_cast<size_t>(kStored - 3));
+}
+
+// "删除本项数据" on the dataset a timed pass writes, its question left open, the pass running under
+// it and "是" clicked while the pass deletes what it stored: the deletion is the step after the
+// question, so the question's close ends the pass at its next step and the deletion runs once the
+// pass has returned. The backup holds every reading the pass stored; the rest is still in the modem.
+TEST_F(MainWindowGsmTest, ADeletionAnsweredDuringAPassUnderItsQuestionRunsOnceThePassHasEnded) {
+  Load("1");
+  const QString dat = app.DataFolder();
+  modem.Model().AddMessage("+8613900000001", Message(0));
+  win->menuReceiveImmediately->trigger();
+  CurMdbName = kSmsDataset;
+  FrmGsmReceiving& engine = Engine();
+  constexpr int kStored = 6;
+  for (int k = 1; k < kStored; ++k) modem.Model().AddMessage("+8613900000001", Message(k));
+
+  SetUi(&QtUi());  // the question is a real message box, whose loop runs the reception timer
+  int deletes = 0;
+  qsizetype commandsWhenAnswered = -1;
+  bool passRanUnderTheQuestion = false;
+  WhenOpen<QMessageBox>([&](QMessageBox& question) {
+    modem.Model().afterCommand = [&](const sim::ModemCommand& c) {
+      if (!c.line.startsWith(QLatin1String("AT+CMGD")) || ++deletes != 3) return;
+      QTimer::singleShot(0, &question, [&] {
+        commandsWhenAnswered = modem.Model().CommandLines().size();
+        question.button(QMessageBox::Yes)->click();
+      });
+    };
+    engine.Timer1_Timer();
+    passRanUnderTheQuestion = deletes == 3 && QFile::exists(dat + kSmsDataset);
+    modem.Model().afterCommand = nullptr;
+  });
+  win->Menu_del_This->trigger();
+  SetUi(&ui);
+
+  EXPECT_TRUE(passRanUnderTheQuestion);
+  EXPECT_EQ(modem.Model().CommandLines().size(), commandsWhenAnswered);  // the pass sent nothing more
+  EXPECT_FALSE(QFile::exists(dat + kSmsDataset));
+  const QStringList backups = QDir(dat).entryList({"bak_*"}, QDir::Dirs);
+  ASSERT_EQ(backups.size(), 1);
+  QStringList kept = StoredKeys(dat + backups[0] + "/" + kSmsDataset);
+  kept.sort();
+  QStringList all;
+  for (int k = 0; k < kStored; ++k) all << Key(k);
+  EXPECT_EQ(kept, all);
+  EXPECT_EQ(modem.Model().Messages().size(), static_cast<size_t>(kStored - 1 - 3));
 }
 
 // Wherever a due pass is held back the panel says reception is paused, until the pass has run or
