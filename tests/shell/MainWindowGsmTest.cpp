@@ -508,7 +508,7 @@ TEST_F(MainWindowGsmTest, AnEntryAskedDuringThePopupsRestEndsItAndThenOpens) {
   while (popup->Timer1->isActive()) popup->Timer1_Timer();
   EXPECT_TRUE(askedInRest);
   EXPECT_LT(TheClock().ElapsedMs() - start, 100);  // the rest ended at once
-  EXPECT_FALSE(opened);                           // not inside the rest
+  EXPECT_FALSE(opened);                            // not inside the rest
   EXPECT_TRUE(popup->Timer2->isActive());
   QCoreApplication::processEvents();  // the entry, posted once the rest had returned
   EXPECT_TRUE(opened);
