@@ -787,8 +787,8 @@ void frmMain::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  // A reception pass on the modem ends first, at its next step; the close comes back once the
-  // pass has returned, and only then is the question asked.
+  // A reception pass on the modem (or the pop-up's rest) ends first, at its next step; the close
+  // comes back once it has returned, and only then is the question asked.
   const QPointer<frmMain> self(this);
   if (RunOutsideReception([self] {
         if (self) self->close();

@@ -78,8 +78,9 @@ class frmMain : public QMainWindow, public MainWindowPort {
   enum class EntryKind { OpensWindow, OpensNothing };
   // Connects a menu entry to what it does and enables it.
   void ConnectEntry(QAction* entry, std::function<void()> action, EntryKind kind = EntryKind::OpensWindow);
-  // Runs `entry` at once with no reception pass running; during a pass, ends the pass first and
-  // runs `entry` once it has returned (gsm/FrmGsmReceiving.h, RunOutsideReception).
+  // Runs `entry` at once with no reception pass running; during a pass (or the new-message
+  // pop-up's rest), ends it first and runs `entry` once it has returned (gsm/FrmGsmReceiving.h,
+  // RunOutsideReception).
   void RunOutsidePass(const std::function<void()>& entry);
   bool IsConnected(QAction* entry) const { return connected_.contains(entry); }
 
