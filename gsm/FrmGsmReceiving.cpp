@@ -608,8 +608,8 @@ bool PassMayStart() {
   // Another exchange holds a device, or a fetch from the web site runs.
   if (DeviceInUse()) return false;
   // Inside another step's wait (a list refresh, a compaction, the tip balloon's loop, the pop-up's
-  // rest). A modal window of its own is no hindrance: a window that uses no device runs the pass
-  // in its loop.
+  // rest). An open modal window is no hindrance: a window that uses no device runs the pass in its
+  // loop (PassScope).
   return !InsideEventPump();
 }
 
