@@ -221,7 +221,12 @@ void FrmGsmReceiving::Timer1_Timer() {
     GsmModemPort().Close();
     // "有新数据。" follows every timed pass, as the list refresh does, except one that told a failure
     // and kept no new reading.
+    // The failures of the reception step and of the forwarding are told together, in one balloon
+    // after the forwarding.
+    QStringList failures;
+    deferredFailures_ = &failures;
     newData = ReceiveSms().NewData();
+    deferredFailures_ = nullptr;
     notices_->RemoveFromTray();
     GsmModemPort().Close();
     if (!stopRequested_) {
@@ -233,8 +238,9 @@ void FrmGsmReceiving::Timer1_Timer() {
         return !stopRequested_ && SendSms(number, text).outcome == SmsSendResult::Sent;
       });
       if (!HeldForwards.empty()) WriteHeldForwardsAtTheEnd();
-      if (!forwarded.countFailure.isEmpty() && !stopRequested_) notices_->ReceptionFailed(forwarded.countFailure);
+      if (!forwarded.countFailure.isEmpty()) failures << forwarded.countFailure;
     }
+    if (!failures.isEmpty() && !stopRequested_) notices_->ReceptionFailed(failures.join(QStringLiteral("\r\n")));
   }
   notices_->TimedPassDone(newData);
   PassReturned();
@@ -591,7 +597,10 @@ void FrmGsmReceiving::HandleAllSmS(SerialPort& port, const QByteArray& raw, GsmP
 
 void FrmGsmReceiving::TellFailures(GsmPassResult* result, const QStringList& failures) {
   if (failures.isEmpty() || Stopping()) return;
-  notices_->ReceptionFailed(failures.join(QStringLiteral("\r\n")));
+  if (deferredFailures_)
+    *deferredFailures_ << failures;  // a timed pass tells them after its forwarding
+  else
+    notices_->ReceptionFailed(failures.join(QStringLiteral("\r\n")));
   result->failureTold = true;
 }
 

@@ -47,10 +47,10 @@ class GsmReceptionNotices {
     (void)dataMessages;
   }
   // A pass kept messages in the modem because they could not be stored, read back or deleted, the
-  // modem refused a command or stopped answering, or "Smstmp.txt" could not be written; or, after
-  // the forwarding of a timed pass, a forward count could not be written: the failure balloon with
-  // `what` (a line per failure), once per pass for each. By default the modem-failure balloon
-  // shows it.
+  // modem refused a command or stopped answering, or "Smstmp.txt" could not be written; or the
+  // forwarding of a timed pass could not write a forward count: the failure balloon with `what` (a
+  // line per failure), once per pass (a timed pass tells its reception's and its forwarding's
+  // failures together, after the forwarding). By default the modem-failure balloon shows it.
   virtual void ReceptionFailed(const QString& what) { ModemFailed(what); }
   // After every timed pass: the dataset list refreshed and "有新数据。" shown, unless the pass told
   // a failure and kept no new reading (then `newData` is false).
@@ -163,7 +163,10 @@ class FrmGsmReceiving : public QObject {
   bool passRunning_ = false;
   bool stopRequested_ = false;
   bool endingShown_ = false;  // EndingPass(true) told for the running pass
-  bool heldBack_ = false;     // PassHeldBack(true) told
+  // During the reception step of a timed pass: where its failures wait to be told with the
+  // forwarding's, in one balloon.
+  QStringList* deferredFailures_ = nullptr;
+  bool heldBack_ = false;  // PassHeldBack(true) told
 };
 
 // Who runs when. One pass at a time holds the modem's port, and its waits let the user's input

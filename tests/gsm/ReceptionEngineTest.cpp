@@ -337,7 +337,7 @@ TEST_F(ReceptionEngineTest, ATimedPassThatCouldNotStoreSaysSoAndClaimsNoNewData)
   engine.Timer1_Timer();
   ASSERT_EQ(notices.log.size(), 4);
   EXPECT_TRUE(
-      notices.log[1].startsWith(QStringLiteral("fail:2条短信未能存入数据文件“SN_12345678_SM000000000000.mdb”（")));
+      notices.log[2].startsWith(QStringLiteral("fail:2条短信未能存入数据文件“SN_12345678_SM000000000000.mdb”（")));
   EXPECT_EQ(notices.log[3], "done");                   // no "有新数据。"
   EXPECT_EQ(sounds.played, QStringList{"beep1.wav"});  // no arrival sound
   EXPECT_EQ(Model().Messages().size(), 2u);
@@ -386,15 +386,15 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
       {"read-backs refused",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::CmgrFailure); },
        false,
-       {"tray+", readRefused.arg("ERROR"), "tray-", "done", "tray+", readRefused.arg("ERROR"), "tray-", "done"},
+       {"tray+", "tray-", readRefused.arg("ERROR"), "done", "tray+", "tray-", readRefused.arg("ERROR"), "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"}},
       {"read-backs refused with a code",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::CmgrFailure, 321); },
        false,
-       {"tray+", readRefused.arg("+CMS ERROR: 321"), "tray-", "done", "tray+", readRefused.arg("+CMS ERROR: 321"),
-        "tray-", "done"},
+       {"tray+", "tray-", readRefused.arg("+CMS ERROR: 321"), "done", "tray+", "tray-",
+        readRefused.arg("+CMS ERROR: 321"), "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"}},
@@ -404,8 +404,8 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
          m.SetCmeErrors(true);
        },
        false,
-       {"tray+", readRefused.arg("+CME ERROR: 21"), "tray-", "done", "tray+", readRefused.arg("+CME ERROR: 21"),
-        "tray-", "done"},
+       {"tray+", "tray-", readRefused.arg("+CME ERROR: 21"), "done", "tray+", "tray-",
+        readRefused.arg("+CME ERROR: 21"), "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"}},
@@ -415,22 +415,22 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
          m.AddUnsolicited(sim::UnsolicitedPlace::AfterRead, 0, "RING");
        },
        false,
-       {"tray+", readRefused.arg("ERROR"), "tray-", "done", "tray+", readRefused.arg("ERROR"), "tray-", "done"},
+       {"tray+", "tray-", readRefused.arg("ERROR"), "done", "tray+", "tray-", readRefused.arg("ERROR"), "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"}},
       {"deletes refused, pop-up off",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::CmgdFailure); },
        false,
-       {"tray+", deleteRefused.arg("ERROR"), "tray-", "done:new", "tray+", deleteRefused.arg("ERROR"), "tray-", "done"},
+       {"tray+", "tray-", deleteRefused.arg("ERROR"), "done:new", "tray+", "tray-", deleteRefused.arg("ERROR"), "done"},
        3,
        3,
        {"beep1.wav", "notify.wav", "beep1.wav"}},
       {"deletes refused with a code, pop-up on",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::CmgdFailure, 500); },
        true,
-       {"tray+", deleteRefused.arg("+CMS ERROR: 500"), "popup:3", "tray-", "done:new", "tray+",
-        deleteRefused.arg("+CMS ERROR: 500"), "tray-", "done"},
+       {"tray+", "popup:3", "tray-", deleteRefused.arg("+CMS ERROR: 500"), "done:new", "tray+", "tray-",
+        deleteRefused.arg("+CMS ERROR: 500"), "done"},
        3,
        3,
        {"beep1.wav", "beep1.wav"}},
@@ -445,28 +445,28 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
       {"silent from AT+CMGF",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent, 3); },
        false,
-       {"tray+", silentBefore, "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       {"tray+", "tray-", silentBefore, "done", "tray+", "fail:", "tray-", "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"}},
       {"silent from AT+CPMS",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent, 4); },
        false,
-       {"tray+", silentBefore, "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       {"tray+", "tray-", silentBefore, "done", "tray+", "fail:", "tray-", "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"}},
       {"silent from the listing",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent, 5); },
        false,
-       {"tray+", silentBefore, "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       {"tray+", "tray-", silentBefore, "done", "tray+", "fail:", "tray-", "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"}},
       {"echoes the listing, then silent",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::EchoThenSilent, 5); },
        false,
-       {"tray+", silentBefore, "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       {"tray+", "tray-", silentBefore, "done", "tray+", "fail:", "tray-", "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"}},
@@ -474,7 +474,7 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
       {"silent from the read-backs",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent, 6); },
        false,
-       {"tray+", silentDuring, "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       {"tray+", "tray-", silentDuring, "done", "tray+", "fail:", "tray-", "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"},
@@ -483,7 +483,7 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
       {"echoes a read-back, then silent",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::EchoThenSilent, 6); },
        false,
-       {"tray+", silentDuring, "tray-", "done", "tray+", "fail:", "tray-", "done"},
+       {"tray+", "tray-", silentDuring, "done", "tray+", "fail:", "tray-", "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"},
@@ -492,14 +492,14 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
       {"silent from the deletes",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::Silent, 9); },
        false,
-       {"tray+", silentDuring, "tray-", "done:new", "tray+", "fail:", "tray-", "done"},
+       {"tray+", "tray-", silentDuring, "done:new", "tray+", "fail:", "tray-", "done"},
        3,
        3,
        {"beep1.wav", "notify.wav", "beep1.wav"}},
       {"echoes a delete, then silent",
        [](sim::ModemModel& m) { m.SetFailure(ModemFailure::EchoThenSilent, 9); },
        false,
-       {"tray+", silentDuring, "tray-", "done:new", "tray+", "fail:", "tray-", "done"},
+       {"tray+", "tray-", silentDuring, "done:new", "tray+", "fail:", "tray-", "done"},
        3,
        3,
        {"beep1.wav", "notify.wav", "beep1.wav"}},
@@ -510,18 +510,18 @@ TEST_F(ReceptionEngineTest, ReceptionEngineFailures) {
          for (int n = 1; n <= 3; ++n) m.AddUnsolicited(sim::UnsolicitedPlace::AfterEntry, n, "^RSSI: 14");
        },
        false,
-       {"tray+", mismatched, "tray-", "done", "tray+", mismatched, "tray-", "done"},
+       {"tray+", "tray-", mismatched, "done", "tray+", "tray-", mismatched, "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"}},
       {"a refused listing",
        [](sim::ModemModel& m) { m.SetRawListing(QByteArray("\r\n+CMS ERROR: 500\r\n")); },
        false,
-       {"tray+",
+       {"tray+", "tray-",
         QStringLiteral("fail:Gsm-Modem不接受命令“AT+CMGL=\"ALL\"”（+CMS ERROR: 500）：3条短信仍保留在Gsm-Modem中。"),
-        "tray-", "done", "tray+",
+        "done", "tray+", "tray-",
         QStringLiteral("fail:Gsm-Modem不接受命令“AT+CMGL=\"ALL\"”（+CMS ERROR: 500）：3条短信仍保留在Gsm-Modem中。"),
-        "tray-", "done"},
+        "done"},
        0,
        3,
        {"beep1.wav", "beep1.wav"}},
@@ -588,12 +588,13 @@ TEST_F(ReceptionEngineTest, ALogHeldByAnotherConnectionLosesAndRepeatsNothing) {
   EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", countRefused, "done:new"}));
   EXPECT_EQ(logRows(), QStringList{"20250131140000/0"});
 
-  // An hour on, the log still held: a new reading stays in the modem, nothing is sent again.
+  // An hour on, the log still held: a new reading stays in the modem, nothing is sent again. Both
+  // failures are told in the pass's one balloon.
   notices.log.clear();
   clock.Advance(61 * 60 * 1000);
   Model().AddMessage("+8613900000001", "2025-01-31 15:00 SN12345678 " + kItems);
   engine.Timer1_Timer();
-  EXPECT_EQ(notices.log, (QStringList{"tray+", storeRefused, "tray-", countRefused, "done:new"}));
+  EXPECT_EQ(notices.log, (QStringList{"tray+", "tray-", storeRefused + "\r\n" + countRefused.mid(5), "done:new"}));
   EXPECT_EQ(Model().Messages().size(), 1u);
   EXPECT_EQ(Model().Sent().size(), 1u);
 
