@@ -16,6 +16,9 @@ namespace {
 // Real-time bounds of the in-process hand-over (only reached when something is wrong).
 constexpr int kTakeLimitMs = 2000;
 constexpr int kHandLimitMs = 1000;
+// The most unread bytes the kernel holds on the program's side of a pseudo-terminal; the rest of
+// a longer answer comes through as the program reads.
+constexpr qint64 kLineHolds = 4095;
 }  // namespace
 
 PtyWire::PtyWire() {
@@ -70,24 +73,39 @@ qint64 PtyWire::NextDueMs() const { return queue_.empty() ? -1 : queue_.front().
 void PtyWire::Settle() {
   if (master_ < 0) return;
   QElapsedTimer real;
-  real.start();
-  TakeInput();
-  while (read_ < written_ && real.elapsed() < kTakeLimitMs) {
-    pollfd p{master_, POLLIN, 0};
-    poll(&p, 1, 5);
+  // Input is looked for only when the program wrote something, and the line is touched only when
+  // an answer is due: the many steps of a long wait in which neither happens cost no system call.
+  if (read_ < written_) {
+    real.start();
     TakeInput();
+    while (read_ < written_ && real.elapsed() < kTakeLimitMs) {
+      pollfd p{master_, POLLIN, 0};
+      poll(&p, 1, 5);
+      TakeInput();
+    }
+    read_ = written_;  // what did not come through in time is not waited for again
   }
-  read_ = std::max(read_, written_);  // bytes the program flushed away before they came through
+  const qint64 due = NextDueMs();
+  if (due < 0 || due > TheClock().ElapsedMs()) return;
   int before = 0;
   ioctl(slave_, FIONREAD, &before);
   const qsizetype sent = SendDue();
   if (sent <= 0) return;
-  real.restart();
+  const qint64 held = std::min(before + sent, kLineHolds);
+  real.start();
   for (;;) {
     int now = 0;
     ioctl(slave_, FIONREAD, &now);
-    if (now >= before + sent || real.elapsed() >= kHandLimitMs) break;
-    usleep(200);
+    const qint64 left = kHandLimitMs - real.elapsed();
+    if (now >= held || left <= 0) break;
+    if (now == 0) {
+      // Nothing waits on the program's side: the poll returns once the kernel has passed the
+      // bytes over, without a sleep of a fixed length.
+      pollfd p{slave_, POLLIN, 0};
+      poll(&p, 1, static_cast<int>(left));
+    } else {
+      usleep(200);  // a poll would return at once for the bytes already waiting
+    }
   }
 }
 

@@ -41,7 +41,9 @@ class PtyWire {
 
   // In-process driving: the program wrote `n` bytes to DeviceName(); Settle() reads until it has
   // them all (a short real wait at most), then sends what is due and waits until the program's
-  // side holds it, so what the program reads next does not depend on the kernel's timing.
+  // side holds it (of a long answer, as much as the kernel keeps unread), so what the program
+  // reads next does not depend on the kernel's timing. With nothing written and nothing due it
+  // returns at once, touching neither end of the line.
   void Written(qsizetype n) { written_ += n; }
   void Settle();
 
