@@ -116,7 +116,6 @@ void SetSaveTexts(QzSaveResult& s, int records) {
     case O::Failed:
       s.text = QStringLiteral("数据没有完全保存：导入数据库时出错（%1）。").arg(s.import.reason);
       s.shortText = kImportFailedText;
-      s.toldByImport = true;  // the import's message gave the cause and what was kept
       return;
     case O::UnsafeName: s.text = QStringLiteral("数据没有保存：序列号或转存时间不能用作数据库文件名。"); return;
     default:

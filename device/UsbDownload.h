@@ -74,10 +74,9 @@ struct [[nodiscard]] QzSaveResult {
     NotImported,  // the import did not complete (declined, no template, failed, ...)
   };
   Outcome outcome = Outcome::Refused;
-  QString text;               // what the dialog shows
-  QString shortText;          // set when `text` names a file or a cause: the label shows this, a message `text`
-  bool toldByImport = false;  // the import's own message told the whole failure: no second message
-  QString path;               // the converted file
+  QString text;       // what the dialog shows
+  QString shortText;  // set when `text` names a file or a cause: the label shows this, a message `text`
+  QString path;       // the converted file
   int converted = 0;
   SdImportResult import;
 };

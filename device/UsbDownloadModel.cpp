@@ -233,7 +233,8 @@ void UsbDownloadModel::Save() {
   enabled[kNextDevice] = true;
   arrow = kNextDevice;
   status_->End();
-  ShowOutcome(lastSave->text, lastSave->shortText, lastSave->toldByImport);
+  // An import that failed told the cause and what was kept in its own message.
+  ShowOutcome(lastSave->text, lastSave->shortText, lastSave->import.outcome == SdImportResult::Outcome::Failed);
 }
 
 void UsbDownloadModel::ShowOutcome(const QString& text, const QString& shortText, bool toldAlready) {

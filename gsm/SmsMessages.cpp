@@ -20,8 +20,11 @@ qsizetype LineEnd(QStringView text, qsizetype at) {
   return at;
 }
 
+// The line that begins at `at`, without its line end.
+QStringView LineAt(QStringView text, qsizetype at) { return text.mid(at, LineEnd(text, at) - at); }
+
 // The text up to its first CR or LF.
-QString FirstLine(QStringView text) { return text.left(LineEnd(text, 0)).toString(); }
+QString FirstLine(QStringView text) { return LineAt(text, 0).toString(); }
 
 // Positions where "+CMGL:" begins a line.
 std::vector<qsizetype> EntryStarts(QStringView listing) {
@@ -179,16 +182,16 @@ bool ListingIsComplete(QStringView listing) { return FinalResultAt(listing) >= 0
 QString RefusalWords(QStringView reply) {
   const qsizetype at = FinalResultAt(reply);
   if (at < 0) return {};
-  const QStringView line = reply.mid(at, LineEnd(reply, at) - at);
+  const QStringView line = LineAt(reply, at);
   return FinalResultOf(line) == FinalResult::Refused ? line.trimmed().toString() : QString();
 }
 
 bool Answers(QStringView reply, QStringView command) {
   for (qsizetype at = 0; at < reply.size();) {
-    const qsizetype end = LineEnd(reply, at);
-    const QStringView line = reply.mid(at, end - at).trimmed();
+    const QStringView whole = LineAt(reply, at);
+    const QStringView line = whole.trimmed();
     if (!line.isEmpty() && !command.startsWith(line) && !IsUnsolicitedLine(line)) return true;
-    at = end + 1;
+    at += whole.size() + 1;
   }
   return false;
 }
@@ -249,7 +252,7 @@ SmsListing ParseSmsListing(QStringView listing, bool complete) {
 SmsReadBack ParseReadBack(QStringView reply) {
   SmsReadBack r;
   const qsizetype finalAt = FinalResultAt(reply);
-  if (finalAt < 0 || FinalResultOf(reply.mid(finalAt, LineEnd(reply, finalAt) - finalAt)) != FinalResult::Ok) return r;
+  if (finalAt < 0 || FinalResultOf(LineAt(reply, finalAt)) != FinalResult::Ok) return r;
   static const QString kTag = QStringLiteral("+CMGR:");
   std::vector<qsizetype> heads;
   for (qsizetype from = 0;;) {
@@ -284,10 +287,9 @@ bool SpansEntries(QStringView listing, const SmsEntry& listed, const SmsReadBack
   if (after.isEmpty() || !IsBreak(after.front())) return false;
   for (qsizetype at = 0;;) {
     while (at < after.size() && IsBreak(after[at])) ++at;
-    const qsizetype end = LineEnd(after, at);
-    const QStringView line = after.mid(at, end - at);
+    const QStringView line = LineAt(after, at);
     if (!FramedUnsolicited(after, at, line)) return line.startsWith(kCmglTag) || FinalResultAt(after) == at;
-    at = end;
+    at += line.size();
   }
 }
 
